@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs the Debian packages Brickwell needs to build, run and test, when any is missing.
+# Usage: scripts/deps.sh [play|test]
+set -e
+PKGS="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core"
+if [ "$1" = "test" ]; then
+  PKGS="$PKGS libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth"
+fi
+MISSING=""
+for p in $PKGS; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    MISSING="$MISSING $p"
+  fi
+done
+[ -z "$MISSING" ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing missing packages:$MISSING"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null 2>&1 || apt-get update
+  apt-get install -y -qq $MISSING >/dev/null || apt-get install -y $MISSING
+else
+  echo "Brickwell needs these Debian packages. Install them with:"
+  echo "  sudo apt-get install -y$MISSING"
+  exit 1
+fi

@@ -1,0 +1,113 @@
+#include "engine/AudioMixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+struct Voice {
+    int sourceId;
+    std::shared_ptr<AudioClip> clip;
+    int64_t position = 0;
+    float volumeScale = 1;
+    bool loop = false;
+    bool oneShot = false;
+};
+struct SourceState {
+    float volume = 1;
+    bool mute = false;
+};
+
+std::mutex mutex;
+std::vector<Voice> voices;
+std::map<int, SourceState> sources;
+std::vector<std::string> playedLog;
+bool deviceOpen = false;
+// More voices than this and the oldest one-shots give way.
+constexpr size_t MAX_VOICES = 24;
+
+}  // namespace
+
+void AudioMixer::StartVoice(int sourceId, std::shared_ptr<AudioClip> clip, float volumeScale, bool loop, bool oneShot) {
+    if (!clip) return;
+    std::lock_guard lock(mutex);
+    playedLog.push_back(clip->Name());
+    if (voices.size() >= MAX_VOICES) {
+        auto it = std::find_if(voices.begin(), voices.end(), [](const Voice& v) { return v.oneShot; });
+        if (it != voices.end()) voices.erase(it);
+    }
+    voices.push_back({sourceId, std::move(clip), 0, volumeScale, loop, oneShot});
+}
+
+void AudioMixer::StopSource(int sourceId) {
+    std::lock_guard lock(mutex);
+    std::erase_if(voices, [sourceId](const Voice& v) { return v.sourceId == sourceId && !v.oneShot; });
+}
+
+void AudioMixer::RemoveSource(int sourceId) {
+    std::lock_guard lock(mutex);
+    std::erase_if(voices, [sourceId](const Voice& v) { return v.sourceId == sourceId; });
+    sources.erase(sourceId);
+}
+
+void AudioMixer::SetSource(int sourceId, float volume, bool mute) {
+    std::lock_guard lock(mutex);
+    sources[sourceId] = {volume, mute};
+}
+
+void AudioMixer::Render(float* out, int count) {
+    std::fill(out, out + count, 0.f);
+    std::lock_guard lock(mutex);
+    std::vector<float> scratch(static_cast<size_t>(count));
+    for (auto& v : voices) {
+        auto s = sources.find(v.sourceId);
+        float gain = v.volumeScale;
+        if (s != sources.end()) gain *= s->second.mute ? 0.f : s->second.volume;
+        int64_t length = v.clip->LengthSamples();
+        int done = 0;
+        while (done < count) {
+            int64_t left = length - v.position;
+            if (left <= 0) {
+                if (!v.loop || length == 0) break;
+                v.position = 0;
+                left = length;
+            }
+            int n = int(std::min<int64_t>(left, count - done));
+            if (gain > 0) {
+                v.clip->Render(scratch.data(), n, v.position);
+                for (int i = 0; i < n; ++i) out[done + i] += scratch[size_t(i)] * gain;
+            }
+            v.position += n;
+            done += n;
+        }
+    }
+    std::erase_if(voices, [](const Voice& v) { return !v.loop && v.position >= v.clip->LengthSamples(); });
+    // A soft limit keeps several loud effects at once from clipping harshly.
+    for (int i = 0; i < count; ++i) {
+        float x = out[i];
+        out[i] = x > 0.9f ? 0.9f + (1 - 0.9f) * std::tanh((x - 0.9f) * 10) : x < -0.9f ? -0.9f - (1 - 0.9f) * std::tanh((-x - 0.9f) * 10) : x;
+    }
+}
+
+int AudioMixer::ActiveVoices() {
+    std::lock_guard lock(mutex);
+    return int(voices.size());
+}
+
+std::vector<std::string> AudioMixer::TakePlayedLog() {
+    std::lock_guard lock(mutex);
+    std::vector<std::string> out;
+    out.swap(playedLog);
+    return out;
+}
+
+void AudioMixer::SetDeviceOpen(bool open) { deviceOpen = open; }
+bool AudioMixer::DeviceOpen() { return deviceOpen; }
+
+void AudioMixer::Reset() {
+    std::lock_guard lock(mutex);
+    voices.clear();
+    sources.clear();
+    playedLog.clear();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/AudioClip.h"
+
+// Mixes every playing voice into the device's buffer. The game's thread adds and stops voices;
+// the audio device's thread renders. A log of what was played serves the headless runner.
+class AudioMixer {
+public:
+    static void StartVoice(int sourceId, std::shared_ptr<AudioClip> clip, float volumeScale, bool loop, bool oneShot);
+    // Stops a source's own clip (its one-shots ring out).
+    static void StopSource(int sourceId);
+    static void RemoveSource(int sourceId);
+    static void SetSource(int sourceId, float volume, bool mute);
+    // Renders `count` mono samples at AudioClip::SAMPLE_RATE (device thread).
+    static void Render(float* out, int count);
+    static int ActiveVoices();
+
+    // Names of the clips started since the last call (effects and music).
+    static std::vector<std::string> TakePlayedLog();
+    // Whether an audio device is running; when none opened the game plays silent.
+    static void SetDeviceOpen(bool open);
+    static bool DeviceOpen();
+    static void Reset();
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/LifeToken.h"
+#include "engine/RectTransform.h"
+#include "engine/Routine.h"
+
+class GameObject;
+
+// The base of every behaviour and widget attached to a scene object. The engine calls:
+// the creation step (when the object is created or first activated), the activation step (once,
+// before the first frame tick), the frame tick, the physics tick, the application pause step,
+// enable, disable and destroy.
+class Behaviour {
+public:
+    virtual ~Behaviour();
+
+    // Creation step: the object exists and every other object of the same build exists too.
+    virtual void OnCreate() {}
+    // Activation step: once, before the first frame tick.
+    virtual void OnActivate() {}
+    // Frame tick: every frame while active and enabled.
+    virtual void OnFrame() {}
+    // Physics tick: every fixed step while active and enabled.
+    virtual void OnPhysics() {}
+    // Application pause step: the application was paused (true) or resumed (false).
+    virtual void OnAppPause(bool /*paused*/) {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    GameObject* gameObject = nullptr;
+    RectTransform& transform() const;
+
+    bool Enabled() const { return enabled; }
+    void SetEnabled(bool value);
+    // Enabled and on an object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+
+    // Starts a staged routine owned by this behaviour; it runs up to its first wait at once.
+    void StartRoutine(Routine routine);
+    // Stops every routine this behaviour owns.
+    void StopAllRoutines();
+    int RunningRoutines() const;
+
+    const std::shared_ptr<LifeToken>& Life() const { return life; }
+    bool IsDestroyed() const { return !life->alive; }
+
+    // Engine bookkeeping.
+    bool created = false;
+    bool activated = false;
+    // Resumes the routines that are due; called once per frame by the engine.
+    void TickRoutines();
+
+protected:
+    Behaviour() = default;
+
+private:
+    friend class GameObject;
+    bool enabled = true;
+    std::shared_ptr<LifeToken> life = std::make_shared<LifeToken>();
+    struct Running {
+        std::coroutine_handle<Routine::promise_type> root;
+        std::shared_ptr<Routine::Slot> slot;
+    };
+    std::vector<Running> routines;
+    // Routines stopped while one of this behaviour's routines runs; freed when it suspends.
+    std::vector<Running> doomed;
+    bool ticking = false;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Services the application asks of the platform; the backend in use fills them in.
+class Platform {
+public:
+    static inline std::function<void(const std::string&)> openUrl;
+    // Writes one line to the platform's log (stderr here).
+    static void Log(const std::string& line);
+    static void OpenUrl(const std::string& url);
+    // Name of the backend ("sdl" or "headless").
+    static inline std::string backend = "headless";
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The persistent key-value store that holds every record the game keeps between launches.
+// One key space, two kinds of entry: protected entries have their value obfuscated on disk,
+// plain entries are written as they are. Values are ints or texts. Everything lives in memory;
+// Save() writes the whole store atomically (temporary file, flush, rename) so that a crash
+// at any moment leaves either the previous or the new generation on disk, never a mix.
+class PrefStore {
+public:
+    // What Load() found on disk.
+    enum class LoadResult { Loaded, Missing, RecoveredBackup, Corrupt };
+
+    // Kind and type of one entry, as the headless runner reports it.
+    struct Entry {
+        bool isProtected = false;
+        bool isInt = false;
+        int intValue = 0;
+        std::string textValue;
+    };
+
+    // Points the store at a folder and loads "prefs.json" from it (creating the folder).
+    // A missing file starts empty; a corrupt file is kept beside as "prefs.json.bad" and the
+    // store starts from the last good copy or empty, saying so in one line on stderr.
+    static LoadResult Open(const std::string& folder);
+    // Drops every entry in memory and forgets the folder (tests).
+    static void Reset();
+    // Folder the store lives in; empty before Open().
+    static const std::string& Folder();
+    // Full path of the store file.
+    static std::string FilePath();
+    // Key used to obfuscate protected values; comes from a setting, not the code.
+    static void SetObfuscationKey(const std::string& key);
+
+    // Protected int and text entries.
+    static void SetInt(const std::string& key, int value);
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static void SetString(const std::string& key, const std::string& value);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+
+    // Plain int and text entries.
+    static void SetPlainInt(const std::string& key, int value);
+    static int GetPlainInt(const std::string& key, int defaultValue = 0);
+    static void SetPlainString(const std::string& key, const std::string& value);
+    static std::string GetPlainString(const std::string& key, const std::string& defaultValue = "");
+
+    // The game's value forms: bool as protected int 1/0, 64-bit integer as protected decimal
+    // text, double as plain text that reads back as exactly the same value. A stored value that
+    // does not parse reads as the default.
+    static void SetBool(const std::string& key, bool value);
+    static bool GetBool(const std::string& key, bool defaultValue);
+    static void SetLong(const std::string& key, int64_t value);
+    static int64_t GetLong(const std::string& key, int64_t defaultValue = 0);
+    static void SetDouble(const std::string& key, double value);
+    static double GetDouble(const std::string& key, double defaultValue = 0.0);
+
+    // True when the key holds an entry of either kind.
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+
+    // Writes the whole store to disk atomically. Returns false (and says why on stderr) when
+    // the folder cannot be written; the entries stay in memory.
+    static bool Save();
+    // Number of successful saves since start (tests and the headless runner).
+    static int SaveCount();
+
+    // Every entry, decoded, in key order.
+    static const std::map<std::string, Entry>& Entries();
+
+    // The seal written under "checksum" for a file body (the compact JSON text of the file
+    // without its "checksum" member), keyed with the current obfuscation key. Tests and tools
+    // use it to build store files by hand.
+    static std::string Checksum(const std::string& body);
+};

@@ -146,8 +146,9 @@ std::unique_ptr<GameObject> SceneManager::TakeRoot(GameObject* root) {
 void SceneManager::QueueDestroy(GameObject* object) { destroyQueue.push_back(object); }
 void SceneManager::Bury(std::unique_ptr<GameObject> object) { graveyard.push_back(std::move(object)); }
 
-void SceneManager::EndOfFrame() {
-    // Destruction first: OnDestroy steps may queue more, so loop until the queue is empty.
+namespace {
+void DestroyQueued() {
+    // OnDestroy steps may queue more, so loop until the queue is empty.
     while (!destroyQueue.empty()) {
         auto queue = std::move(destroyQueue);
         destroyQueue.clear();
@@ -155,9 +156,15 @@ void SceneManager::EndOfFrame() {
             if (o->Life()->alive) DestroyImmediate(o);
     }
     graveyard.clear();
+}
+}  // namespace
+
+void SceneManager::EndOfFrame() {
+    DestroyQueued();
     if (pendingLoad >= 0) {
         LoadSceneNow(pendingLoad);
-        graveyard.clear();
+        // Objects the new scene's creation steps destroyed (a duplicate singleton) go now too.
+        DestroyQueued();
     }
 }
 

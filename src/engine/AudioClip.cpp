@@ -1,0 +1,53 @@
+#include "engine/AudioClip.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> samples) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->length = int64_t(samples.size());
+    clip->samples = std::move(samples);
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromGenerator(std::string name, int64_t lengthSamples, Generator generator) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    if (lengthSamples < 0) {
+        std::fprintf(stderr, "AudioClip: clip '%s' was given a negative length; it is empty\n",
+                     clip->name.c_str());
+        lengthSamples = 0;
+    }
+    if (!generator && lengthSamples > 0) {
+        std::fprintf(stderr, "AudioClip: clip '%s' has no generator; it plays silence\n", clip->name.c_str());
+    }
+    clip->length = lengthSamples;
+    clip->generator = std::move(generator);
+    return clip;
+}
+
+void AudioClip::Render(float* out, int count, int64_t position) const {
+    if (out == nullptr || count <= 0) {
+        return;
+    }
+    // Only the part of the request that lies inside the clip is read; the rest is silence.
+    const int64_t end = position + count;
+    const int64_t from = std::clamp<int64_t>(position, 0, length);
+    const int64_t to = std::clamp<int64_t>(end, 0, length);
+    const int lead = int(std::clamp<int64_t>(from - position, 0, count));
+    std::fill(out, out + lead, 0.0f);
+    const int inside = int(std::max<int64_t>(to - from, 0));
+    if (inside > 0) {
+        float* dest = out + lead;
+        if (generator) {
+            generator(dest, inside, from);
+        } else if (!samples.empty()) {
+            std::copy(samples.begin() + from, samples.begin() + to, dest);
+        } else {
+            std::fill(dest, dest + inside, 0.0f);
+        }
+    }
+    std::fill(out + lead + inside, out + count, 0.0f);
+}

@@ -1,0 +1,8 @@
+# Extra test programs and registrations. Each block stands on its own.
+
+# Preference store crash test: PrefStoreCrashTest starts this child, which saves the store in a
+# loop, and kills it at random moments. Built before the tests so ctest always finds it.
+add_executable(prefstore_crash_child ${CMAKE_CURRENT_LIST_DIR}/engine/PrefStoreCrashChild.cpp)
+target_link_libraries(prefstore_crash_child PRIVATE brickwell_engine)
+set_target_properties(prefstore_crash_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_dependencies(brickwell_tests prefstore_crash_child)

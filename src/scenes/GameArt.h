@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Math.h"
+#include "engine/Texture.h"
+
+// Every picture of the game, drawn by our own code on first use and cached. Sizes are in
+// texture pixels; the interface draws them at 100 pixels per world unit.
+class GameArt {
+public:
+    // Number of cell pictures: shapes 0..6, the landing highlight 7 and the grey layout cell 8.
+    static constexpr int NUM_CELL_SPRITES = 9;
+
+    // A 40x40 cell with a bevel, in the colour of shape `index` (0..6); 7 is the white landing
+    // highlight, 8 the grey cell of a challenge layout.
+    static std::shared_ptr<Sprite> Cell(int index);
+    // The ghost cell: a translucent outline that reads on the empty well and over pieces.
+    static std::shared_ptr<Sprite> GhostCell();
+    // Colour of shape `index` (0..6, 8 grey), for effects and text accents.
+    static Color ShapeColor(int index);
+    // Colour of the outline strips and corner patches drawn around every piece.
+    static Color OutlineColor();
+    // A small bright burst shown where a cleared cell was (tinted by the piece's colour).
+    static std::shared_ptr<Sprite> Burst();
+
+    // The well's background: a dark panel with faint column lines, 9-sliced.
+    static std::shared_ptr<Sprite> WellBackground();
+    // A rounded panel (9-sliced) for boxes, panels and dialogs; `style` 0 dark, 1 light, 2 accent.
+    static std::shared_ptr<Sprite> Panel(int style);
+    // A round-cornered button face (9-sliced): 0 primary (warm), 1 secondary (cool), 2 neutral.
+    static std::shared_ptr<Sprite> ButtonFace(int style);
+    // A tile for the screen background (repeats seamlessly).
+    static std::shared_ptr<Sprite> BackgroundTile();
+    // White icons on transparent ground, drawn to be tinted: "left", "right", "down", "rotate",
+    // "drop", "hold", "pause", "play", "menu", "home", "replay", "next", "back", "sound_on",
+    // "sound_off", "music_on", "music_off", "star", "star_empty", "lock", "settings", "close",
+    // "check", "trophy", "clock".
+    static std::shared_ptr<Sprite> Icon(const std::string& name);
+    // The picture of a classic difficulty: a badge showing its number with a colour that warms as
+    // the difficulty rises. Any value is accepted; values past the last picture get the last one.
+    static std::shared_ptr<Sprite> DifficultyBadge(int difficulty);
+    static constexpr int NUM_DIFFICULTY_BADGES = 21;
+    // A soft white square used for flashes and fades.
+    static std::shared_ptr<Sprite> White();
+    // Drops every cached picture (tests).
+    static void Clear();
+};

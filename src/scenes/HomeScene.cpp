@@ -1,0 +1,5 @@
+#include "scenes/HomeScene.h"
+
+#include "engine/GameObject.h"
+
+void BuildHomeScene() { GameObject::Create("HomeController"); }

@@ -1,0 +1,4 @@
+#pragma once
+
+// Builds the objects of the home scene.
+void BuildHomeScene();

@@ -1,0 +1,5 @@
+#include "scenes/SelectLevelScene.h"
+
+#include "engine/GameObject.h"
+
+void BuildSelectLevelScene() { GameObject::Create("SelectLevelController"); }

@@ -1,0 +1,4 @@
+#pragma once
+
+// Builds the objects of the selectlevel scene.
+void BuildSelectLevelScene();

@@ -1,0 +1,76 @@
+#include "app/SoundSynth.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace {
+
+std::vector<float> RenderAll(const AudioClip& clip, int64_t from, int count) {
+    std::vector<float> out(size_t(count), 0.0f);
+    clip.Render(out.data(), count, from);
+    return out;
+}
+
+float Peak(const std::vector<float>& s) {
+    float peak = 0;
+    for (float v : s) peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+}  // namespace
+
+TEST(SoundSynthTest, EveryEffectIsShortAudibleUnclippedAndDifferentFromTheOthers) {
+    std::set<std::vector<float>> seen;
+    for (int i = 0; i < SoundSynth::EFFECT_COUNT; ++i) {
+        auto clip = SoundSynth::MakeEffect(i);
+        ASSERT_TRUE(clip) << i;
+        EXPECT_EQ(clip->Name(), SoundSynth::EFFECT_NAMES[i]);
+        EXPECT_GT(clip->LengthSeconds(), 0.02) << clip->Name();
+        EXPECT_LT(clip->LengthSeconds(), 3.0) << clip->Name();
+        const float peak = Peak(clip->Samples());
+        EXPECT_GT(peak, 0.05f) << clip->Name() << " is nearly silent";
+        EXPECT_LE(peak, 1.0f) << clip->Name() << " clips";
+        EXPECT_TRUE(seen.insert(clip->Samples()).second) << clip->Name() << " duplicates another effect";
+    }
+    auto click = SoundSynth::MakeButtonClick();
+    EXPECT_LT(click->LengthSeconds(), 0.3);
+    EXPECT_GT(Peak(click->Samples()), 0.05f);
+}
+
+TEST(SoundSynthTest, UnknownEffectIndexGivesASilentClipInsteadOfFailing) {
+    for (int index : {-1, SoundSynth::EFFECT_COUNT, 1000}) {
+        auto clip = SoundSynth::MakeEffect(index);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(Peak(clip->Samples()), 0.0f);
+    }
+}
+
+TEST(SoundSynthTest, MusicLastsHalfAMinuteAtLeastIsDeterministicAndLoopsWithoutAClick) {
+    auto music = SoundSynth::MakeMainMusic();
+    EXPECT_GE(music->LengthSeconds(), 30.0);
+    const int64_t len = music->LengthSamples();
+
+    // The same position renders the same samples, whether reached in one block or in pieces.
+    auto whole = RenderAll(*music, 100000, 4096);
+    std::vector<float> pieces;
+    for (int part = 0; part < 4; ++part) {
+        auto p = RenderAll(*music, 100000 + part * 1024, 1024);
+        pieces.insert(pieces.end(), p.begin(), p.end());
+    }
+    EXPECT_EQ(whole, pieces);
+    EXPECT_EQ(whole, RenderAll(*SoundSynth::MakeMainMusic(), 100000, 4096));
+
+    // Playing on is audible, never clips, and the seam between the last and first sample is
+    // no bigger a step than the music makes elsewhere.
+    auto middle = RenderAll(*music, len / 2, 44100);
+    EXPECT_GT(Peak(middle), 0.05f);
+    EXPECT_LE(Peak(middle), 1.0f);
+    float largestStep = 0;
+    for (size_t i = 1; i < middle.size(); ++i) largestStep = std::max(largestStep, std::fabs(middle[i] - middle[i - 1]));
+    const float seam = std::fabs(RenderAll(*music, 0, 1)[0] - RenderAll(*music, len - 1, 1)[0]);
+    EXPECT_LE(seam, largestStep + 0.02f);
+}

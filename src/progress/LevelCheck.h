@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Json.h"
+
+// Checks level files before they ship (the level_check tool and the content test) and before the
+// game plays them.
+class LevelCheck {
+public:
+    // One reason a level file is rejected. `row` is the text row of the layout, counted from 1 at
+    // the top, or 0 when the reason is not about one row.
+    struct Problem {
+        std::string file;
+        int row = 0;
+        std::string reason;
+        // True when the game cannot play the file at all (it then plays the fallback level).
+        bool unplayable = false;
+    };
+
+    // The widest row a layout may have: the width of the well.
+    static constexpr int MAX_TOKENS = 10;
+
+    // Checks the text of a level file; `file` names it in the problems.
+    static std::vector<Problem> CheckText(const std::string& file, const std::string& text);
+    // Checks a parsed level.
+    static std::vector<Problem> CheckJson(const std::string& file, const Json& level);
+    // Checks one file on disk.
+    static std::vector<Problem> CheckFile(const std::string& path);
+    // Checks every world folder "World_<w>" of a content folder: its files, and that they are
+    // named level_1 up to level_N with no gap and no other file.
+    static std::vector<Problem> CheckContent(const std::string& contentDir);
+    // True when none of the problems keeps the game from playing the level.
+    static bool Playable(const std::vector<Problem>& problems);
+    // One line: "FILE: row R: REASON" or "FILE: REASON".
+    static std::string Format(const Problem& problem);
+};

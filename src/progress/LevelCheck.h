@@ -31,6 +31,9 @@ public:
     // Checks every world folder "World_<w>" of a content folder: its files, and that they are
     // named level_1 up to level_N with no gap and no other file.
     static std::vector<Problem> CheckContent(const std::string& contentDir);
+    // Reads a whole number member (an integer, or a number with nothing after the point) that fits
+    // an int; false, with `value` 0, when it is absent or anything else.
+    static bool ReadWholeNumber(const Json& level, const char* key, int& value);
     // True when none of the problems keeps the game from playing the level.
     static bool Playable(const std::vector<Problem>& problems);
     // One line: "FILE: row R: REASON" or "FILE: REASON".

@@ -22,6 +22,8 @@ public:
     static std::vector<Vector2> GetPositions(const std::vector<std::string>& rows);
     // Cuts a layout text into rows: strips the surrounding white space and splits at every '.'.
     static std::vector<std::string> SplitRows(const std::string& bricks);
+    // Cuts a layout row into tokens at every run of white space.
+    static std::vector<std::string> SplitTokens(const std::string& row);
     // Number of level files of a world, counted anew on every call.
     static int GetNumLevels(int world);
     // Number of level files over all worlds.

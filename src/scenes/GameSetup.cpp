@@ -1,12 +1,65 @@
 #include "scenes/GameSetup.h"
 
+#include <iostream>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Json.h"
+#include "engine/PrefKinds.h"
+#include "engine/PrefStore.h"
+#include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "scenes/GameScene.h"
 #include "scenes/HomeScene.h"
 #include "scenes/SelectLevelScene.h"
 
+namespace {
+
+// The key that obfuscates protected records when content/settings.json does not give one. It is
+// the key the game ships with, so a lost settings file does not make the saved records unreadable.
+constexpr const char* BUILT_IN_STORE_KEY = "Brickwell/prefs/3c9e51d7a04b";
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The records written as plain entries: the star counts and the moved level of the level records,
+// the action timers (doubles), and the privacy and reward flags. Every other key is protected.
+bool IsPlainKey(const std::string& key) {
+    return StartsWith(key, "num_star_world_") || StartsWith(key, "num_star_level_") || key == "moved_level" ||
+           EndsWith(key, "_time") || key == "Privacy" || key == "reward";
+}
+
+std::string StoreKeyFromSettings() {
+    std::optional<std::string> text = Resources::LoadText("settings");
+    if (!text) {
+        std::cerr << "Settings: no settings file in " << Resources::Root()
+                  << "; using the built-in store key" << std::endl;
+        return BUILT_IN_STORE_KEY;
+    }
+    Json settings = Json::parse(*text, nullptr, false);
+    if (settings.is_discarded() || !settings.is_object()) {
+        std::cerr << "Settings: settings.json is not a JSON object; using the built-in store key" << std::endl;
+        return BUILT_IN_STORE_KEY;
+    }
+    auto found = settings.find("storeKey");
+    if (found == settings.end() || !found->is_string() || found->get<std::string>().empty()) {
+        std::cerr << "Settings: settings.json has no \"storeKey\" text; using the built-in store key" << std::endl;
+        return BUILT_IN_STORE_KEY;
+    }
+    return found->get<std::string>();
+}
+
+}  // namespace
+
 void GameSetup() {
     SceneManager::Register(0, "Home", BuildHomeScene);
     SceneManager::Register(1, "SelectLevel", BuildSelectLevelScene);
     SceneManager::Register(2, "Game", BuildGameScene);
+    PrefKinds::SetPlainRule(IsPlainKey);
+    PrefStore::SetObfuscationKey(StoreKeyFromSettings());
+    // Whatever was written since the last flush reaches the disk when the game closes.
+    Engine::SetQuitHandler([] { PrefStore::Save(); });
 }

@@ -1,0 +1,65 @@
+#include "app/Music.h"
+
+#include <cstdio>
+
+#include "engine/PrefStore.h"
+
+namespace {
+constexpr const char* MUSIC_KEY = "music_enabled";
+// The fade lowers the volume by this much every FADE_STEP seconds until it is below FADE_FLOOR.
+constexpr float FADE_DROP = 0.2f;
+constexpr float FADE_STEP = 0.1f;
+constexpr float FADE_FLOOR = 0.1f;
+}  // namespace
+
+bool Music::IsEnabled() { return PrefStore::GetBool(MUSIC_KEY, true); }
+
+bool Music::IsMuted() { return !IsEnabled(); }
+
+void Music::SetEnabled(bool enabled, bool updateMusic) {
+    PrefStore::SetBool(MUSIC_KEY, enabled);
+    if (updateMusic) UpdateSetting();
+}
+
+void Music::UpdateSetting() {
+    if (!audioSource) return;
+    if (IsEnabled())
+        Play(currentType);
+    else
+        audioSource->Stop();
+}
+
+void Music::Play(Type type) {
+    if (type == Type::None) return;
+    if (type == currentType && audioSource && audioSource->IsPlaying()) return;
+    // A fade already running goes on; the later one switches tracks after it.
+    StartRoutine(PlayNewMusic(type));
+}
+
+void Music::Play() { Play(currentType); }
+
+void Music::Stop() {
+    if (audioSource) audioSource->Stop();
+}
+
+Routine Music::PlayNewMusic(Type type) {
+    if (!audioSource) co_return;
+    // The fade runs on the volume alone, also when nothing is playing.
+    while (audioSource->Volume() >= FADE_FLOOR) {
+        audioSource->SetVolume(audioSource->Volume() - FADE_DROP);
+        co_await Wait(FADE_STEP);
+    }
+    audioSource->Stop();
+    currentType = type;
+    size_t index = size_t(type);
+    audioSource->clip = index < musicClips.size() ? musicClips[index] : nullptr;
+    if (!audioSource->clip) std::fprintf(stderr, "Music: no clip for track %zu; the music stays silent\n", index);
+    if (IsEnabled()) audioSource->Play();
+    audioSource->SetVolume(1.0f);
+}
+
+void Music::OnCreate() { instance = this; }
+
+void Music::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}

@@ -1,0 +1,31 @@
+#include "ui/RefineCanvas.h"
+
+#include <cstdio>
+
+#include "engine/GameObject.h"
+#include "ui/UICamera.h"
+
+void RefineCanvas::OnActivate() {
+    UICamera* camera = UICamera::instance;
+    if (!camera) {
+        std::fprintf(stderr, "RefineCanvas on '%s': the scene has no UICamera to follow\n", gameObject->name.c_str());
+        return;
+    }
+    listened = camera;
+    listenId = camera->onScreenSizeChanged.Add([this] { OnScreenSizeChanged(); });
+    // Sized at once too: the camera's first fit ran before anyone listened.
+    OnScreenSizeChanged();
+}
+
+void RefineCanvas::OnDestroy() {
+    if (UICamera* camera = listened.Get()) camera->onScreenSizeChanged.Remove(listenId);
+}
+
+void RefineCanvas::OnScreenSizeChanged() {
+    UICamera* camera = listened.Get();
+    if (!camera) return;
+    for (RectTransform* r : canvases)
+        if (r) r->SetSize({camera->GetWidth() * 200, camera->GetHeight() * 200});
+    for (RectTransform* r : screensizeCanvases)
+        if (r) r->SetSize({camera->virtualWidth, camera->virtualHeight});
+}

@@ -1,0 +1,21 @@
+#include "ui/UICamera.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+
+void UICamera::OnCreate() {
+    instance = this;
+    CCamera::OnCreate();
+    UpdateScreen();
+}
+
+void UICamera::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void UICamera::UpdateScreen() {
+    float s = std::min((virtualHeight - BORDER_HEIGHT) / SCREEN_HEIGHT, (virtualWidth - BORDER_WIDTH) / SCREEN_WIDTH);
+    if (screenTransform) screenTransform->transform.localScale = {s, s, 0};
+    if (botPanel) botPanel->transform.anchoredPosition = {0, (virtualHeight - SCREEN_HEIGHT * s) * 0.5f};
+}

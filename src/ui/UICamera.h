@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/CCamera.h"
+
+class GameObject;
+
+// The scene's main fitting camera. Besides the fit, it scales the playing screen to the room the
+// panels around it leave, and centres the bottom panel in the space below it.
+class UICamera : public CCamera {
+public:
+    static inline UICamera* instance = nullptr;
+    // The playing screen, designed as 580 x 866 canvas pixels; null in scenes without one.
+    GameObject* screenTransform = nullptr;
+    // The panel under the playing screen; null in scenes without one.
+    GameObject* botPanel = nullptr;
+
+    // Design size of the playing screen and the room kept around it for the panels.
+    static constexpr float SCREEN_WIDTH = 580, SCREEN_HEIGHT = 866;
+    static constexpr float BORDER_WIDTH = 40, BORDER_HEIGHT = 290;
+
+    void OnCreate() override;
+    void OnDestroy() override;
+    // Scales the playing screen and places the bottom panel; run once, when the camera is made.
+    void UpdateScreen();
+};

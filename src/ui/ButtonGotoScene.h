@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/Input.h"
+#include "ui/MyButton.h"
+
+// Loads a scene on a click, or on a key while no dialog is showing.
+class ButtonGotoScene : public MyButton {
+public:
+    int sceneIndex = 0;
+    bool useScreenFader = false;
+    bool useKeyCode = false;
+    KeyCode keyCode = KeyCode::None;
+
+    void OnButtonClick() override;
+    void OnFrame() override;
+};

@@ -1,0 +1,17 @@
+#include "ui/ButtonMusicToggle.h"
+
+#include "app/Music.h"
+#include "app/Sound.h"
+
+void ButtonMusicToggle::OnActivate() {
+    TButton::OnActivate();
+    SetIsOn(Music::IsEnabled());
+}
+
+void ButtonMusicToggle::OnEnable() { SetIsOn(Music::IsEnabled()); }
+
+void ButtonMusicToggle::OnButtonClick() {
+    TButton::OnButtonClick();
+    if (Music::instance) Music::instance->SetEnabled(IsOn(), true);
+    MyButton::PlayClick();
+}

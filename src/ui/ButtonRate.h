@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ui/MyButton.h"
+
+// A rating button that only clicks.
+class ButtonRate : public MyButton {};

@@ -1,0 +1,26 @@
+#include "ui/QuitGame.h"
+
+#include <cstdio>
+
+#include "app/DialogHooks.h"
+#include "ui/DialogController.h"
+
+void QuitGame::OnCreate() {
+    instance = this;
+    // Escape on the home scene asks through this hook.
+    DialogHooks::showQuitConfirm = [] {
+        if (instance) instance->ShowConfirmDialog();
+    };
+}
+
+void QuitGame::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void QuitGame::ShowConfirmDialog() {
+    if (!DialogController::instance) {
+        std::fprintf(stderr, "QuitGame: this scene has no dialog controller; no quit confirmation\n");
+        return;
+    }
+    DialogController::instance->ShowDialog(DialogType::QuitGame, DialogShow::REPLACE_CURRENT);
+}

@@ -1,0 +1,26 @@
+#include "ui/RadioGroup.h"
+
+#include <cstdio>
+
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/PrefStore.h"
+
+void RadioGroup::OnActivate() {
+    int stored = PrefStore::GetInt(preferenceKey, 0);
+    // A tampered store may hold a choice the group does not have.
+    if (!highlights.empty() && (stored < 0 || stored >= int(highlights.size()))) {
+        std::fprintf(stderr, "RadioGroup '%s': stored choice %d of \"%s\" is not one of its %zu; choice 0 shown\n",
+                     gameObject->name.c_str(), stored, preferenceKey.c_str(), highlights.size());
+        stored = 0;
+    }
+    OnItemClick(stored);
+}
+
+void RadioGroup::OnItemClick(int index) {
+    for (size_t i = 0; i < highlights.size(); ++i)
+        if (highlights[i]) highlights[i]->gameObject->SetActive(int(i) == index);
+    selectedIndex = index;
+}
+
+void RadioGroup::SaveChanged() { PrefStore::SetInt(preferenceKey, selectedIndex); }

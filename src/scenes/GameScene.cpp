@@ -1,5 +1,418 @@
 #include "scenes/GameScene.h"
 
-#include "engine/GameObject.h"
+#include <string>
 
-void BuildGameScene() { GameObject::Create("GameController"); }
+#include "app/Music.h"
+#include "engine/Animator.h"
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/RectMask.h"
+#include "engine/Text.h"
+#include "game/Brick.h"
+#include "game/GameSnapshot.h"
+#include "game/MainController.h"
+#include "progress/EndGamePanel.h"
+#include "progress/SceneUtils.h"
+#include "scenes/DialogTemplates.h"
+#include "scenes/GameArt.h"
+#include "scenes/GameTemplates.h"
+#include "scenes/PersistentServices.h"
+#include "ui/ButtonPause.h"
+#include "ui/UICamera.h"
+
+namespace {
+
+// ---- Look ------------------------------------------------------------------------------------
+
+constexpr Color CAPTION = Color::Hex(0x8FA6E8);
+constexpr Color VALUE = Color::Hex(0xFFFFFF);
+constexpr Color GOLD = Color::Hex(0xFFD23A);
+constexpr Color SHADOW = Color(0.02f, 0.03f, 0.1f, 0.85f);
+constexpr Color DIM = Color(0.02f, 0.03f, 0.09f, 0.72f);
+
+// The playing screen, in its own design units (the fitting camera scales it to the screen).
+constexpr float SCREEN_W = UICamera::SCREEN_WIDTH;
+constexpr float SCREEN_H = UICamera::SCREEN_HEIGHT;
+// The well's frame around the board: the picture's border, so its column lines meet the cells.
+constexpr float WELL_BORDER = 12;
+constexpr float BOARD_W = float(MainController::NUM_COL * Brick::BRICK_SIZE);
+constexpr float BOARD_H = float(MainController::CLEAR_ROWS * Brick::BRICK_SIZE);
+constexpr float WELL_W = BOARD_W + 2 * WELL_BORDER;
+constexpr float WELL_H = BOARD_H + 2 * WELL_BORDER;
+// The column beside the well.
+constexpr float SIDE_X = WELL_W + 8;
+constexpr float SIDE_W = SCREEN_W - SIDE_X;
+// The band under the playing screen that holds the controls.
+constexpr float BOTTOM_W = 720, BOTTOM_H = 290;
+
+// ---- Building blocks ---------------------------------------------------------------------------
+
+// An object anchored (and pivoted) at a fraction of its parent, placed and sized in design units.
+GameObject* Node(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
+    GameObject* o = GameObject::Create(name, parent);
+    o->transform.SetAnchor(anchor);
+    o->transform.anchoredPosition = pos;
+    o->transform.sizeDelta = size;
+    return o;
+}
+
+GameObject* Fill(const std::string& name, GameObject* parent) {
+    GameObject* o = GameObject::Create(name, parent);
+    o->transform.Stretch();
+    return o;
+}
+
+Image* Picture(GameObject* o, std::shared_ptr<Sprite> sprite, Color color = Color::White(), bool sliced = false) {
+    auto* image = o->AddComponent<Image>();
+    image->sprite = std::move(sprite);
+    image->color = color;
+    image->type = sliced ? Image::Type::Sliced : Image::Type::Simple;
+    image->raycastTarget = false;
+    return image;
+}
+
+Text* Label(GameObject* parent, const std::string& name, const std::string& value, int size, Color color,
+            Vector2 anchor, Vector2 pos, Vector2 box, Text::Align align = Text::Align::Center, bool bold = false) {
+    GameObject* o = Node(name, parent, anchor, pos, box);
+    auto* text = o->AddComponent<Text>();
+    text->text = value;
+    text->fontSize = size;
+    text->color = color;
+    text->alignment = align;
+    text->bold = bold;
+    text->outline = SHADOW;
+    return text;
+}
+
+// A raised button with an icon and an optional caption beneath it.
+Button* MakeButton(GameObject* parent, const std::string& name, int style, const std::string& icon,
+                   const std::string& caption, Vector2 anchor, Vector2 pos, Vector2 size) {
+    GameObject* o = Node(name, parent, anchor, pos, size);
+    auto* face = Picture(o, GameArt::ButtonFace(style), Color::White(), true);
+    face->raycastTarget = true;
+    auto* button = o->AddComponent<Button>();
+    button->targetGraphic = face;
+    float iconSize = caption.empty() ? std::min(size.x, size.y) * 0.56f : std::min(size.x, size.y) * 0.44f;
+    float iconY = caption.empty() ? 3 : 13;
+    if (!icon.empty()) {
+        GameObject* glyph = Node("Icon", o, {0.5f, 0.5f}, {0, iconY}, {iconSize, iconSize});
+        Picture(glyph, GameArt::Icon(icon))->preserveAspect = true;
+    }
+    if (!caption.empty()) {
+        int font = size.y >= 100 ? 22 : 18;
+        Label(o, "Caption", caption, font, VALUE, {0.5f, 0}, {0, 14}, {size.x - 8, 26}, Text::Align::Center, true);
+    }
+    return button;
+}
+
+// A text button for the wide answers of the panels.
+Button* WideButton(GameObject* parent, const std::string& name, int style, const std::string& icon,
+                   const std::string& caption, Vector2 anchor, Vector2 pos, Vector2 size) {
+    GameObject* o = Node(name, parent, anchor, pos, size);
+    auto* face = Picture(o, GameArt::ButtonFace(style), Color::White(), true);
+    face->raycastTarget = true;
+    auto* button = o->AddComponent<Button>();
+    button->targetGraphic = face;
+    float h = size.y * 0.46f;
+    GameObject* glyph = Node("Icon", o, {0, 0.5f}, {24, 3}, {h, h});
+    Picture(glyph, GameArt::Icon(icon))->preserveAspect = true;
+    Label(o, "Caption", caption, 30, VALUE, {0, 0.5f}, {24 + h + 12, 3}, {size.x - h - 48, size.y - 12},
+          Text::Align::Left, true);
+    return button;
+}
+
+// A dark rounded box with a caption along its top.
+GameObject* Box(GameObject* parent, const std::string& name, const std::string& caption, Vector2 pos, Vector2 size) {
+    GameObject* o = Node(name, parent, {0, 1}, pos, size);
+    Picture(o, GameArt::Panel(0), Color::White(), true);
+    if (!caption.empty()) Label(o, "Caption", caption, 18, CAPTION, {0.5f, 1}, {0, -8}, {size.x - 16, 24}, Text::Align::Center, true);
+    return o;
+}
+
+// ---- The parts of the screen -------------------------------------------------------------------
+
+void BuildBackground(GameObject* canvas) {
+    GameObject* bg = Fill("Background", canvas);
+    Picture(bg, nullptr, Color::Hex(0x0F1638));
+    // Tiles from the centre out, enough to cover a tall phone or a wide window.
+    constexpr int COLS = 14, ROWS = 18;
+    constexpr float TILE = 128;
+    for (int j = 0; j < ROWS; ++j)
+        for (int i = 0; i < COLS; ++i) {
+            Vector2 pos{(float(i) - COLS / 2.f + 0.5f) * TILE, (float(j) - ROWS / 2.f + 0.5f) * TILE};
+            Picture(Node("Tile", bg, {0.5f, 0.5f}, pos, {TILE, TILE}), GameArt::BackgroundTile());
+        }
+}
+
+struct Screen {
+    GameObject* root;
+    GameObject* board;
+};
+
+Screen BuildWell(MainController& mc, GameObject* screen) {
+    GameObject* well = Node("Well", screen, {0, 0}, {0, (SCREEN_H - WELL_H) / 2}, {WELL_W, WELL_H});
+    Picture(well, GameArt::WellBackground(), Color::White(), true);
+    GameObject* board = Node("Board", well, {0, 0}, {WELL_BORDER, WELL_BORDER}, {BOARD_W, BOARD_H});
+    // Cells below row 0 (the hidden part of a tall layout) and above the top row stay unseen.
+    board->AddComponent<RectMask>();
+    mc.brickRegion = board;
+    // The ghost first, so that it lies under every piece.
+    Brick* ghost = GameTemplates::MakeScenePiece("Shadow", board, 1, true);
+    ghost->gameObject->transform.SetAnchor({0, 0});
+    mc.shadowBrick = ghost;
+
+    // The pause panel covers the well while the game is paused.
+    GameObject* pause = Fill("PausePanel", well);
+    Picture(pause, GameArt::White(), DIM)->raycastTarget = true;
+    GameObject* card = Node("Card", pause, {0.5f, 0.5f}, {0, 40}, {340, 230});
+    Picture(card, GameArt::Panel(2), Color::White(), true);
+    GameObject* icon = Node("Icon", card, {0.5f, 1}, {0, -26}, {64, 64});
+    Picture(icon, GameArt::Icon("pause"))->preserveAspect = true;
+    Label(card, "Title", "PAUSED", 44, VALUE, {0.5f, 0.5f}, {0, -12}, {320, 56}, Text::Align::Center, true);
+    Label(card, "Hint", "Press Esc or Resume", 20, Color(1, 1, 1, 0.8f), {0.5f, 0}, {0, 26}, {320, 28});
+    pause->SetActive(false);
+    mc.pausePanel = pause;
+    return {well, board};
+}
+
+void BuildSide(MainController& mc, GameObject* screen) {
+    GameObject* side = Node("Side", screen, {0, 0}, {SIDE_X, 0}, {SIDE_W, SCREEN_H});
+    float y = 0;
+
+    // Pause and menu share the top corner: one shows while playing, the other afterwards.
+    Button* pause = MakeButton(side, "pauseBtn", 2, "pause", "", {1, 1}, {0, y}, {72, 68});
+    pause->onClick.Add([&mc] { mc.OnPauseClick(); });
+    mc.pauseBtn = pause->gameObject;
+    Button* menu = MakeButton(side, "menuBtn", 2, "home", "", {1, 1}, {0, y}, {72, 68});
+    menu->onClick.Add([&mc] { mc.OnMenuClick(); });
+    menu->gameObject->SetActive(false);
+    mc.menuBtn = menu->gameObject;
+    Label(side, "Title", "BRICK\nWELL", 18, GOLD, {0, 1}, {0, y - 6}, {SIDE_W - 80, 56}, Text::Align::Left, true)->wrap = true;
+    y -= 78;
+
+    // The hold box is itself the hold button.
+    GameObject* hold = Box(side, "holdBtn", "HOLD", {0, y}, {SIDE_W, 122});
+    hold->GetComponent<Image>()->raycastTarget = true;
+    auto* holdButton = hold->AddComponent<Button>();
+    holdButton->onPress.Add([&mc] { mc.OnHoldClick(); });
+    GameObject* holdSlot = Node("Slot", hold, {0.5f, 0.5f}, {0, -12}, {0, 0});
+    mc.holdBrick = GameTemplates::MakeScenePiece("HoldBrick", holdSlot, 0.5f, false);
+    Text* hint = Label(hold, "touchHereTxt", "TAP TO HOLD", 15, Color(1, 1, 1, 0.55f), {0.5f, 0.5f}, {0, -12},
+                       {SIDE_W - 12, 40});
+    hint->wrap = true;
+    mc.touchHereTxt = hint->gameObject;
+    y -= 130;
+
+    GameObject* next = Box(side, "NextBox", "NEXT", {0, y}, {SIDE_W, 122});
+    GameObject* nextSlot = Node("Slot", next, {0.5f, 0.5f}, {0, -12}, {0, 0});
+    mc.nextBrick = GameTemplates::MakeScenePiece("NextBrick", nextSlot, 0.5f, false);
+    y -= 128;
+    GameObject* next2 = Box(side, "Next2Box", "", {0, y}, {SIDE_W, 96});
+    GameObject* next2Slot = Node("Slot", next2, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    mc.next2Brick = GameTemplates::MakeScenePiece("Next2Brick", next2Slot, 0.5f, false);
+    next2->GetComponent<Image>()->color = Color(1, 1, 1, 0.75f);
+    y -= 104;
+
+    // Score, lines and the difficulty or stage, then the goal bar or the clock.
+    GameObject* info = Box(side, "InfoBox", "", {0, y}, {SIDE_W, SCREEN_H + y});
+    float iy = -10;
+    auto row = [&](const std::string& name, const std::string& caption, const std::string& value) {
+        Label(info, name + "Caption", caption, 17, CAPTION, {0.5f, 1}, {0, iy}, {SIDE_W - 12, 22}, Text::Align::Center, true);
+        Text* t = Label(info, name, value, 34, VALUE, {0.5f, 1}, {0, iy - 22}, {SIDE_W - 12, 42}, Text::Align::Center, true);
+        iy -= 76;
+        return t;
+    };
+    mc.scoreText = row("scoreText", "SCORE", "0");
+    mc.lineText = row("lineText", "LINES", "0");
+    // The caption of the level text comes with the mode's region: LEVEL in classic, STAGE in challenge.
+    Text* level = Label(info, "levelText", "1", 34, GOLD, {0.5f, 1}, {0, iy - 22}, {SIDE_W - 12, 42},
+                        Text::Align::Center, true);
+    mc.levelText = level;
+    GameObject* goalRegion = Node("goalRegion", info, {0.5f, 1}, {0, iy}, {SIDE_W, 190});
+    Label(goalRegion, "Caption", "LEVEL", 17, CAPTION, {0.5f, 1}, {0, 0}, {SIDE_W - 12, 22}, Text::Align::Center, true);
+    Label(goalRegion, "GoalCaption", "GOAL", 17, CAPTION, {0.5f, 1}, {0, -78}, {SIDE_W - 12, 22}, Text::Align::Center, true);
+    GameObject* barFrame = Node("GoalBar", goalRegion, {0.5f, 1}, {0, -104}, {MainController::GOAL_BAR_WIDTH + 8, MainController::GOAL_BAR_HEIGHT + 8});
+    Picture(barFrame, GameArt::White(), Color(0, 0, 0, 0.45f));
+    GameObject* bar = Node("progressBar", barFrame, {0, 0.5f}, {4, 0}, {0, MainController::GOAL_BAR_HEIGHT});
+    Picture(bar, GameArt::White(), GOLD);
+    mc.progressBar = bar;
+    mc.goalRegion = goalRegion;
+    GameObject* timerRegion = Node("timerRegion", info, {0.5f, 1}, {0, iy}, {SIDE_W, 190});
+    Label(timerRegion, "Caption", "STAGE", 17, CAPTION, {0.5f, 1}, {0, 0}, {SIDE_W - 12, 22}, Text::Align::Center, true);
+    Label(timerRegion, "TimeCaption", "TIME", 17, CAPTION, {0.5f, 1}, {0, -78}, {SIDE_W - 12, 22}, Text::Align::Center, true);
+    GameObject* clock = Node("Clock", timerRegion, {0.5f, 1}, {-46, -112}, {30, 30});
+    Picture(clock, GameArt::Icon("clock"), CAPTION)->preserveAspect = true;
+    Text* timer = Label(timerRegion, "timerTxt", "0:00", 34, VALUE, {0.5f, 1}, {14, -100}, {SIDE_W - 40, 42},
+                        Text::Align::Center, true);
+    mc.timerTxt = timer;
+    mc.timerRegion = timerRegion;
+    timerRegion->SetActive(false);
+}
+
+GameObject* BuildBottom(MainController& mc, GameObject* canvas) {
+    // Centred by the fitting camera in the band left under the playing screen.
+    GameObject* bottom = Node("BottomPanel", canvas, {0.5f, 0}, {0, BOTTOM_H / 2}, {BOTTOM_W, BOTTOM_H});
+    bottom->transform.pivot = {0.5f, 0.5f};
+
+    GameObject* play = Fill("playBotPanel", bottom);
+    constexpr float B = 124, GAP = 10, Y = 0;
+    // Left hand: the three moves; right hand: the turn and the drop.
+    Button* left = MakeButton(play, "leftBtn", 1, "left", "", {0.5f, 0.5f}, {-360 + 20 + B / 2, Y}, {B, B});
+    Button* down = MakeButton(play, "downBtn", 1, "down", "", {0.5f, 0.5f}, {-360 + 20 + B * 1.5f + GAP, Y}, {B, B});
+    Button* right = MakeButton(play, "rightBtn", 1, "right", "", {0.5f, 0.5f}, {-360 + 20 + B * 2.5f + GAP * 2, Y}, {B, B});
+    Button* drop = MakeButton(play, "dropBtn", 2, "drop", "", {0.5f, 0.5f}, {360 - 20 - B * 1.5f - GAP - 8, Y}, {B, B});
+    Button* rotate = MakeButton(play, "rotateBtn", 0, "rotate", "", {0.5f, 0.5f}, {360 - 20 - B / 2 - 4, Y}, {B + 8, B + 8});
+    left->onPress.Add([&mc] { mc.OnLeftPressDown(); });
+    left->onRelease.Add([&mc] { mc.OnLeftPressUp(); });
+    right->onPress.Add([&mc] { mc.OnRightPressDown(); });
+    right->onRelease.Add([&mc] { mc.OnRightPressUp(); });
+    down->onPress.Add([&mc] { mc.OnDownPressDown(); });
+    down->onRelease.Add([&mc] { mc.OnDownPressUp(); });
+    rotate->onPress.Add([&mc] { mc.OnRotatePress(); });
+    drop->onPress.Add([&mc] { mc.OnMoveFlashPress(); });
+    mc.playBotPanel = play;
+
+    GameObject* paused = Fill("pauseBotPanel", bottom);
+    Button* resume = WideButton(paused, "resumeBtn", 0, "play", "RESUME", {0.5f, 0.5f}, {-50, 0}, {330, 110});
+    resume->onClick.Add([&mc] { mc.OnResumeClick(); });
+    // The settings dialog: music and sound switches, and the way home.
+    Button* settings = MakeButton(paused, "settingsBtn", 2, "settings", "", {0.5f, 0.5f}, {190, 0}, {110, 110});
+    settings->gameObject->AddComponent<ButtonPause>();
+    paused->SetActive(false);
+    mc.pauseBotPanel = paused;
+
+    GameObject* ended = Fill("endGameBotPanel", bottom);
+    Label(ended, "Hint", "THANKS FOR PLAYING", 22, CAPTION, {0.5f, 0.5f}, {0, 0}, {600, 40}, Text::Align::Center, true);
+    ended->SetActive(false);
+    mc.endGameBotPanel = ended;
+    return bottom;
+}
+
+// The result panel: the outcome, the records and the buttons to go on.
+void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
+    GameObject* root = Fill("EndGamePanel", canvas);
+    Picture(root, GameArt::White(), DIM)->raycastTarget = true;
+    auto* panel = root->AddComponent<EndGamePanel>();
+    GameObject* card = Node("Card", root, {0.5f, 0.5f}, {0, 30}, {600, 800});
+    Picture(card, GameArt::Panel(0), Color::White(), true);
+
+    GameObject* failed = Fill("_pnlFailed", card);
+    Label(failed, "Title", "GAME OVER", 52, Color::Hex(0xFF7A8A), {0.5f, 1}, {0, -34}, {560, 64}, Text::Align::Center, true);
+    failed->SetActive(false);
+    panel->_pnlFailed = failed;
+    GameObject* complete = Fill("_pnlComplete", card);
+    Label(complete, "Title", "LEVEL COMPLETE", 46, GOLD, {0.5f, 1}, {0, -38}, {560, 60}, Text::Align::Center, true);
+    complete->SetActive(false);
+    panel->_pnlComplete = complete;
+    GameObject* pausedPanel = Fill("_pnlPaused", card);
+    pausedPanel->SetActive(false);
+    panel->_pnlPaused = pausedPanel;
+
+    GameObject* status = Node("status", card, {0.5f, 1}, {0, -108}, {0, 0});
+    panel->status = Picture(status, nullptr, Color::Clear());
+    GameObject* badge = Node("diffImg", card, {0.5f, 1}, {0, -110}, {104, 104});
+    panel->diffImg = Picture(badge, GameArt::DifficultyBadge(0));
+    panel->diffImg->preserveAspect = true;
+
+    // The block of result texts, nudged up or down by mode.
+    GameObject* infor = Node("infor", card, {0.5f, 0.5f}, {0, 0}, {520, 200});
+    auto resultRow = [&](const std::string& name, const std::string& caption, float y) {
+        Text* c = Label(infor, name + "Caption", caption, 24, CAPTION, {0, 1}, {20, y}, {280, 44}, Text::Align::Left, true);
+        Text* v = Label(infor, name, "0", 36, VALUE, {1, 1}, {-20, y}, {240, 44}, Text::Align::Right, true);
+        return std::pair{c, v};
+    };
+    panel->scoreTxt = resultRow("scoreTxt", "SCORE", -40).second;
+    panel->lineTxt = resultRow("lineTxt", "LINES", -96).second;
+    auto [timeCaption, timeValue] = resultRow("timerTxt", "TIME", -152);
+    timeCaption->gameObject->name = "timeTypeTxt";
+    panel->timeTypeTxt = timeCaption;
+    panel->timerTxt = timeValue;
+    panel->infor = infor;
+
+    GameObject* best = Node("highScoreObj", card, {0.5f, 0.5f}, {0, -150}, {520, 120});
+    Picture(best, GameArt::Panel(1), Color(1, 1, 1, 0.08f), true);
+    Label(best, "BestCaption", "BEST", 20, GOLD, {0.5f, 1}, {0, -8}, {500, 26}, Text::Align::Center, true);
+    Label(best, "HighScoreCaption", "SCORE", 18, CAPTION, {0.25f, 1}, {0, -36}, {240, 24}, Text::Align::Center, true);
+    panel->highScoreTxt = Label(best, "highScoreTxt", "0", 34, VALUE, {0.25f, 1}, {0, -62}, {240, 44}, Text::Align::Center, true);
+    Label(best, "HighLineCaption", "LINES", 18, CAPTION, {0.75f, 1}, {0, -36}, {240, 24}, Text::Align::Center, true);
+    panel->highLineTxt = Label(best, "highLineTxt", "0", 34, VALUE, {0.75f, 1}, {0, -62}, {240, 44}, Text::Align::Center, true);
+    panel->highScoreObj = best;
+
+    GameObject* starRow = Node("starObjs", card, {0.5f, 0.5f}, {0, -150}, {520, 130});
+    for (int i = 0; i < 3; ++i) {
+        float size = i == 1 ? 120 : 96;
+        GameObject* star = Node("Star" + std::to_string(i + 1), starRow, {0.5f, 0.5f}, {float(i - 1) * 150, i == 1 ? 10.f : -4.f}, {size, size});
+        Picture(star, GameArt::Icon("star_empty"), Color(1, 1, 1, 0.35f))->preserveAspect = true;
+        GameObject* fill = Fill("Fill", star);
+        Picture(fill, GameArt::Icon("star"), GOLD)->preserveAspect = true;
+        fill->transform.localScale = {0, 0, 1};
+        auto* animator = star->AddComponent<Animator>();
+        animator->controller = GameTemplates::StarController();
+        panel->stars.push_back(animator);
+    }
+    starRow->SetActive(false);
+    panel->starObjs = starRow;
+
+    // The answers along the bottom: home, the main answer, and a small one at the right.
+    Button* home = MakeButton(card, "endMenuBtn", 2, "home", "", {0.5f, 0}, {-200, 78}, {104, 100});
+    home->onClick.Add([&mc] { mc.OnMenuClick(); });
+    Button* replay = WideButton(card, "replayBtn", 0, "replay", "REPLAY", {0.5f, 0}, {0, 78}, {260, 100});
+    replay->onClick.Add([&mc] { mc.OnReplayClick(); });
+    panel->replayBtn = replay->gameObject;
+    Button* next = WideButton(card, "nextBtn", 0, "next", "NEXT", {0.5f, 0}, {0, 78}, {260, 100});
+    next->onClick.Add([&mc] { mc.OnNextClick(); });
+    next->gameObject->SetActive(false);
+    panel->nextBtn = next->gameObject;
+    Button* replaySmall = MakeButton(card, "replaySmallBtn", 1, "replay", "", {0.5f, 0}, {200, 78}, {104, 100});
+    replaySmall->onClick.Add([&mc] { mc.OnReplayClick(); });
+    replaySmall->gameObject->SetActive(false);
+    panel->replaySmallBtn = replaySmall->gameObject;
+    Button* leaderboard = MakeButton(card, "leaderboardBtn", 1, "trophy", "", {0.5f, 0}, {200, 78}, {104, 100});
+    leaderboard->onClick.Add([&mc] { mc.OnLeaderboardClick(); });
+    panel->leaderboardBtn = leaderboard->gameObject;
+    Button* share = MakeButton(card, "fbBtn", 1, "star", "", {0.5f, 0}, {200, 78}, {104, 100});
+    share->onClick.Add([&mc] { mc.OnFacebookClick(); });
+    share->gameObject->SetActive(false);
+    panel->fbBtn = share->gameObject;
+
+    root->SetActive(false);
+    mc.endGamePanel = panel;
+}
+
+}  // namespace
+
+void BuildGameScene() {
+    GameObject* controller = GameObject::Create("GameController");
+    controller->tag = "GameController";
+    auto* mc = controller->AddComponent<MainController>();
+    mc->persistentRoot = PersistentServices;
+    mc->sceneName = "Game";
+    mc->music = Music::Type::MainMusic;
+    mc->brickTemplate = GameTemplates::BrickTemplate;
+    controller->AddComponent<GameSnapshot>();
+
+    // One picture per difficulty value, for the result panel.
+    GameObject* pictures = GameObject::Create("SceneUtils");
+    auto* sceneUtils = pictures->AddComponent<SceneUtils>();
+    for (int d = 0; d < GameArt::NUM_DIFFICULTY_BADGES; ++d) sceneUtils->difficultySprites.push_back(GameArt::DifficultyBadge(d));
+
+    GameObject* canvasObject = GameObject::Create("GameCanvas");
+    auto* canvas = canvasObject->AddComponent<Canvas>();
+    canvas->referenceResolution = {720, 1280};
+    BuildBackground(canvasObject);
+
+    // The playing screen hangs from the top of the canvas; the fitting camera scales it.
+    GameObject* screen = Node("PlayScreen", canvasObject, {0.5f, 1}, {0, 0}, {SCREEN_W, SCREEN_H});
+    BuildWell(*mc, screen);
+    BuildSide(*mc, screen);
+    GameObject* bottom = BuildBottom(*mc, canvasObject);
+    BuildEndGamePanel(*mc, canvasObject);
+
+    auto* fit = canvasObject->AddComponent<UICamera>();
+    fit->screenTransform = screen;
+    fit->botPanel = bottom;
+
+    DialogTemplates::Install();
+}

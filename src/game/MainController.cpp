@@ -1,0 +1,565 @@
+#include "game/MainController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/CUtils.h"
+#include "app/Sound.h"
+#include "app/Timer.h"
+#include "engine/Input.h"
+#include "engine/Json.h"
+#include "engine/Random.h"
+#include "engine/Text.h"
+#include "engine/Time.h"
+#include "game/Brick.h"
+#include "game/BrickPart.h"
+#include "progress/Const.h"
+#include "progress/EndGamePanel.h"
+#include "progress/GameMode.h"
+#include "progress/LevelController.h"
+#include "progress/Utils.h"
+
+using Corvale::Utils;
+
+namespace {
+
+void PlaySound(Sound::Others effect) {
+    if (Sound::instance) Sound::instance->Play(effect, 1);
+}
+
+void Show(GameObject* object, bool visible) {
+    if (object) object->SetActive(visible);
+}
+
+void SetText(Text* text, const std::string& value) {
+    if (text) text->text = value;
+}
+
+int RandomShape() { return Random::Range(0, int(Brick::BRICK_POS.size())); }
+
+// Puts a preview or hold piece so that its bounding box is centred in its box; the boxes draw
+// their pieces at half size, which the factor 0.5 accounts for.
+void CentreInBox(Brick* brick) {
+    GridPos c = brick->GetCenter();
+    brick->transform().SetLocalPosition({-0.5f * Brick::BRICK_SIZE * c.x, -0.5f * Brick::BRICK_SIZE * c.y});
+}
+
+int TopOf(const Brick* b) { return CellIndex(b->brickPos.y + b->topRight.y); }
+int BottomOf(const Brick* b) { return CellIndex(b->brickPos.y + b->botLeft.y); }
+
+// A level value read as a whole number, 0 when it is absent or not one.
+int LevelInt(const Json& level, const char* key) {
+    if (!level.is_object()) return 0;
+    auto it = level.find(key);
+    if (it == level.end() || !it->is_number_integer()) return 0;
+    return it->get<int>();
+}
+
+std::string LevelText(const Json& level, const char* key) {
+    if (!level.is_object()) return "";
+    auto it = level.find(key);
+    if (it == level.end() || !it->is_string()) return "";
+    return it->get<std::string>();
+}
+
+}  // namespace
+
+// ---- Engine steps ----------------------------------------------------------------------------
+
+void MainController::OnCreate() {
+    instance = this;
+    BaseController::OnCreate();
+}
+
+void MainController::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void MainController::OnActivate() {
+    BaseController::OnActivate();
+
+    gameMode = Utils::GetGameMode();
+    Show(goalRegion, gameMode == GameMode::CLASSIC_MODE);
+    Show(timerRegion, gameMode == GameMode::CHALLENGE_MODE);
+    if (gameMode == GameMode::CLASSIC_MODE) {
+        currDiff = Utils::GetDifficulty();
+        levelGoal = currDiff * 2 + 8;
+        SetText(levelText, std::to_string(currDiff));
+    } else {
+        currWorld = LevelController::GetCurrentWorld();
+        currLevel = LevelController::GetCurrentLevel(currWorld);
+        Json level = Utils::LoadLevelJson(currWorld, currLevel);
+        std::vector<std::string> rows = Utils::SplitRows(LevelText(level, "bricks"));
+        totalTime = remainTime = float(LevelInt(level, "time"));
+        currDiff = LevelInt(level, "difficulty");
+        SpawnStaticBrick(rows);
+        SetText(levelText, std::to_string(currWorld) + "-" + std::to_string(currLevel));
+    }
+    passTime = 0;
+    totalScore = 0;
+    clearedLine = 0;
+    goal = 0;
+    SpawnABrick(RandomShape(), true);
+    if (next2Brick) next2Brick->brickType = RandomShape();
+    RandomNextBrick();
+    gameState = GAMESTATE::PLAYING;
+}
+
+void MainController::OnPhysics() {
+    if (!IsPlaying()) return;
+    passTime += Time::fixedDeltaTime;
+    if (gameMode == GameMode::CHALLENGE_MODE) UpdateTime();
+}
+
+void MainController::OnFrame() {
+    Brick* c = currentBrick.Get();
+    if (!c) return;
+    // Each test stands on its own and they run in this order: presses, the turn, releases, then
+    // the drop, the hold and the pause.
+    if (Input::GetKeyDown(KeyCode::Left) || Input::GetKeyDown(KeyCode::A)) c->StartMoveLeft();
+    if (Input::GetKeyDown(KeyCode::Right) || Input::GetKeyDown(KeyCode::D)) c->StartMoveRight();
+    if (Input::GetKeyDown(KeyCode::Down) || Input::GetKeyDown(KeyCode::S)) c->StartMoveFast();
+    if (Input::GetKeyDown(KeyCode::Up) || Input::GetKeyDown(KeyCode::W)) c->Rotate();
+    if (Input::GetKeyUp(KeyCode::Left) || Input::GetKeyUp(KeyCode::A)) c->StopMoveLeft();
+    if (Input::GetKeyUp(KeyCode::Right) || Input::GetKeyUp(KeyCode::D)) c->StopMoveRight();
+    if (Input::GetKeyUp(KeyCode::Down) || Input::GetKeyUp(KeyCode::S)) c->StopMoveFast();
+    if (Input::GetKeyDown(KeyCode::Space)) c->MoveFlash();
+    if (Input::GetKeyDown(KeyCode::F)) OnHoldClick();
+    if (Input::GetKeyDown(KeyCode::Escape)) {
+        if (gameState == GAMESTATE::PAUSED)
+            OnResumeClick();
+        else if (gameState == GAMESTATE::PLAYING)
+            OnPauseClick();
+    }
+}
+
+// ---- Pieces and the preview queue ------------------------------------------------------------
+
+void MainController::SpawnABrick(int type, bool allowHold) {
+    if (!brickTemplate || !brickRegion) {
+        std::fprintf(stderr, "MainController: no piece template or board region; no piece is made\n");
+        return;
+    }
+    Brick* brick = Instantiate<Brick>(brickTemplate, brickRegion);
+    if (!brick) {
+        std::fprintf(stderr, "MainController: the piece template has no Brick; no piece is made\n");
+        return;
+    }
+    brick->brickPos = {float(SPAWN_COL), float(std::max(topRow + 2, SPAWN_ROW))};
+    brick->SpawnBrick(type, false);
+    brick->UpdateAnchoredPos();
+    brick->onStopped.Add([this] { OnBrickStopped(); });
+    brick->normalSpeed = CalculateSpeed(currDiff);
+    holdable = allowHold;
+    currentBrick = brick;
+    bricks.push_back(brick);
+    if (shadowBrick) {
+        shadowBrick->SpawnBrick(type, true);
+        UpdateShadow();
+    }
+}
+
+void MainController::RandomNextBrick() {
+    if (!nextBrick || !next2Brick) return;
+    nextBrick->DestroyAllPart();
+    nextBrick->SpawnBrick(next2Brick->brickType, false);
+    CentreInBox(nextBrick);
+    next2Brick->DestroyAllPart();
+    next2Brick->SpawnBrick(RandomShape(), false);
+    CentreInBox(next2Brick);
+}
+
+void MainController::SpawnNextBrick(float time) {
+    Timer::Schedule(this, time, [this] {
+        SpawnABrick(nextBrick ? nextBrick->brickType : RandomShape(), true);
+        RandomNextBrick();
+    });
+}
+
+// ---- Pause and panels ------------------------------------------------------------------------
+
+void MainController::PlayButtonSound() {
+    if (Sound::instance) Sound::instance->PlayButton(Sound::Button::Default);
+}
+
+void MainController::UpdatePanels() {
+    Show(pauseBtn, gameState == GAMESTATE::PLAYING);
+    Show(menuBtn, gameState == GAMESTATE::PAUSED || gameState == GAMESTATE::ENDGAME);
+    Show(pausePanel, gameState == GAMESTATE::PAUSED);
+    if (endGamePanel) Show(endGamePanel->gameObject, gameState == GAMESTATE::ENDGAME);
+    Show(playBotPanel, gameState == GAMESTATE::PLAYING);
+    Show(pauseBotPanel, gameState == GAMESTATE::PAUSED);
+    Show(endGameBotPanel, gameState == GAMESTATE::ENDGAME);
+}
+
+void MainController::OnPauseClick() {
+    gameState = GAMESTATE::PAUSED;
+    PlayButtonSound();
+    CUtils::ShowBannerAd();
+    UpdatePanels();
+}
+
+void MainController::OnResumeClick() {
+    gameState = GAMESTATE::PLAYING;
+    PlayButtonSound();
+    CUtils::CloseBannerAd();
+    UpdatePanels();
+}
+
+void MainController::OnLeftPressDown() {
+    if (Brick* c = currentBrick.Get()) c->StartMoveLeft();
+}
+void MainController::OnLeftPressUp() {
+    if (Brick* c = currentBrick.Get()) c->StopMoveLeft();
+}
+void MainController::OnRightPressDown() {
+    if (Brick* c = currentBrick.Get()) c->StartMoveRight();
+}
+void MainController::OnRightPressUp() {
+    if (Brick* c = currentBrick.Get()) c->StopMoveRight();
+}
+void MainController::OnDownPressDown() {
+    if (Brick* c = currentBrick.Get()) c->speed = c->normalSpeed * Brick::FAST_FACTOR;
+}
+void MainController::OnDownPressUp() {
+    if (Brick* c = currentBrick.Get()) c->StopMoveFast();
+}
+void MainController::OnRotatePress() {
+    if (Brick* c = currentBrick.Get()) c->Rotate();
+}
+void MainController::OnMoveFlashPress() {
+    if (Brick* c = currentBrick.Get()) c->MoveFlash();
+}
+
+void MainController::OnLeaderboardClick() {}
+void MainController::OnFacebookClick() {}
+
+// ---- Speed and collision ---------------------------------------------------------------------
+
+float MainController::CalculateSpeed(int diff) {
+    // Each step takes 0.005 s less off the interval than the one before, never less than 0.01 s.
+    float sum = 0;
+    for (int i = 0; i < diff; ++i) sum += std::max(0.01f, 0.1f - 0.005f * float(i));
+    return std::max(0.02f, 1.0f - sum);
+}
+
+bool MainController::FindPart(GridPos pos, const Brick* exceptBrick) const {
+    for (const Brick* b : bricks) {
+        if (b == exceptBrick) continue;
+        for (const BrickPart* p : b->parts)
+            if (SameCell(b->brickPos + p->pos, pos)) return true;
+    }
+    return false;
+}
+
+bool MainController::CanMove(const Brick* brick, GridPos delta) const {
+    for (const BrickPart* c : brick->parts)
+        if (FindPart(brick->brickPos + c->pos + delta, brick)) return false;
+    return true;
+}
+
+bool MainController::CanRotate(const Brick* brick) const {
+    if (brick->brickType < 0 || brick->brickType >= int(Brick::ROTATE_POINTS.size())) return false;
+    GridPos r = Brick::ROTATE_POINTS[size_t(brick->brickType)];
+    for (const BrickPart* c : brick->parts) {
+        GridPos v = c->pos - r;
+        GridPos target = brick->brickPos + r + GridPos{v.y, -v.x};
+        if (target.y < 0) return false;
+        if (FindPart(target, brick)) return false;
+    }
+    return true;
+}
+
+// ---- Landing, clearing, settling and scoring ---------------------------------------------------
+
+void MainController::OnBrickStopped() {
+    checking = true;
+    if (Brick* c = currentBrick.Get()) topRow = std::max(topRow, TopOf(c));
+    PlaySound(Sound::Others::BrickStop);
+    if (shadowBrick) shadowBrick->DestroyAllPart();
+    CheckAndClear();
+}
+
+void MainController::ShowFailedEnd(bool isClassic) {
+    if (endGamePanel) Show(endGamePanel->gameObject, true);
+    ShowEndGame(isClassic, false);
+    if (endGamePanel) Show(endGamePanel->_pnlFailed, true);
+}
+
+bool MainController::CheckAndClear() {
+    std::vector<int> rows = GetClearRows();
+    if (!rows.empty()) {
+        StartRoutine(ClearRows(rows));
+        return true;
+    }
+    // The top-out test looks at the piece whose landing is being resolved. When a clear has taken
+    // every cell of that piece off the board, nothing of it stands high in the well any more.
+    Brick* c = currentBrick.Get();
+    if (c && TopOf(c) >= TOP_OUT_ROW)
+        ShowFailedEnd(gameMode == GameMode::CLASSIC_MODE);
+    else
+        SpawnNextBrick(NEXT_BRICK_DELAY);
+    checking = false;
+    return false;
+}
+
+std::vector<int> MainController::GetClearRows() const {
+    int counts[CLEAR_ROWS] = {};
+    std::vector<int> rows;
+    for (const Brick* b : bricks)
+        for (const BrickPart* p : b->parts) {
+            int r = CellIndex(b->brickPos.y + p->pos.y);
+            if (r < 0 || r >= CLEAR_ROWS) continue;
+            if (++counts[r] == NUM_COL) rows.push_back(r);
+        }
+    return rows;
+}
+
+Routine MainController::ClearRows(std::vector<int> rows) {
+    PlaySound(Sound::Others::ClearRow);
+    // RemovePart may take an emptied piece out of the list, so walk it from the end.
+    for (int r : rows)
+        for (size_t i = bricks.size(); i-- > 0;) bricks[i]->RemovePart(r);
+    for (Brick* b : bricks) b->UpdateBorder();
+
+    co_await Wait(CLEAR_PAUSE);
+
+    for (Brick* b : bricks) {
+        for (BrickPart* p : b->parts) {
+            int a = CellIndex(b->brickPos.y + p->pos.y);
+            int below = int(std::count_if(rows.begin(), rows.end(), [a](int r) { return r < a; }));
+            p->pos.y -= float(below);
+            p->gameObject->transform.SetLocalPosition(p->pos * float(Brick::BRICK_SIZE));
+        }
+        b->UpdateCorner();
+    }
+
+    int n = int(rows.size());
+    int points = ROW_POINTS[std::min(n, 4) - 1];
+    clearedLine += n;
+    UpdateLineText();
+
+    if (gameMode == GameMode::CLASSIC_MODE) {
+        AddScoreClassic(points);
+        SpawnNextBrick(NEXT_BRICK_DELAY);
+        checking = false;
+        co_return;
+    }
+    AddScoreChallenge(points);
+    if (!staticBrick) {
+        checking = false;
+        ShowEndGame(false, true);
+    } else if (CheckAndFallBricks() > 0) {
+        // The settling pieces carry the resolution on from OnBrickStoppedFall.
+    } else {
+        CheckLiftUp();
+        checking = false;
+        SpawnNextBrick(NEXT_BRICK_DELAY);
+    }
+}
+
+int MainController::CheckAndFallBricks() {
+    for (Brick* b : bricks)
+        if (b->CheckAndFall()) numFalling += 1;
+    return numFalling;
+}
+
+void MainController::OnBrickStoppedFall() {
+    numFalling -= 1;
+    if (numFalling != 0) return;
+    // A new wave first; when nothing can fall, look for rows; when there are none, the next piece
+    // is already scheduled (or the game is over) and the lift is tested last.
+    if (CheckAndFallBricks() == 0 && !CheckAndClear()) CheckLiftUp();
+}
+
+void MainController::AddScoreClassic(int newScore) {
+    totalScore += newScore;
+    SetText(scoreText, std::to_string(totalScore));
+    goal += newScore;
+    if (goal >= levelGoal) {
+        currDiff += 1;
+        SetText(levelText, std::to_string(currDiff));
+        goal -= levelGoal;
+        levelGoal = currDiff * 2 + 8;
+    }
+    if (progressBar)
+        progressBar->transform.SetSize({float(goal) / float(levelGoal) * GOAL_BAR_WIDTH, GOAL_BAR_HEIGHT});
+}
+
+void MainController::AddScoreChallenge(int newScore) {
+    totalScore += newScore;
+    SetText(scoreText, std::to_string(totalScore));
+}
+
+void MainController::RemoveBrick(Brick* brick) {
+    std::erase(bricks, brick);
+    if (brick) Destroy(brick->gameObject);
+}
+
+void MainController::UpdateLineText() { SetText(lineText, std::to_string(clearedLine)); }
+
+// ---- Layout and lift ------------------------------------------------------------------------
+
+void MainController::SpawnStaticBrick(const std::vector<std::string>& rows) {
+    std::vector<GridPos> positions = Utils::GetPositions(rows);
+    if (positions.empty()) {
+        // The level reader never hands over a layout without cells; a piece without cells has no
+        // box and could never be cleared, so there is no layout at all then.
+        std::fprintf(stderr, "MainController: the level layout has no cell; the level has no layout\n");
+        return;
+    }
+    if (!brickTemplate || !brickRegion) return;
+    Brick* brick = Instantiate<Brick>(brickTemplate, brickRegion);
+    if (!brick) return;
+    staticBrick = brick;
+    brick->brickPos = {0, float(std::min(0, LIFT_ROW - int(rows.size())))};
+    brick->SpawnStaticBrick(positions);
+    brick->UpdateAnchoredPos();
+    brick->movable = false;
+    bricks.push_back(brick);
+}
+
+void MainController::CheckLiftUp() {
+    Brick* s = staticBrick.Get();
+    if (!s || s->parts.empty()) return;
+    s->UpdateCorner();
+    int top = TopOf(s);
+    int bottom = BottomOf(s);
+    if (top < LIFT_ROW - 1 && bottom < 0) StartRoutine(LiftUp(std::min(LIFT_ROW - 1 - top, -bottom)));
+}
+
+Routine MainController::LiftUp(int row) {
+    co_await Wait(LIFT_DELAY);
+    for (Brick* b : bricks) {
+        b->brickPos.y += float(row);
+        b->UpdateAnchoredPos();
+    }
+}
+
+// ---- Ghost and hold ---------------------------------------------------------------------------
+
+void MainController::UpdateShadow() {
+    Brick* c = currentBrick.Get();
+    Brick* g = shadowBrick;
+    if (!c || !g || g->parts.empty()) return;
+    for (size_t i = 0; i < c->parts.size() && i < g->parts.size(); ++i) {
+        g->parts[i]->pos = c->parts[i]->pos;
+        g->parts[i]->gameObject->transform.SetLocalPosition(g->parts[i]->pos * float(Brick::BRICK_SIZE));
+    }
+    g->UpdateCorner();
+
+    int drop = BottomOf(c);
+    for (const BrickPart* p : c->parts) {
+        int col = CellIndex(p->pos.x + c->brickPos.x);
+        int rowP = CellIndex(c->brickPos.y + p->pos.y);
+        for (const Brick* b : bricks) {
+            if (b == c) continue;
+            if (CellIndex(b->brickPos.x + b->botLeft.x) > col || CellIndex(b->brickPos.x + b->topRight.x) < col)
+                continue;
+            for (const BrickPart* q : b->parts) {
+                if (CellIndex(b->brickPos.x + q->pos.x) != col) continue;
+                int rowQ = CellIndex(b->brickPos.y + q->pos.y);
+                if (rowP > rowQ) drop = std::min(drop, rowP - rowQ - 1);
+            }
+        }
+    }
+    g->brickPos = {c->brickPos.x, c->brickPos.y - float(drop)};
+    g->UpdateAnchoredPos();
+}
+
+void MainController::OnHoldClick() {
+    Brick* c = currentBrick.Get();
+    if (!holdBrick || !c) return;
+    size_t n = holdBrick->parts.size();
+    if (gameState != GAMESTATE::PLAYING || !holdable || (n > 0 && holdBrick->brickType == c->brickType)) {
+        PlaySound(Sound::Others::CantHold);
+        return;
+    }
+    PlaySound(Sound::Others::Hold);
+    holdable = false;
+    Show(touchHereTxt, false);
+    if (shadowBrick) shadowBrick->DestroyAllPart();
+    int shape = n > 0 ? holdBrick->brickType : (nextBrick ? nextBrick->brickType : RandomShape());
+    holdBrick->DestroyAllPart();
+    holdBrick->SpawnBrick(c->brickType, false);
+    CentreInBox(holdBrick);
+    RemoveBrick(c);
+    SpawnABrick(shape, false);
+    if (n == 0) RandomNextBrick();
+}
+
+// ---- Clock and the end of the game -------------------------------------------------------------
+
+std::string MainController::FormatClock(double seconds) {
+    // Rounded to the millisecond first, then cut into whole minutes within the hour and seconds.
+    long long ms = std::llround(seconds * 1000.0);
+    long long whole = ms / 1000;
+    if (ms < 0 && ms % 1000 != 0) whole -= 1;
+    int minutes = int(((whole / 60) % 60 + 60) % 60);
+    int secs = int((whole % 60 + 60) % 60);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d:%02d", minutes, secs);
+    return buf;
+}
+
+void MainController::UpdateTime() {
+    if (timeUp) return;
+    remainTime = totalTime - passTime;
+    if (!warningTime && remainTime <= WARNING_TIME) {
+        warningTime = true;
+        PlaySound(Sound::Others::WarningTime);
+    }
+    if (remainTime > 0) {
+        SetText(timerTxt, FormatClock(remainTime));
+        return;
+    }
+    remainTime = 0;
+    SetText(timerTxt, "0:00");
+    timeUp = true;
+    StartRoutine(OnTimeUp());
+}
+
+Routine MainController::OnTimeUp() {
+    while (checking || gameState == GAMESTATE::PAUSED) co_await Wait(END_WAIT_STEP);
+    if (gameState != GAMESTATE::PLAYING) co_return;
+    ShowFailedEnd(gameMode == GameMode::CLASSIC_MODE);
+    if (endGamePanel) endGamePanel->FncShowAdAfter();
+}
+
+void MainController::ShowEndGame(bool isClassic, bool complete) {
+    gameState = GAMESTATE::ENDGAME;
+    PlaySound(Sound::Others::EndGame);
+    UpdatePanels();
+    int time = int(isClassic ? passTime : remainTime);
+    if (endGamePanel) endGamePanel->UpdateInfo(currDiff, totalScore, clearedLine, time, isClassic, complete, continueCount);
+}
+
+void MainController::OnMenuClick() {
+    CUtils::CloseBannerAd();
+    PlayButtonSound();
+    CUtils::LoadScene(gameMode == GameMode::CLASSIC_MODE ? 0 : 1, false);
+}
+
+void MainController::OnReplayClick() {
+    CUtils::CloseBannerAd();
+    PlayButtonSound();
+    CUtils::LoadScene(2, false);
+}
+
+void MainController::OnNextClick() {
+    CUtils::CloseBannerAd();
+    PlayButtonSound();
+    if (currLevel < Utils::GetNumLevels(currWorld)) {
+        LevelController::SetCurrentLevel(currWorld, currLevel + 1);
+        CUtils::LoadScene(2, false);
+        return;
+    }
+    if (currWorld < Const::NUM_WORLD && LevelController::GetUnlockWorld() >= currWorld + 1) {
+        LevelController::SetCurrentWorld(currWorld + 1);
+        LevelController::SetCurrentLevel(currWorld + 1, 1);
+        CUtils::LoadScene(2, false);
+        return;
+    }
+    CUtils::LoadScene(1, false);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The options Brickwell starts with, read from its command line. Parsing never exits: the caller
+// looks at `error`, `help` and `version` and decides.
+class CommandLine {
+public:
+    // Largest window or surface side accepted by --window, in pixels.
+    static constexpr int MAX_SIDE = 8192;
+    static constexpr int MIN_SIDE = 16;
+
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    bool interactive = false;
+    // Set by --list; `listFrame` is the frame to list at, 0 for the last frame of the run.
+    bool list = false;
+    int listFrame = 0;
+    std::optional<uint64_t> seed;
+    std::string script;
+    int windowWidth = 540;
+    int windowHeight = 960;
+    // What was wrong with the command line; empty when it parsed.
+    std::string error;
+
+    static CommandLine Parse(int argc, const char* const* argv);
+    // The text --help prints.
+    static std::string Usage();
+};

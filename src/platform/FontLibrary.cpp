@@ -1,0 +1,153 @@
+#include "platform/FontLibrary.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/DrawList.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* FONT_SETTING = "BRICKWELL_FONT";
+constexpr const char* REGULAR_FILE = "DejaVuSans.ttf";
+constexpr const char* BOLD_FILE = "DejaVuSans-Bold.ttf";
+// Pixel sizes outside this range are drawn at its nearest end.
+constexpr int MIN_PIXEL_SIZE = 1;
+constexpr int MAX_PIXEL_SIZE = 400;
+// Past this many open faces the cache starts over (texts already drawn keep their pictures).
+constexpr size_t MAX_FACES = 48;
+
+FontLibrary* measureOwner = nullptr;
+
+float MeasureWithOwner(const std::string& text, int fontSize, bool bold) {
+    return measureOwner->Measure(text, fontSize, bold);
+}
+
+bool Readable(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+// The bold sibling of a regular face file: "Name.ttf" -> "Name-Bold.ttf".
+std::string BoldSibling(const std::string& regular) {
+    fs::path p(regular);
+    return (p.parent_path() / (p.stem().string() + "-Bold" + p.extension().string())).string();
+}
+
+}  // namespace
+
+FontLibrary::~FontLibrary() {
+    if (measureInstalled && measureOwner == this) {
+        SetTextMeasure(nullptr);
+        measureOwner = nullptr;
+    }
+    for (auto& [key, face] : faces) TTF_CloseFont(face);
+    faces.clear();
+    if (ttfStarted) TTF_Quit();
+}
+
+std::vector<std::string> FontLibrary::Candidates(bool bold) {
+    std::vector<std::string> out;
+    if (const char* setting = std::getenv(FONT_SETTING); setting && *setting) {
+        // The setting wins outright: a wrong path is reported rather than quietly replaced.
+        out.push_back(bold ? BoldSibling(setting) : std::string(setting));
+        if (bold) out.push_back(setting);
+        return out;
+    }
+    std::vector<std::string> folders = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu",
+                                        "/usr/share/fonts/TTF", "/usr/share/fonts/dejavu-sans-fonts",
+                                        "/usr/local/share/fonts"};
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        folders.push_back(std::string(home) + "/.local/share/fonts");
+        folders.push_back(std::string(home) + "/.fonts");
+    }
+    for (const auto& folder : folders) out.push_back(folder + "/" + (bold ? BOLD_FILE : REGULAR_FILE));
+    return out;
+}
+
+bool FontLibrary::Open(std::string& problem) {
+    if (open) return true;
+    if (!ttfStarted) {
+        if (TTF_Init() != 0) {
+            problem = std::string("Fonts: SDL2_ttf would not start: ") + TTF_GetError();
+            return false;
+        }
+        ttfStarted = true;
+    }
+    regularPath.clear();
+    for (const auto& c : Candidates(false))
+        if (Readable(c)) {
+            regularPath = c;
+            break;
+        }
+    if (regularPath.empty()) {
+        const char* setting = std::getenv(FONT_SETTING);
+        if (setting && *setting)
+            problem = std::string("Fonts: ") + FONT_SETTING + " names " + setting + ", which is not a font file";
+        else
+            problem = std::string("Fonts: DejaVu Sans (") + REGULAR_FILE +
+                      ") is not in the standard font folders; install it with 'apt-get install "
+                      "fonts-dejavu-core' or point " + FONT_SETTING + " at a .ttf file";
+        return false;
+    }
+    TTF_Font* probe = TTF_OpenFont(regularPath.c_str(), 16);
+    if (!probe) {
+        problem = "Fonts: cannot open " + regularPath + ": " + TTF_GetError();
+        regularPath.clear();
+        return false;
+    }
+    TTF_CloseFont(probe);
+    boldPath = regularPath;
+    for (const auto& c : Candidates(true))
+        if (Readable(c)) {
+            boldPath = c;
+            break;
+        }
+    open = true;
+    return true;
+}
+
+TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
+    if (!open) return nullptr;
+    pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
+    outline = std::clamp(outline, 0, pixelSize);
+    auto key = std::make_tuple(pixelSize, bold, outline);
+    if (auto it = faces.find(key); it != faces.end()) return it->second;
+    if (faces.size() >= MAX_FACES) {
+        for (auto& [k, face] : faces) TTF_CloseFont(face);
+        faces.clear();
+    }
+    const std::string& path = bold ? boldPath : regularPath;
+    TTF_Font* face = TTF_OpenFont(path.c_str(), pixelSize);
+    if (!face) return nullptr;
+    // Without a bold file the regular face is emboldened.
+    if (bold && boldPath == regularPath) TTF_SetFontStyle(face, TTF_STYLE_BOLD);
+    if (outline > 0) TTF_SetFontOutline(face, outline);
+    TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
+    faces[key] = face;
+    return face;
+}
+
+float FontLibrary::Measure(const std::string& text, int pixelSize, bool bold) {
+    TTF_Font* face = Face(pixelSize, bold);
+    if (!face) return float(text.size()) * float(pixelSize) * 0.56f;
+    int widest = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        int w = 0, h = 0;
+        if (!line.empty() && TTF_SizeUTF8(face, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+        start = end + 1;
+    }
+    return float(widest);
+}
+
+void FontLibrary::InstallMeasure() {
+    measureOwner = this;
+    measureInstalled = true;
+    SetTextMeasure(MeasureWithOwner);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+// The game's typeface, DejaVu Sans regular and bold, opened through SDL2_ttf at every pixel size
+// the interface asks for. Found in the standard font folders, or where BRICKWELL_FONT points
+// (the regular face; its bold sibling is looked for beside it).
+class FontLibrary {
+public:
+    FontLibrary() = default;
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+
+    // Finds and opens the faces. Returns false, with `problem` saying what is missing and how to
+    // get it, when the regular face cannot be opened; a missing bold face falls back to the regular.
+    bool Open(std::string& problem);
+    bool IsOpen() const { return open; }
+    const std::string& RegularPath() const { return regularPath; }
+    const std::string& BoldPath() const { return boldPath; }
+
+    // The face at a pixel size, with an outline of `outline` pixels (0 for none); null when closed.
+    TTF_Font* Face(int pixelSize, bool bold, int outline = 0);
+    // Width in pixels of the widest line of `text` at a pixel size.
+    float Measure(const std::string& text, int pixelSize, bool bold);
+    // Makes this library the engine's text measure until it is destroyed.
+    void InstallMeasure();
+
+    // Candidate files for a face, in the order they are tried.
+    static std::vector<std::string> Candidates(bool bold);
+
+private:
+    bool open = false;
+    bool ttfStarted = false;
+    bool measureInstalled = false;
+    std::string regularPath, boldPath;
+    std::map<std::tuple<int, bool, int>, TTF_Font*> faces;
+};

@@ -1,0 +1,66 @@
+#include "platform/HeadlessBackend.h"
+
+#include <SDL_image.h>
+
+#include <iostream>
+
+#include "engine/AudioMixer.h"
+#include "engine/Engine.h"
+#include "engine/Platform.h"
+#include "engine/SceneRenderer.h"
+#include "engine/Time.h"
+
+HeadlessBackend::~HeadlessBackend() {
+    player.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    if (started) {
+        Time::SetWallClock(nullptr);
+        AudioMixer::SetDeviceOpen(false);
+    }
+}
+
+bool HeadlessBackend::Start(int width, int height, std::string& problem) {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        problem = std::string("cannot make a ") + std::to_string(width) + "x" + std::to_string(height) +
+                  " picture: " + SDL_GetError();
+        return false;
+    }
+    renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        problem = std::string("cannot draw into the picture: ") + SDL_GetError();
+        return false;
+    }
+    std::string fontProblem;
+    if (fonts.Open(fontProblem)) fonts.InstallMeasure();
+    else std::cerr << fontProblem << "; pictures are drawn without text" << std::endl;
+    player = std::make_unique<DrawListPlayer>(renderer, &fonts);
+
+    started = true;
+    Engine::SetScreenSize({float(width), float(height)});
+    // The clock reads the frame being run, so the same script gives the same times everywhere.
+    Time::SetWallClock([] { return START_CLOCK + double(Time::frameCount) / 60.0; });
+    // Sounds are played into a device that is never heard, as on SDL's dummy driver.
+    AudioMixer::SetDeviceOpen(true);
+    Platform::backend = "headless";
+    Platform::openUrl = [](const std::string& url) { std::cerr << "Headless: would open " << url << std::endl; };
+    return true;
+}
+
+void HeadlessBackend::Step() { Engine::Frame(FRAME_SECONDS); }
+
+void HeadlessBackend::Draw() {
+    SceneRenderer::Build(list);
+    player->Play(list);
+    SDL_RenderFlush(renderer);
+}
+
+bool HeadlessBackend::Screenshot(const std::string& path, std::string& problem) {
+    Draw();
+    if (IMG_SavePNG(surface, path.c_str()) != 0) {
+        problem = "cannot write " + path + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}

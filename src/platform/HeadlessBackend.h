@@ -1,0 +1,43 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/DrawList.h"
+#include "platform/DrawListPlayer.h"
+#include "platform/FontLibrary.h"
+
+// Runs the game without a window or sound device: frames of exactly 1/60 s on a manual clock
+// that starts at a fixed time, drawing into a software surface only when a picture is wanted.
+class HeadlessBackend {
+public:
+    // Local time the manual clock starts at: 2025-01-01 12:00:00, in seconds since 1970.
+    static constexpr double START_CLOCK = 1735732800.0;
+    static constexpr float FRAME_SECONDS = 1.f / 60.f;
+
+    HeadlessBackend() = default;
+    ~HeadlessBackend();
+    HeadlessBackend(const HeadlessBackend&) = delete;
+    HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+
+    // Makes the surface and its renderer, installs the manual clock and the fonts. Returns false,
+    // with `problem`, when the surface cannot be made; missing fonts only leave texts out.
+    bool Start(int width, int height, std::string& problem);
+    // Runs one frame.
+    void Step();
+    // Draws the current scene into the surface.
+    void Draw();
+    // Draws the current scene and writes it as a PNG file.
+    bool Screenshot(const std::string& path, std::string& problem);
+    SDL_Surface* Surface() const { return surface; }
+
+private:
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    FontLibrary fonts;
+    std::unique_ptr<DrawListPlayer> player;
+    DrawList list;
+    bool started = false;
+};

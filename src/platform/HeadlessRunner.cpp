@@ -1,0 +1,416 @@
+#include "platform/HeadlessRunner.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+#include "engine/AudioMixer.h"
+#include "engine/Button.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Engine.h"
+#include "engine/EventSystem.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/PointerHandler.h"
+#include "engine/PrefKinds.h"
+#include "engine/PrefStore.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneRenderer.h"
+#include "engine/Snapshot.h"
+#include "engine/Time.h"
+#include "engine/Toggle.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A store folder made for one run and removed after it.
+class TempFolder {
+public:
+    TempFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/brickwell-run-XXXXXX";
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+void ForEachObject(GameObject* o, const std::function<void(GameObject*)>& visit) {
+    visit(o);
+    for (auto& c : o->Children()) ForEachObject(c.get(), visit);
+}
+
+void ForEachObject(const std::function<void(GameObject*)>& visit) {
+    for (GameObject* root : SceneManager::Roots()) ForEachObject(root, visit);
+}
+
+std::vector<std::string> SplitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::stringstream stream(path);
+    std::string part;
+    while (std::getline(stream, part, '/'))
+        if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+// Whether the object's name and its nearest parents' names end with the path's parts.
+bool MatchesPath(const GameObject* o, const std::vector<std::string>& parts) {
+    if (parts.empty()) return false;
+    for (size_t i = parts.size(); i-- > 0; o = o->Parent())
+        if (!o || o->name != parts[i]) return false;
+    return true;
+}
+
+bool GroupsAllow(const GameObject* o) {
+    for (; o; o = o->Parent())
+        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->Enabled() && !g->interactable) return false;
+    return true;
+}
+
+// The first active pointer handler from an object up through its parents, as the event system finds it.
+Behaviour* HandlerFrom(GameObject* hit) {
+    for (GameObject* o = hit; o; o = o->Parent())
+        for (auto& b : o->Behaviours())
+            if (dynamic_cast<PointerHandler*>(b.get()) && b->IsActiveAndEnabled()) return b.get();
+    return nullptr;
+}
+
+// Whether a finger on the object's centre reaches a handler that would react.
+bool FingerWorks(const GameObject* object) {
+    if (!EventSystem::Reachable(object)) return false;
+    Behaviour* handler = HandlerFrom(EventSystem::HitTest(SceneRenderer::ScreenRect(object).Center()));
+    if (!handler || !GroupsAllow(handler->gameObject)) return false;
+    if (auto* button = dynamic_cast<Button*>(handler)) return button->interactable;
+    if (auto* toggle = dynamic_cast<Toggle*>(handler)) return toggle->interactable;
+    return true;
+}
+
+bool HasOwnHandler(const GameObject* o) {
+    for (auto& b : o->Behaviours())
+        if (dynamic_cast<PointerHandler*>(b.get()) && b->IsActiveAndEnabled()) return true;
+    return false;
+}
+
+// The shortest text that reads back as the same double.
+std::string ExactText(double value) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// Puts each seeded record into the entry kind the game keeps it in, in the game's value form.
+void SeedRecord(const std::string& key, const Json& value) {
+    bool plain = PrefKinds::IsPlain(key);
+    if (value.is_boolean()) {
+        if (plain) PrefStore::SetPlainInt(key, value.get<bool>() ? 1 : 0);
+        else PrefStore::SetBool(key, value.get<bool>());
+    } else if (value.is_string()) {
+        if (plain) PrefStore::SetPlainString(key, value.get<std::string>());
+        else PrefStore::SetString(key, value.get<std::string>());
+    } else if (value.is_number_float()) {
+        if (plain) PrefStore::SetDouble(key, value.get<double>());
+        else PrefStore::SetString(key, ExactText(value.get<double>()));
+    } else {
+        int64_t n = value.is_number_unsigned() ? int64_t(value.get<uint64_t>()) : value.get<int64_t>();
+        bool fitsInt = n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
+        if (fitsInt && plain) PrefStore::SetPlainInt(key, int(n));
+        else if (fitsInt) PrefStore::SetInt(key, int(n));
+        else if (plain) PrefStore::SetPlainString(key, std::to_string(n));
+        else PrefStore::SetLong(key, n);
+    }
+}
+
+Json StoredRecords() {
+    Json prefs = Json::object();
+    for (const auto& [key, entry] : PrefStore::Entries()) {
+        if (entry.isInt) prefs[key] = entry.intValue;
+        else prefs[key] = entry.textValue;
+    }
+    return prefs;
+}
+
+std::string Quoted(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
+
+HeadlessRunner::HeadlessRunner(std::istream& in_, std::ostream& out_, std::ostream& err_)
+    : in(in_), out(out_), err(err_) {}
+
+std::vector<std::string> HeadlessRunner::Tappable() {
+    std::vector<std::string> names;
+    ForEachObject([&](GameObject* o) {
+        if (o->ActiveInHierarchy() && HasOwnHandler(o) && FingerWorks(o)) names.push_back(o->name);
+    });
+    return names;
+}
+
+GameObject* HeadlessRunner::FindTappable(const std::string& nameOrPath, std::string& problem) {
+    std::vector<std::string> parts = SplitPath(nameOrPath);
+    GameObject* found = nullptr;
+    int named = 0;
+    ForEachObject([&](GameObject* o) {
+        if (found || !MatchesPath(o, parts)) return;
+        ++named;
+        if (FingerWorks(o)) found = o;
+    });
+    if (found) return found;
+    std::string now;
+    for (const auto& name : Tappable()) now += (now.empty() ? "" : ", ") + name;
+    problem = (named == 0 ? "no object is named " + Quoted(nameOrPath)
+                          : std::to_string(named) + " object(s) named " + Quoted(nameOrPath) +
+                                " but none is visible and interactable") +
+              " (tappable now: " + (now.empty() ? "none" : now) + ")";
+    return nullptr;
+}
+
+int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>& setup) {
+    if (!options.script.empty()) {
+        std::ifstream file(options.script, std::ios::binary);
+        if (!file) {
+            err << "brickwell: cannot read the script " << options.script << std::endl;
+            return 2;
+        }
+        Json json;
+        try {
+            json = Json::parse(file);
+        } catch (const Json::exception& e) {
+            err << "brickwell: script " << options.script << " is not JSON: " << e.what() << std::endl;
+            return 2;
+        }
+        std::string problem;
+        if (!RunnerScript::Parse(json, script, problem)) {
+            err << "brickwell: script " << options.script << ": " << problem << std::endl;
+            return 2;
+        }
+    } else {
+        script = RunnerScript{};
+    }
+
+    Engine::Reset();
+    PrefStore::Reset();
+    held.clear();
+    nextPointerId = 1;
+    std::string problem;
+    if (!backend.Start(options.windowWidth, options.windowHeight, problem)) {
+        err << "brickwell: the headless backend cannot start: " << problem << std::endl;
+        return 1;
+    }
+    if (setup) setup();
+
+    std::unique_ptr<TempFolder> temp;
+    std::string folder = script.prefsDir;
+    if (folder.empty()) {
+        temp = std::make_unique<TempFolder>();
+        if (temp->path.empty()) {
+            err << "brickwell: cannot make a temporary folder for the store" << std::endl;
+            return 1;
+        }
+        folder = temp->path;
+    }
+    PrefStore::Open(folder);
+    for (auto& [key, value] : script.prefs.items()) SeedRecord(key, value);
+    if (!script.prefs.empty()) PrefStore::Save();
+
+    Random::Seed(options.seed ? *options.seed : script.seed ? *script.seed : DEFAULT_SEED);
+    int scene = script.scene.value_or(0);
+    if (scene >= SceneManager::SceneCount()) {
+        err << "brickwell: there is no scene " << scene << " (the game has " << SceneManager::SceneCount()
+            << ")" << std::endl;
+        return 2;
+    }
+    SceneManager::LoadSceneNow(scene);
+
+    int code = RunScripted(options);
+    if (code == 0 && options.interactive && !Engine::QuitRequested()) RunInteractive();
+    if (code == 0) {
+        Engine::RunQuitHandler();
+        Json last = Snapshot();
+        last["end"] = true;
+        Print(last);
+    }
+    // Leave the engine as a new run expects it; the store forgets a folder that is about to go.
+    SceneManager::Clear();
+    Engine::Reset();
+    PrefStore::Reset();
+    return code;
+}
+
+int HeadlessRunner::RunScripted(const CommandLine& options) {
+    int total = script.frames.value_or(std::max(script.LastNamedFrame(), options.interactive ? 0 : 1));
+    listFrame = options.list ? (options.listFrame > 0 ? options.listFrame : std::max(total, 1)) : 0;
+    total = std::max(total, listFrame);
+    size_t nextEvent = 0, nextSnapshot = 0;
+    for (int frame = 1; frame <= total; ++frame) {
+        std::vector<const RunnerEvent*> pictures;
+        for (; nextEvent < script.events.size() && script.events[nextEvent].frame == frame; ++nextEvent) {
+            const RunnerEvent& e = script.events[nextEvent];
+            // A picture shows the frame once it has run, as a snapshot does.
+            if (e.kind == RunnerEvent::Kind::Screenshot) {
+                pictures.push_back(&e);
+                continue;
+            }
+            std::string problem;
+            if (!Apply(e, problem)) {
+                err << "brickwell: frame " << frame << ": " << problem << std::endl;
+                return 1;
+            }
+        }
+        bool goOn = Frame();
+        for (const RunnerEvent* e : pictures) {
+            std::string problem;
+            if (!Apply(*e, problem)) {
+                err << "brickwell: frame " << frame << ": " << problem << std::endl;
+                return 1;
+            }
+        }
+        if (nextSnapshot < script.snapshots.size() && script.snapshots[nextSnapshot] == frame) {
+            ++nextSnapshot;
+            Print(Snapshot());
+        }
+        if (frame == listFrame) Print(ListLine());
+        if (!goOn) break;
+    }
+    return 0;
+}
+
+bool HeadlessRunner::Frame() {
+    backend.Step();
+    Input::BeginFrame();
+    return !Engine::QuitRequested();
+}
+
+bool HeadlessRunner::Apply(const RunnerEvent& event, std::string& problem) {
+    switch (event.kind) {
+        case RunnerEvent::Kind::Key:
+            Input::KeyEvent(event.key, event.down);
+            return true;
+        case RunnerEvent::Kind::AppPause:
+            Engine::ApplicationPause(event.paused);
+            return true;
+        case RunnerEvent::Kind::Screenshot:
+            return backend.Screenshot(event.target, problem);
+        default:
+            return Finger(event, problem);
+    }
+}
+
+bool HeadlessRunner::Finger(const RunnerEvent& event, std::string& problem) {
+    const char* verb = event.kind == RunnerEvent::Kind::Tap ? "tap" : event.kind == RunnerEvent::Kind::Press ? "press" : "release";
+    if (event.kind == RunnerEvent::Kind::Release) {
+        // A finger that is down can always be lifted, even when what it pressed has gone.
+        auto it = held.find(event.target);
+        if (it == held.end()) {
+            problem = std::string(verb) + " " + Quoted(event.target) + ": nothing was pressed by that name";
+            return false;
+        }
+        Input::Pointer({it->second.id, PointerEvent::Phase::Up, it->second.screen});
+        held.erase(it);
+        return true;
+    }
+    if (event.kind == RunnerEvent::Kind::Press && held.count(event.target)) {
+        problem = std::string(verb) + " " + Quoted(event.target) + ": it is already pressed; release it first";
+        return false;
+    }
+    GameObject* target = FindTappable(event.target, problem);
+    if (!target) {
+        problem = std::string(verb) + ": " + problem;
+        return false;
+    }
+    Vector2 at = SceneRenderer::ScreenRect(target).Center();
+    int id = nextPointerId++;
+    Input::Pointer({id, PointerEvent::Phase::Down, at});
+    if (event.kind == RunnerEvent::Kind::Tap) Input::Pointer({id, PointerEvent::Phase::Up, at});
+    else held[event.target] = {id, at};
+    return true;
+}
+
+Json HeadlessRunner::Snapshot() {
+    Json s = Json::object();
+    s["frame"] = Time::frameCount;
+    s["scene"] = SceneManager::ActiveSceneIndex();
+    s["sounds"] = AudioMixer::TakePlayedLog();
+    s["dialogs"] = Json::array();
+    ::Snapshot::Fill(s);
+    s["prefs"] = StoredRecords();
+    return s;
+}
+
+Json HeadlessRunner::ListLine() {
+    return {{"frame", Time::frameCount}, {"scene", SceneManager::ActiveSceneIndex()}, {"tappable", Tappable()}};
+}
+
+void HeadlessRunner::Print(const Json& line) {
+    // Records may hold any bytes (a tampered store); they are shown, never a reason to stop.
+    out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
+}
+
+void HeadlessRunner::Answer(const std::string& text, int lineNumber) {
+    Print({{"error", "line " + std::to_string(lineNumber) + ": " + text}});
+}
+
+void HeadlessRunner::RunInteractive() {
+    std::string line;
+    int lineNumber = 0;
+    while (!Engine::QuitRequested() && std::getline(in, line)) {
+        ++lineNumber;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        Json request;
+        try {
+            request = Json::parse(line);
+        } catch (const Json::exception& e) {
+            Answer(std::string("not JSON: ") + e.what(), lineNumber);
+            continue;
+        }
+        if (!request.is_object()) {
+            Answer("a request is a JSON object", lineNumber);
+            continue;
+        }
+        auto only = [&](const char* field) {
+            for (auto& [name, value] : request.items())
+                if (name != field) {
+                    Answer("unknown field \"" + name + "\" beside \"" + field + "\"", lineNumber);
+                    return false;
+                }
+            return true;
+        };
+        if (request.contains("step")) {
+            if (!only("step")) continue;
+            const Json& n = request["step"];
+            if (!n.is_number_integer() || (!n.is_number_unsigned() && n.get<int64_t>() < 0) ||
+                n.get<uint64_t>() > uint64_t(MAX_STEP)) {
+                Answer("\"step\" must be a whole number from 0 to " + std::to_string(MAX_STEP), lineNumber);
+                continue;
+            }
+            for (int i = n.get<int>(); i > 0; --i)
+                if (!Frame()) break;
+            Print(Snapshot());
+        } else if (request.contains("snapshot")) {
+            if (!only("snapshot")) continue;
+            if (request["snapshot"] != true) Answer("\"snapshot\" must be true", lineNumber);
+            else Print(Snapshot());
+        } else if (request.contains("list")) {
+            if (!only("list")) continue;
+            if (request["list"] != true) Answer("\"list\" must be true", lineNumber);
+            else Print(ListLine());
+        } else {
+            RunnerEvent event;
+            std::string problem;
+            if (!RunnerScript::ParseEvent(request, false, event, problem) || !Apply(event, problem))
+                Answer(problem, lineNumber);
+            else
+                Print({{"ok", true}, {"frame", Time::frameCount}});
+        }
+    }
+}

@@ -1,0 +1,261 @@
+#include "platform/SdlBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/AudioMixer.h"
+#include "engine/Engine.h"
+#include "engine/Platform.h"
+#include "engine/SceneRenderer.h"
+#include "engine/Time.h"
+
+namespace {
+
+// The mouse is pointer 0; fingers get their own ids from 1.
+constexpr int MOUSE_POINTER = 0;
+// A frame never covers more than this much time, so a stall does not fling the game forward.
+constexpr double MAX_FRAME_SECONDS = 0.25;
+
+double FramePeriod() {
+    int rate = Time::targetFrameRate > 0 ? std::clamp(Time::targetFrameRate, 1, 240) : 60;
+    return 1.0 / rate;
+}
+
+bool NoDisplay(const char* error) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    bool none = (!display || !*display) && (!wayland || !*wayland);
+    return none || std::strstr(error, "video device") != nullptr;
+}
+
+}  // namespace
+
+SdlBackend::~SdlBackend() {
+    player.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+}
+
+SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& problem) {
+    // Measured on machines without a GPU: the software renderer presenting straight through the
+    // window system's shared memory is the cheapest way to put a frame on screen.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Touch and mouse stay apart: each reaches the game once, as what it is.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        problem = SDL_GetError();
+        return NoDisplay(problem.c_str()) ? StartResult::NoDisplay : StartResult::Failed;
+    }
+    videoStarted = true;
+    window = SDL_CreateWindow("Brickwell", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        problem = std::string("cannot open the window: ") + SDL_GetError();
+        return StartResult::Failed;
+    }
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        problem = std::string("cannot draw into the window: ") + SDL_GetError();
+        return StartResult::Failed;
+    }
+    if (!fonts.Open(problem)) return StartResult::Failed;
+    fonts.InstallMeasure();
+    player = std::make_unique<DrawListPlayer>(renderer, &fonts);
+    SDL_StopTextInput();
+    UpdateScreenSize();
+    Platform::backend = "sdl";
+    Platform::openUrl = [](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0) Platform::Log("Cannot open " + url + ": " + SDL_GetError());
+    };
+    nextFrameAt = lastFrameAt = SDL_GetPerformanceCounter();
+    return StartResult::Started;
+}
+
+void SdlBackend::Run() {
+    while (Tick()) {
+    }
+    Engine::RunQuitHandler();
+}
+
+void SdlBackend::RunFrames(long frames) {
+    long until = framesRun + frames;
+    while (framesRun < until && Tick()) {
+    }
+}
+
+bool SdlBackend::Tick() {
+    uint64_t now = SDL_GetPerformanceCounter();
+    SDL_Event event;
+    if (now < nextFrameAt) {
+        // Sleep in the event queue until the next frame is due or something happens.
+        double ms = double(nextFrameAt - now) * 1000.0 / double(SDL_GetPerformanceFrequency());
+        if (SDL_WaitEventTimeout(&event, std::max(1, int(std::ceil(ms))))) {
+            HandleEvent(event);
+            while (SDL_PollEvent(&event)) HandleEvent(event);
+        }
+        return !closing;
+    }
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+    if (closing) return false;
+    RunFrame(now);
+    auto period = uint64_t(FramePeriod() * double(SDL_GetPerformanceFrequency()));
+    nextFrameAt += period;
+    // Behind by more than a frame: start afresh rather than run a burst to catch up.
+    if (nextFrameAt <= now) nextFrameAt = now + period;
+    return !Engine::QuitRequested();
+}
+
+void SdlBackend::RunFrame(uint64_t now) {
+    double seconds = framesRun == 0 ? FramePeriod()
+                                    : double(now - lastFrameAt) / double(SDL_GetPerformanceFrequency());
+    lastFrameAt = now;
+    Engine::Frame(float(std::clamp(seconds, 0.0, MAX_FRAME_SECONDS)));
+    ++framesRun;
+    // Edges were for this frame; events from now on belong to the next.
+    Input::BeginFrame();
+    // Nobody reads which sounds played in a window; keep the log from growing.
+    AudioMixer::TakePlayedLog();
+    if (!minimized) Draw();
+}
+
+void SdlBackend::Draw() {
+    SceneRenderer::Build(next);
+    if (!needRedraw && next.SameAs(shown)) return;
+    player->Play(next);
+    SDL_RenderPresent(renderer);
+    std::swap(shown, next);
+    needRedraw = false;
+    ++framesDrawn;
+}
+
+void SdlBackend::UpdateScreenSize() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    Engine::SetScreenSize({float(w), float(h)});
+    needRedraw = true;
+}
+
+void SdlBackend::UpdatePause() {
+    bool nowPaused = !focused || minimized || background;
+    if (nowPaused == paused) return;
+    paused = nowPaused;
+    Engine::ApplicationPause(paused);
+}
+
+Vector2 SdlBackend::ToScreen(float windowX, float windowY) const {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    float sx = ww > 0 ? float(ow) / float(ww) : 1.f, sy = wh > 0 ? float(oh) / float(wh) : 1.f;
+    return {windowX * sx, windowY * sy};
+}
+
+KeyCode SdlBackend::KeyFor(SDL_Keycode key) {
+    auto it = keys.find(key);
+    if (it != keys.end()) return it->second;
+    // The game's key names are SDL's own; the phone's back key acts as Escape.
+    KeyCode code = key == SDLK_AC_BACK ? KeyCode::Escape : Input::KeyFromName(SDL_GetKeyName(key));
+    keys[key] = code;
+    return code;
+}
+
+int SdlBackend::FingerId(SDL_FingerID finger) {
+    auto it = fingers.find(finger);
+    if (it != fingers.end()) return it->second;
+    return fingers[finger] = nextFingerId++;
+}
+
+void SdlBackend::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            closing = true;
+            break;
+        case SDL_WINDOWEVENT:
+            HandleWindowEvent(e.window);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            background = true;
+            UpdatePause();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            background = false;
+            needRedraw = true;
+            UpdatePause();
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            player->Forget();
+            needRedraw = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            Input::KeyEvent(KeyFor(e.key.keysym.sym), e.type == SDL_KEYDOWN, e.key.repeat != 0);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+            Input::Pointer({MOUSE_POINTER,
+                            e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Phase::Down : PointerEvent::Phase::Up,
+                            ToScreen(float(e.button.x), float(e.button.y))});
+            break;
+        case SDL_MOUSEMOTION:
+            // Only drags matter: a hovering mouse moves nothing in the game.
+            if (!(e.motion.state & SDL_BUTTON_LMASK) || e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Input::Pointer({MOUSE_POINTER, PointerEvent::Phase::Move, ToScreen(float(e.motion.x), float(e.motion.y))});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int ow = 0, oh = 0;
+            SDL_GetRendererOutputSize(renderer, &ow, &oh);
+            Vector2 at{e.tfinger.x * float(ow), e.tfinger.y * float(oh)};
+            int id = FingerId(e.tfinger.fingerId);
+            auto phase = e.type == SDL_FINGERDOWN   ? PointerEvent::Phase::Down
+                         : e.type == SDL_FINGERUP ? PointerEvent::Phase::Up
+                                                  : PointerEvent::Phase::Move;
+            Input::Pointer({id, phase, at});
+            if (phase == PointerEvent::Phase::Up) fingers.erase(e.tfinger.fingerId);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            UpdateScreenSize();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            needRedraw = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused = false;
+            UpdatePause();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused = true;
+            UpdatePause();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            minimized = true;
+            UpdatePause();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimized = false;
+            needRedraw = true;
+            UpdatePause();
+            break;
+        default:
+            break;
+    }
+}

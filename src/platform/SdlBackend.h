@@ -1,0 +1,67 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/DrawList.h"
+#include "engine/Input.h"
+#include "platform/DrawListPlayer.h"
+#include "platform/FontLibrary.h"
+
+// The game in a window: a portrait, resizable, high-DPI aware window drawn by SDL's software
+// renderer, keyboard, mouse and touch input, and a loop that aims at the target frame rate.
+// A frame is presented only when its draw list differs from the one on screen, and between
+// frames the loop sleeps in the event queue, so a still screen costs next to nothing.
+class SdlBackend {
+public:
+    enum class StartResult { Started, NoDisplay, Failed };
+
+    SdlBackend() = default;
+    ~SdlBackend();
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // Opens the window, its renderer and the fonts. On failure `problem` says why.
+    StartResult Start(int width, int height, std::string& problem);
+    // Runs frames until the window is closed or the game asks to quit, then runs the quit handler.
+    void Run();
+    // Runs this many frames at the target pace, handling events between them (tests).
+    void RunFrames(long frames);
+
+    long FramesRun() const { return framesRun; }
+    long FramesDrawn() const { return framesDrawn; }
+    bool Closing() const { return closing; }
+
+private:
+    // Waits for events or runs the frame that is due; false once the loop should end.
+    bool Tick();
+    void RunFrame(uint64_t now);
+    void Draw();
+    void HandleEvent(const SDL_Event& event);
+    void HandleWindowEvent(const SDL_WindowEvent& event);
+    void UpdateScreenSize();
+    void UpdatePause();
+    Vector2 ToScreen(float windowX, float windowY) const;
+    KeyCode KeyFor(SDL_Keycode key);
+    int FingerId(SDL_FingerID finger);
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool videoStarted = false;
+    FontLibrary fonts;
+    std::unique_ptr<DrawListPlayer> player;
+    DrawList shown, next;
+    bool needRedraw = true;
+    bool closing = false;
+    bool focused = true, minimized = false, background = false, paused = false;
+    uint64_t nextFrameAt = 0, lastFrameAt = 0;
+    long framesRun = 0, framesDrawn = 0;
+    std::unordered_map<SDL_Keycode, KeyCode> keys;
+    std::map<SDL_FingerID, int> fingers;
+    int nextFingerId = 1;
+};

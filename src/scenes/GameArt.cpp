@@ -72,7 +72,7 @@ struct PanelStyle {
     float alpha;
 };
 constexpr PanelStyle PANEL_STYLES[] = {
-    {0x18204A, 0x222C5E, 0x141B40, 0x3A4B94, 0.96f},  // dark
+    {0x1D2657, 0x28336C, 0x19214D, 0x4053A3, 0.97f},  // dark
     {0xEEF2FA, 0xFFFFFF, 0xD9DFEC, 0xFFFFFF, 1.0f},   // light
     {0x6A4BEA, 0x8468F5, 0x5A3DD6, 0xA08CFF, 1.0f},   // accent
 };
@@ -93,8 +93,8 @@ struct BadgeStop {
     unsigned color;
 };
 constexpr BadgeStop BADGE_STOPS[] = {
-    {0, 0x3C7DF0}, {3, 0x1BB3C9}, {6, 0x2FC477}, {9, 0x9BCB2C},  {11, 0xF2C21B},
-    {14, 0xFF8B1F}, {17, 0xEE4336}, {20, 0xC01852},
+    {0, 0x3C7DF0},  {3, 0x1BB3C9},  {6, 0x2FC477},  {8, 0x6CD03C},  {10, 0xC4DA2A},
+    {11, 0xF5CB1D}, {14, 0xFF8B1F}, {17, 0xEE4336}, {20, 0xC01852},
 };
 
 Color Mix(Color a, Color b, float t) {
@@ -321,7 +321,7 @@ Shape CircleArrow(Vector2 centre, float radius, float thickness, float start, fl
     // centre so the head follows the curve.
     const float turn = sweep < 0 ? -1.f : 1.f;
     const Vector2 tangent = Vector2(-std::sin(end), -std::cos(end)) * turn;
-    constexpr float lean = 0.28f;
+    constexpr float lean = 0.12f;
     Vector2 dir = tangent - radial * lean;
     dir = dir / dir.Length();
     const Vector2 endPoint = centre + radial * radius;
@@ -329,7 +329,7 @@ Shape CircleArrow(Vector2 centre, float radius, float thickness, float start, fl
     // Stop the arc under the head so the two join cleanly.
     const float trim = (thickness * 0.6f / radius) / DEG * -turn;
     const Shape arc = Shape::Arc(centre, radius, thickness, start, sweep + trim);
-    return arc | ArrowHead(endPoint + dir * headLength * 0.6f, dir, headLength, thickness * 1.6f);
+    return arc | ArrowHead(endPoint + dir * headLength * 0.6f, dir, headLength, thickness * 1.5f);
 }
 
 std::vector<Vector2> StarPoints(Vector2 centre, float outer, float inner) {
@@ -369,9 +369,9 @@ const std::map<std::string, IconDraw>& IconTable() {
         {"right", [](Painter& p) { IconChevron(p, {36, 20}, {64, 48}, {36, 76}); }},
         {"down", [](Painter& p) { IconChevron(p, {20, 34}, {48, 62}, {76, 34}); }},
         {"rotate",
-         [](Painter& p) { p.Fill(CircleArrow({48, 51}, 27, 11, 20, -290), WHITE); }},
+         [](Painter& p) { p.Fill(CircleArrow({48, 52}, 26, 11, 20, -285), WHITE); }},
         {"replay",
-         [](Painter& p) { p.Fill(CircleArrow({48, 51}, 27, 11, 160, 290), WHITE); }},
+         [](Painter& p) { p.Fill(CircleArrow({48, 52}, 26, 11, 160, 285), WHITE); }},
         {"drop",
          [](Painter& p) {
              p.Fill(Shape::Line({48, 14}, {48, 52}, 12) |

@@ -1,0 +1,101 @@
+#include "scenes/GameSetup.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/EngineFixture.h"
+#include "engine/PrefKinds.h"
+#include "engine/Resources.h"
+
+namespace {
+
+class GameSetupTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        originalRoot = Resources::Root();
+        folder = std::filesystem::temp_directory_path() /
+                 ("brickwell-setup-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "content");
+    }
+    void TearDown() override {
+        Resources::SetRoot(originalRoot);
+        EngineFixture::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+    void WriteSettings(const std::string& text) {
+        std::ofstream(folder / "content" / "settings.json") << text;
+        Resources::SetRoot((folder / "content").string());
+    }
+    // The seal the store would write with this key, to tell which key is in use.
+    static std::string SealWith(const std::string& key) {
+        PrefStore::SetObfuscationKey(key);
+        return PrefStore::Checksum("{}");
+    }
+    std::string originalRoot;
+    std::filesystem::path folder;
+};
+
+}  // namespace
+
+TEST_F(GameSetupTest, OnlyTheRecordsKeptAsPlainEntriesArePlain) {
+    GameSetup();
+    struct Case {
+        const char* key;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"num_star_world_2level_5", true}, {"num_star_level_7", true}, {"moved_level", true},
+        {"daily_gift_time", true},         {"Privacy", true},          {"reward", true},
+        {"current_world", false},          {"high_score", false},      {"game_mode", false},
+        {"sound_enabled", false},          {"music_enabled", false},   {"init_game", false},
+        {"numof_enter_scene_Game", false}, {"is_guide_SwitchBalls_done", false},
+        {"achievement_first", false},      {"time_left", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PrefKinds::IsPlain(c.key), c.plain) << c.key;
+}
+
+TEST_F(GameSetupTest, TheStoreKeyComesFromTheSettingsAndFallsBackToTheBuiltInOne) {
+    const std::string shipped = SealWith("Brickwell/prefs/3c9e51d7a04b");
+    const std::string custom = SealWith("a key of our own");
+
+    WriteSettings(R"({"storeKey": "a key of our own"})");
+    GameSetup();
+    EXPECT_EQ(PrefStore::Checksum("{}"), custom);
+
+    struct Case {
+        const char* what;
+        const char* text;  // null: no settings file at all
+    };
+    const Case cases[] = {
+        {"missing file", nullptr},
+        {"broken json", "{storeKey"},
+        {"no key", R"({"other": 1})"},
+        {"key not text", R"({"storeKey": 5})"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder / "content" / "settings.json");
+        if (c.text) WriteSettings(c.text);
+        Resources::SetRoot((folder / "content").string());
+        ::testing::internal::CaptureStderr();
+        GameSetup();
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(PrefStore::Checksum("{}"), shipped) << c.what;
+        EXPECT_NE(said.find("built-in store key"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(GameSetupTest, QuittingSavesWhatWasWrittenSinceTheLastFlush) {
+    GameSetup();
+    PrefStore::Open((folder / "prefs").string());
+    PrefStore::SetInt("high_score", 1234);
+    Engine::RunQuitHandler();
+
+    PrefStore::Reset();
+    GameSetup();
+    PrefStore::Open((folder / "prefs").string());
+    EXPECT_EQ(PrefStore::GetInt("high_score"), 1234);
+}

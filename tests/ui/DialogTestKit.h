@@ -68,6 +68,11 @@ class DialogFixture : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
+        BuildWorld();
+    }
+    // The sound service and the controller, as roots of the running scene.
+    void BuildWorld() {
+        opened = closed = 0;
         auto* soundObject = GameObject::Create("Sound");
         sound = soundObject->AddComponent<Sound>();
         sound->audioSource = soundObject->AddComponent<AudioSource>();

@@ -125,8 +125,8 @@ struct Sheet {
     }
 
     // Draws a region of a sprite's texture scaled to w x h (nearest pixel), tinted.
-    void DrawRegion(const Texture& t, float sx, float sy, float sw, float sh, int x, int y, int w,
-                    int h, Color tint) {
+    void DrawRegion(const Texture& t, float sx, float sy, float sw, float sh, int x, int y, int w, int h,
+                    Color tint) {
         if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
         for (int j = 0; j < h; ++j) {
             for (int i = 0; i < w; ++i) {
@@ -138,8 +138,8 @@ struct Sheet {
     }
 
     void Draw(const Sprite& s, int x, int y, int scale = 1, Color tint = Color::White()) {
-        DrawRegion(*s.texture, s.rect.x, s.rect.y, s.rect.w, s.rect.h, x, y,
-                   int(s.rect.w) * scale, int(s.rect.h) * scale, tint);
+        DrawRegion(*s.texture, s.rect.x, s.rect.y, s.rect.w, s.rect.h, x, y, int(s.rect.w) * scale,
+                   int(s.rect.h) * scale, tint);
     }
 
     // Draws a sprite sliced: the border stays unscaled, the middle stretches to w x h.
@@ -152,8 +152,8 @@ struct Sheet {
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
                 DrawRegion(*s.texture, srcX[col], srcY[row], srcX[col + 1] - srcX[col],
-                           srcY[row + 1] - srcY[row], dstX[col], dstY[row],
-                           dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row], tint);
+                           srcY[row + 1] - srcY[row], dstX[col], dstY[row], dstX[col + 1] - dstX[col],
+                           dstY[row + 1] - dstY[row], tint);
             }
         }
     }
@@ -241,7 +241,19 @@ int main(int argc, char** argv) {
         sheet.DrawSliced(*well, wx, wy, 400 + 2 * border, rows * 40 + 2 * border);
         const int ox = wx + border, oy = wy + border;
         const std::vector<Piece> pieces = {
-            {8, {{0, 11}, {1, 11}, {2, 11}, {4, 11}, {5, 11}, {6, 11}, {7, 11}, {9, 11}, {0, 10}, {2, 10}, {7, 10}, {8, 10}}},
+            {8,
+             {{0, 11},
+              {1, 11},
+              {2, 11},
+              {4, 11},
+              {5, 11},
+              {6, 11},
+              {7, 11},
+              {9, 11},
+              {0, 10},
+              {2, 10},
+              {7, 10},
+              {8, 10}}},
             {0, {{3, 8}, {3, 9}, {3, 10}, {4, 10}}},
             {1, {{8, 9}, {9, 9}, {9, 8}, {9, 10}}},
             {2, {{0, 8}, {1, 8}, {1, 9}, {2, 9}}},
@@ -263,12 +275,10 @@ int main(int argc, char** argv) {
         // The falling tee's ghost as the board draws it, the ghost picture at 0.2; beside it a
         // zigzag ghost, one cell of it over a landed piece.
         for (auto& c : std::vector<std::array<int, 2>>{{3, 4}, {4, 4}, {5, 4}, {4, 5}}) {
-            sheet.Draw(*GameArt::GhostCell(), ox + c[0] * 40, oy + c[1] * 40, 1,
-                       Color(1, 1, 1, 0.2f));
+            sheet.Draw(*GameArt::GhostCell(), ox + c[0] * 40, oy + c[1] * 40, 1, Color(1, 1, 1, 0.2f));
         }
         for (auto& c : std::vector<std::array<int, 2>>{{7, 5}, {8, 5}, {8, 6}, {9, 6}}) {
-            sheet.Draw(*GameArt::GhostCell(), ox + c[0] * 40, oy + c[1] * 40, 1,
-                       Color(1, 1, 1, 0.2f));
+            sheet.Draw(*GameArt::GhostCell(), ox + c[0] * 40, oy + c[1] * 40, 1, Color(1, 1, 1, 0.2f));
         }
         // A landing highlight over a piece (0.6).
         for (auto& c : std::vector<std::array<int, 2>>{{1, 1}, {1, 2}, {1, 3}, {0, 3}}) {
@@ -292,19 +302,18 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 6; ++i) {
             const int x = bx + 16 + i * 140, yy = by + 300;
             sheet.DrawSliced(*GameArt::ButtonFace(i % 3), x, yy, 120, 100);
-            sheet.DrawRegion(*GameArt::Icon(onButtons[i])->texture, 0, 0, 96, 96, x + 28, yy + 14,
-                             64, 64, Color::White());
+            sheet.DrawRegion(*GameArt::Icon(onButtons[i])->texture, 0, 0, 96, 96, x + 28, yy + 14, 64, 64,
+                             Color::White());
         }
         sheet.Draw(*GameArt::White(), bx + 860, by + 300, 4);
     }
     y += 12 * 40 + 24 + 24;
 
     // Row 3: the icons, white on the dark ground, then tinted at a small size on a light panel.
-    const char* icons[] = {"left",  "right",    "down",      "rotate",   "drop",     "hold",
-                           "pause", "play",     "menu",      "home",     "replay",   "next",
-                           "back",  "sound_on", "sound_off", "music_on", "music_off", "star",
-                           "star_empty", "lock", "settings", "close",    "check",    "trophy",
-                           "clock", "no_such_icon"};
+    const char* icons[] = {"left",      "right",    "down",      "rotate", "drop",        "hold", "pause",
+                           "play",      "menu",     "home",      "replay", "next",        "back", "sound_on",
+                           "sound_off", "music_on", "music_off", "star",   "star_empty",  "lock", "settings",
+                           "close",     "check",    "trophy",    "clock",  "no_such_icon"};
     const int iconCount = int(std::size(icons));
     for (int i = 0; i < iconCount; ++i) {
         const int col = i % 13, row = i / 13;
@@ -314,8 +323,8 @@ int main(int argc, char** argv) {
     sheet.DrawSliced(*GameArt::Panel(1), 16, y, 13 * 56 + 24, 2 * 56 + 24);
     for (int i = 0; i < iconCount; ++i) {
         const int col = i % 13, row = i / 13;
-        sheet.DrawRegion(*GameArt::Icon(icons[i])->texture, 0, 0, 96, 96, 28 + col * 56,
-                         y + 12 + row * 56, 48, 48, Color::Hex(0x2A3566));
+        sheet.DrawRegion(*GameArt::Icon(icons[i])->texture, 0, 0, 96, 96, 28 + col * 56, y + 12 + row * 56,
+                         48, 48, Color::Hex(0x2A3566));
     }
     y += 2 * 56 + 24 + 16;
 
@@ -323,8 +332,8 @@ int main(int argc, char** argv) {
     for (int d = 0; d < GameArt::NUM_DIFFICULTY_BADGES; ++d) {
         const int col = d % 11, row = d / 11;
         sheet.Draw(*GameArt::DifficultyBadge(d), 16 + col * 124, y + row * 132);
-        sheet.DrawRegion(*GameArt::DifficultyBadge(d)->texture, 0, 0, 128, 128,
-                         16 + d * 64, y + 2 * 132, 56, 56, Color::White());
+        sheet.DrawRegion(*GameArt::DifficultyBadge(d)->texture, 0, 0, 128, 128, 16 + d * 64, y + 2 * 132, 56,
+                         56, Color::White());
     }
 
     if (crop) {

@@ -13,6 +13,8 @@
 namespace {
 
 using Blend = Painter::Blend;
+using Shape = Painter::Shape;
+using Paint = Painter::Paint;
 
 constexpr float DEG = std::numbers::pi_v<float> / 180.f;
 
@@ -37,7 +39,7 @@ constexpr float PANEL_RADIUS = 18;
 
 constexpr int BUTTON_WIDTH = 88;
 constexpr int BUTTON_HEIGHT = 84;
-constexpr int BUTTON_SIDE = 28;    // left and right slice
+constexpr int BUTTON_SIDE = 28;  // left and right slice
 constexpr int BUTTON_TOP = 26;
 constexpr int BUTTON_BOTTOM = 34;  // holds the raised lip
 constexpr float BUTTON_LIP = 6;
@@ -98,11 +100,14 @@ constexpr BadgeStop BADGE_STOPS[] = {
 };
 
 Color Mix(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-            a.a + (b.a - a.a) * t};
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-Color Lighter(Color c, float t) { return Mix(c, Color(1, 1, 1, c.a), t); }
-Color Darker(Color c, float t) { return Mix(c, Color(0, 0, 0, c.a), t); }
+Color Lighter(Color c, float t) {
+    return Mix(c, Color(1, 1, 1, c.a), t);
+}
+Color Darker(Color c, float t) {
+    return Mix(c, Color(0, 0, 0, c.a), t);
+}
 
 Color BadgeColor(int difficulty) {
     const BadgeStop* prev = &BADGE_STOPS[0];
@@ -117,9 +122,8 @@ Color BadgeColor(int difficulty) {
     return Color::Hex(prev->color);
 }
 
-std::shared_ptr<Sprite> MakeSprite(const Painter& painter, const std::string& name,
-                                   float left = 0, float bottom = 0, float right = 0,
-                                   float top = 0) {
+std::shared_ptr<Sprite> MakeSprite(const Painter& painter, const std::string& name, float left = 0,
+                                   float bottom = 0, float right = 0, float top = 0) {
     auto sprite = Sprite::Whole(painter.ToTexture(name), name);
     sprite->border[0] = left;
     sprite->border[1] = bottom;
@@ -133,8 +137,7 @@ std::map<std::string, std::shared_ptr<Sprite>>& Cache() {
     return cache;
 }
 
-std::shared_ptr<Sprite> Cached(const std::string& key,
-                               const std::function<std::shared_ptr<Sprite>()>& make) {
+std::shared_ptr<Sprite> Cached(const std::string& key, const std::function<std::shared_ptr<Sprite>()>& make) {
     auto& cache = Cache();
     auto it = cache.find(key);
     if (it != cache.end()) {
@@ -169,8 +172,7 @@ std::shared_ptr<Sprite> DrawCell(int index) {
     p.Fill(face, Paint::Linear({0, b}, faceTop, {0, s - b}, faceBottom));
     if (!white) {
         const Shape sheen = Shape::RoundRect(b + 2, b + 2, s - 2 * b - 4, 11, 4);
-        p.Fill(sheen, Paint::Linear({0, b + 2}, Color(1, 1, 1, 0.38f), {0, b + 13},
-                                    Color(1, 1, 1, 0.04f)));
+        p.Fill(sheen, Paint::Linear({0, b + 2}, Color(1, 1, 1, 0.38f), {0, b + 13}, Color(1, 1, 1, 0.04f)));
         // A small bright glint in the upper-left corner of the face.
         p.Fill(Shape::Circle({b + 5.5f, b + 5.5f}, 2.2f), Color(1, 1, 1, 0.7f));
     }
@@ -184,10 +186,9 @@ std::shared_ptr<Sprite> DrawGhostCell() {
     // well and over bright pieces alike. The board shows it faded (about a fifth), so the frame
     // is drawn at full strength.
     p.Fill(Shape::RoundRect(2, 2, s - 4, s - 4, 6), Color(1, 1, 1, 0.3f));
-    const Shape frame = Shape::RoundRect(3, 3, s - 6, s - 6, 6) -
-                        Shape::RoundRect(7, 7, s - 14, s - 14, 3);
-    const Shape edge = Shape::RoundRect(1.5f, 1.5f, s - 3, s - 3, 7) -
-                       Shape::RoundRect(3, 3, s - 6, s - 6, 6);
+    const Shape frame = Shape::RoundRect(3, 3, s - 6, s - 6, 6) - Shape::RoundRect(7, 7, s - 14, s - 14, 3);
+    const Shape edge =
+        Shape::RoundRect(1.5f, 1.5f, s - 3, s - 3, 7) - Shape::RoundRect(3, 3, s - 6, s - 6, 6);
     p.Fill(edge, Color(0.03f, 0.05f, 0.12f, 0.7f));
     p.Fill(frame, Color(1, 1, 1, 1));
     return MakeSprite(p, "ghost_cell");
@@ -196,8 +197,7 @@ std::shared_ptr<Sprite> DrawGhostCell() {
 std::shared_ptr<Sprite> DrawBurst() {
     const float s = BURST_SIZE, c = s / 2;
     Painter p(BURST_SIZE, BURST_SIZE);
-    p.Fill(Shape::Circle({c, c}, c), Paint::Radial({c, c}, c, Color(1, 1, 1, 0.55f),
-                                                    Color(1, 1, 1, 0)));
+    p.Fill(Shape::Circle({c, c}, c), Paint::Radial({c, c}, c, Color(1, 1, 1, 0.55f), Color(1, 1, 1, 0)));
     // Eight tapered rays, the diagonal ones shorter.
     for (int k = 0; k < 8; ++k) {
         const float a = float(k) * 45.f * DEG;
@@ -208,8 +208,7 @@ std::shared_ptr<Sprite> DrawBurst() {
         p.Fill(Shape::Polygon({centre + side * w, centre + dir * len, centre - side * w}),
                Paint::Radial(centre, len, Color(1, 1, 1, 0.95f), Color(1, 1, 1, 0.1f)));
     }
-    p.Fill(Shape::Circle({c, c}, 9), Paint::Radial({c, c}, 9, Color(1, 1, 1, 1),
-                                                   Color(1, 1, 1, 0.6f)),
+    p.Fill(Shape::Circle({c, c}, 9), Paint::Radial({c, c}, 9, Color(1, 1, 1, 1), Color(1, 1, 1, 0.6f)),
            Blend::Over, 2);
     return MakeSprite(p, "burst");
 }
@@ -220,16 +219,14 @@ std::shared_ptr<Sprite> DrawWellBackground() {
     const float w = WELL_WIDTH, h = WELL_HEIGHT, b = WELL_BORDER;
     Painter p(WELL_WIDTH, WELL_HEIGHT);
     const Color rim = Color::Hex(WELL_RIM);
-    p.Fill(Shape::RoundRect(0, 0, w, h, 10), Paint::Linear({0, 0}, Lighter(rim, 0.15f),
-                                                           {0, b}, rim));
+    p.Fill(Shape::RoundRect(0, 0, w, h, 10), Paint::Linear({0, 0}, Lighter(rim, 0.15f), {0, b}, rim));
     p.Fill(Shape::RoundRect(3, 3, w - 6, h - 6, 8), Color::Hex(WELL_FACE));
     // A slight shade along the inside of the frame; it stays within the unscaled border.
     const Color shade(0, 0, 0, 0.22f), none(0, 0, 0, 0);
     p.Fill(Shape::RoundRect(3, 3, w - 6, b, 8), Paint::Linear({0, 3}, shade, {0, b}, none));
-    p.Fill(Shape::RoundRect(3, 3, b, h - 6, 8), Paint::Linear({3, 0}, shade, {b, 0}, none),
+    p.Fill(Shape::RoundRect(3, 3, b, h - 6, 8), Paint::Linear({3, 0}, shade, {b, 0}, none), Blend::Atop);
+    p.Fill(Shape::RoundRect(w - 3 - b, 3, b, h - 6, 8), Paint::Linear({w - 3, 0}, shade, {w - b, 0}, none),
            Blend::Atop);
-    p.Fill(Shape::RoundRect(w - 3 - b, 3, b, h - 6, 8),
-           Paint::Linear({w - 3, 0}, shade, {w - b, 0}, none), Blend::Atop);
     for (int col = 1; col < WELL_COLUMNS; ++col) {
         const float x = b + float(col * CELL_SIZE);
         p.Fill(Shape::RoundRect(x - 1, 4, 2, h - 8, 0), Color(1, 1, 1, 0.05f), Blend::Atop);
@@ -250,8 +247,7 @@ std::shared_ptr<Sprite> DrawPanel(int style) {
     p.Fill(inner, face);
     p.Fill(inner, Paint::Linear({0, 2}, Color::Hex(st.top, st.alpha), {0, b}, face), Blend::Atop);
     p.Fill(inner & Shape::RoundRect(0, s - b, s, b, 0),
-           Paint::Linear({0, s - b}, face, {0, s - 2}, Color::Hex(st.bottom, st.alpha)),
-           Blend::Atop);
+           Paint::Linear({0, s - b}, face, {0, s - 2}, Color::Hex(st.bottom, st.alpha)), Blend::Atop);
     return MakeSprite(p, "panel_" + std::to_string(style), b, b, b, b);
 }
 
@@ -267,8 +263,8 @@ std::shared_ptr<Sprite> DrawButtonFace(int style) {
     p.Fill(faceShape, Paint::Linear({0, 0}, top, {0, BUTTON_TOP}, face), Blend::Atop);
     // A thin light line along the top edge.
     p.Fill(faceShape - faceShape.Moved({0, 2}), Color(1, 1, 1, 0.35f), Blend::Atop);
-    return MakeSprite(p, "button_" + std::to_string(style), BUTTON_SIDE, BUTTON_BOTTOM,
-                      BUTTON_SIDE, BUTTON_TOP);
+    return MakeSprite(p, "button_" + std::to_string(style), BUTTON_SIDE, BUTTON_BOTTOM, BUTTON_SIDE,
+                      BUTTON_TOP);
 }
 
 std::shared_ptr<Sprite> DrawBackgroundTile() {
@@ -281,18 +277,16 @@ std::shared_ptr<Sprite> DrawBackgroundTile() {
         float x, y, size, alpha;
     };
     static constexpr Mark MARKS[] = {
-        {10, 14, 22, 0.06f}, {70, 6, 14, 0.05f},   {100, 52, 26, 0.055f},
-        {38, 70, 18, 0.05f}, {118, 108, 16, 0.045f}, {4, 100, 12, 0.05f},
-        {64, 112, 10, 0.04f},
+        {10, 14, 22, 0.06f},    {70, 6, 14, 0.05f},  {100, 52, 26, 0.055f}, {38, 70, 18, 0.05f},
+        {118, 108, 16, 0.045f}, {4, 100, 12, 0.05f}, {64, 112, 10, 0.04f},
     };
     for (const Mark& m : MARKS) {
         const Shape ring = Shape::RoundRect(m.x, m.y, m.size, m.size, m.size * 0.22f) -
-                           Shape::RoundRect(m.x + 2, m.y + 2, m.size - 4, m.size - 4,
-                                            m.size * 0.18f);
+                           Shape::RoundRect(m.x + 2, m.y + 2, m.size - 4, m.size - 4, m.size * 0.18f);
         p.FillWrapped(ring, Color(0.7f, 0.8f, 1, m.alpha));
     }
-    static constexpr Vector2 DOTS[] = {{50, 40}, {90, 30}, {24, 52}, {84, 88}, {112, 12},
-                                       {16, 122}, {56, 96}};
+    static constexpr Vector2 DOTS[] = {{50, 40},  {90, 30},  {24, 52}, {84, 88},
+                                       {112, 12}, {16, 122}, {56, 96}};
     for (Vector2 d : DOTS) {
         p.FillWrapped(Shape::Circle(d, 1.6f), Color(0.75f, 0.85f, 1, 0.08f));
     }
@@ -365,25 +359,36 @@ void IconChevron(Painter& p, Vector2 a, Vector2 b, Vector2 c) {
 
 const std::map<std::string, IconDraw>& IconTable() {
     static const std::map<std::string, IconDraw> table = {
-        {"left", [](Painter& p) { IconChevron(p, {60, 20}, {32, 48}, {60, 76}); }},
-        {"right", [](Painter& p) { IconChevron(p, {36, 20}, {64, 48}, {36, 76}); }},
-        {"down", [](Painter& p) { IconChevron(p, {20, 34}, {48, 62}, {76, 34}); }},
+        {"left",
+         [](Painter& p) {
+             IconChevron(p, {60, 20}, {32, 48}, {60, 76});
+         }},
+        {"right",
+         [](Painter& p) {
+             IconChevron(p, {36, 20}, {64, 48}, {36, 76});
+         }},
+        {"down",
+         [](Painter& p) {
+             IconChevron(p, {20, 34}, {48, 62}, {76, 34});
+         }},
         {"rotate",
-         [](Painter& p) { p.Fill(CircleArrow({48, 52}, 26, 11, 20, -285), WHITE); }},
+         [](Painter& p) {
+             p.Fill(CircleArrow({48, 52}, 26, 11, 20, -285), WHITE);
+         }},
         {"replay",
-         [](Painter& p) { p.Fill(CircleArrow({48, 52}, 26, 11, 160, 285), WHITE); }},
+         [](Painter& p) {
+             p.Fill(CircleArrow({48, 52}, 26, 11, 160, 285), WHITE);
+         }},
         {"drop",
          [](Painter& p) {
-             p.Fill(Shape::Line({48, 14}, {48, 52}, 12) |
-                        ArrowHead({48, 68}, {0, 1}, 26, 24) |
+             p.Fill(Shape::Line({48, 14}, {48, 52}, 12) | ArrowHead({48, 68}, {0, 1}, 26, 24) |
                         Shape::Line({22, 82}, {74, 82}, 10),
                     WHITE);
          }},
         {"hold",
          [](Painter& p) {
              // A box holding a small piece.
-             const Shape box = Shape::RoundRect(12, 12, 72, 72, 16) -
-                               Shape::RoundRect(21, 21, 54, 54, 9);
+             const Shape box = Shape::RoundRect(12, 12, 72, 72, 16) - Shape::RoundRect(21, 21, 54, 54, 9);
              Shape piece;
              const Vector2 cells[] = {{29, 35}, {43, 35}, {57, 35}, {43, 49}};
              for (Vector2 c : cells) {
@@ -393,8 +398,7 @@ const std::map<std::string, IconDraw>& IconTable() {
          }},
         {"pause",
          [](Painter& p) {
-             p.Fill(Shape::RoundRect(26, 20, 15, 56, 5) | Shape::RoundRect(55, 20, 15, 56, 5),
-                    WHITE);
+             p.Fill(Shape::RoundRect(26, 20, 15, 56, 5) | Shape::RoundRect(55, 20, 15, 56, 5), WHITE);
          }},
         {"play",
          [](Painter& p) {
@@ -415,26 +419,22 @@ const std::map<std::string, IconDraw>& IconTable() {
         {"home",
          [](Painter& p) {
              const Shape house =
-                 Shape::Polygon({{48, 18}, {78, 45}, {74, 45}, {74, 78}, {22, 78}, {22, 45},
-                                 {18, 45}})
+                 Shape::Polygon({{48, 18}, {78, 45}, {74, 45}, {74, 78}, {22, 78}, {22, 45}, {18, 45}})
                      .Grown(3);
              p.Fill(house - Shape::RoundRect(41, 56, 14, 40, 4), WHITE);
          }},
         {"back",
          [](Painter& p) {
-             p.Fill(Shape::Line({36, 48}, {76, 48}, 12) | ArrowHead({18, 48}, {-1, 0}, 28, 26),
-                    WHITE);
+             p.Fill(Shape::Line({36, 48}, {76, 48}, 12) | ArrowHead({18, 48}, {-1, 0}, 28, 26), WHITE);
          }},
         {"sound_on",
          [](Painter& p) {
-             p.Fill(Speaker() | Shape::Arc({48, 48}, 15, 7, -48, 96) |
-                        Shape::Arc({48, 48}, 29, 7, -50, 100),
+             p.Fill(Speaker() | Shape::Arc({48, 48}, 15, 7, -48, 96) | Shape::Arc({48, 48}, 29, 7, -50, 100),
                     WHITE);
          }},
         {"sound_off",
          [](Painter& p) {
-             p.Fill(Speaker() | Shape::Line({60, 37}, {80, 59}, 8) |
-                        Shape::Line({80, 37}, {60, 59}, 8),
+             p.Fill(Speaker() | Shape::Line({60, 37}, {80, 59}, 8) | Shape::Line({80, 37}, {60, 59}, 8),
                     WHITE);
          }},
         {"music_on", [](Painter& p) { p.Fill(Note(), WHITE); }},
@@ -460,8 +460,7 @@ const std::map<std::string, IconDraw>& IconTable() {
              shackle.insert(shackle.end(), arc.begin(), arc.end());
              shackle.emplace_back(66, 50);
              const Shape body = Shape::RoundRect(18, 44, 60, 42, 10);
-             const Shape keyhole =
-                 Shape::Circle({48, 60}, 6.5f) | Shape::RoundRect(45, 60, 6, 15, 2);
+             const Shape keyhole = Shape::Circle({48, 60}, 6.5f) | Shape::RoundRect(45, 60, 6, 15, 2);
              p.Fill((Shape::Polyline(shackle, 10) | body) - keyhole, WHITE);
          }},
         {"settings",
@@ -472,25 +471,27 @@ const std::map<std::string, IconDraw>& IconTable() {
                  const float a = float(k) * 45.f * DEG;
                  const Vector2 dir{std::cos(a), std::sin(a)}, side{-dir.y, dir.x};
                  const Vector2 in = c + dir * 22, out = c + dir * 38;
-                 gear = gear | Shape::Polygon({in + side * 7, out + side * 5, out - side * 5,
-                                               in - side * 7})
-                                   .Grown(2);
+                 gear =
+                     gear |
+                     Shape::Polygon({in + side * 7, out + side * 5, out - side * 5, in - side * 7}).Grown(2);
              }
              p.Fill(gear - Shape::Circle(c, 12), WHITE);
          }},
         {"close",
          [](Painter& p) {
-             p.Fill(Shape::Line({26, 26}, {70, 70}, 13) | Shape::Line({70, 26}, {26, 70}, 13),
-                    WHITE);
+             p.Fill(Shape::Line({26, 26}, {70, 70}, 13) | Shape::Line({70, 26}, {26, 70}, 13), WHITE);
          }},
-        {"check", [](Painter& p) { p.Fill(Shape::Polyline({{20, 50}, {40, 70}, {77, 29}}, 13), WHITE); }},
+        {"check",
+         [](Painter& p) {
+             p.Fill(Shape::Polyline({{20, 50}, {40, 70}, {77, 29}}, 13), WHITE);
+         }},
         {"trophy",
          [](Painter& p) {
              std::vector<Vector2> cup{{24, 16}, {72, 16}};
              const auto bowl = Shape::ArcPoints({48, 32}, 24, 26, 0, -180, 20);
              cup.insert(cup.end(), bowl.begin(), bowl.end());
-             const Shape handles = Shape::Arc({25, 32}, 11, 6, 90, 180) |
-                                   Shape::Arc({71, 32}, 11, 6, -90, 180);
+             const Shape handles =
+                 Shape::Arc({25, 32}, 11, 6, 90, 180) | Shape::Arc({71, 32}, 11, 6, -90, 180);
              const Shape stem = Shape::Polygon({{44, 56}, {52, 56}, {55, 72}, {41, 72}});
              const Shape base = Shape::RoundRect(28, 72, 40, 12, 4);
              p.Fill(Shape::Polygon(cup) | handles | stem | base, WHITE);
@@ -525,8 +526,8 @@ std::shared_ptr<Sprite> DrawBadge(int difficulty) {
     const Color base = BadgeColor(difficulty);
     Painter p(BADGE_SIZE, BADGE_SIZE);
     p.Fill(Shape::Circle({c, c + 3}, 57), Color(0, 0, 0, 0.35f), Blend::Over, 5);
-    p.Fill(Shape::Circle({c, c}, 58), Paint::Linear({0, 6}, Lighter(base, 0.2f), {0, s - 6},
-                                                    Darker(base, 0.45f)));
+    p.Fill(Shape::Circle({c, c}, 58),
+           Paint::Linear({0, 6}, Lighter(base, 0.2f), {0, s - 6}, Darker(base, 0.45f)));
     const Shape disc = Shape::Circle({c, c}, 50);
     p.Fill(disc, Paint::Linear({0, 14}, Lighter(base, 0.28f), {0, s - 14}, Darker(base, 0.12f)));
     // A soft sheen over the upper part of the disc.
@@ -535,7 +536,7 @@ std::shared_ptr<Sprite> DrawBadge(int difficulty) {
     const std::string text = std::to_string(difficulty);
     const float height = 52;
     const float stroke = text.size() > 1 ? 10.5f : 11.5f;
-    const Shape number = Digits::Number(text, {c, c + 1}, height, stroke);
+    const Shape number = Painter::Number(text, {c, c + 1}, height, stroke);
     p.Fill(number.Moved({0, 3}), Color(0, 0, 0, 0.35f), Blend::Over, 2.5f);
     p.Fill(number, WHITE);
     return MakeSprite(p, "difficulty_" + text);
@@ -551,14 +552,15 @@ std::shared_ptr<Sprite> DrawWhite() {
 
 std::shared_ptr<Sprite> GameArt::Cell(int index) {
     if (index < 0 || index >= NUM_CELL_SPRITES) {
-        std::fprintf(stderr, "GameArt: there is no cell picture %d; the grey cell is used\n",
-                     index);
+        std::fprintf(stderr, "GameArt: there is no cell picture %d; the grey cell is used\n", index);
         index = GREY_INDEX;
     }
     return Cached("cell_" + std::to_string(index), [index] { return DrawCell(index); });
 }
 
-std::shared_ptr<Sprite> GameArt::GhostCell() { return Cached("ghost_cell", DrawGhostCell); }
+std::shared_ptr<Sprite> GameArt::GhostCell() {
+    return Cached("ghost_cell", DrawGhostCell);
+}
 
 Color GameArt::ShapeColor(int index) {
     if (index < 0 || index >= NUM_CELL_SPRITES) {
@@ -568,17 +570,22 @@ Color GameArt::ShapeColor(int index) {
     return Color::Hex(CELL_COLORS[index]);
 }
 
-Color GameArt::OutlineColor() { return Color::Hex(OUTLINE_COLOR, OUTLINE_ALPHA); }
+Color GameArt::OutlineColor() {
+    return Color::Hex(OUTLINE_COLOR, OUTLINE_ALPHA);
+}
 
-std::shared_ptr<Sprite> GameArt::Burst() { return Cached("burst", DrawBurst); }
+std::shared_ptr<Sprite> GameArt::Burst() {
+    return Cached("burst", DrawBurst);
+}
 
-std::shared_ptr<Sprite> GameArt::WellBackground() { return Cached("well", DrawWellBackground); }
+std::shared_ptr<Sprite> GameArt::WellBackground() {
+    return Cached("well", DrawWellBackground);
+}
 
 std::shared_ptr<Sprite> GameArt::Panel(int style) {
     constexpr int count = int(std::size(PANEL_STYLES));
     if (style < 0 || style >= count) {
-        std::fprintf(stderr, "GameArt: there is no panel style %d; the dark panel is used\n",
-                     style);
+        std::fprintf(stderr, "GameArt: there is no panel style %d; the dark panel is used\n", style);
         style = 0;
     }
     return Cached("panel_" + std::to_string(style), [style] { return DrawPanel(style); });
@@ -587,8 +594,7 @@ std::shared_ptr<Sprite> GameArt::Panel(int style) {
 std::shared_ptr<Sprite> GameArt::ButtonFace(int style) {
     constexpr int count = int(std::size(BUTTON_STYLES));
     if (style < 0 || style >= count) {
-        std::fprintf(stderr, "GameArt: there is no button style %d; the neutral face is used\n",
-                     style);
+        std::fprintf(stderr, "GameArt: there is no button style %d; the neutral face is used\n", style);
         style = count - 1;
     }
     return Cached("button_" + std::to_string(style), [style] { return DrawButtonFace(style); });
@@ -613,6 +619,10 @@ std::shared_ptr<Sprite> GameArt::DifficultyBadge(int difficulty) {
     return Cached("difficulty_" + std::to_string(shown), [shown] { return DrawBadge(shown); });
 }
 
-std::shared_ptr<Sprite> GameArt::White() { return Cached("white", DrawWhite); }
+std::shared_ptr<Sprite> GameArt::White() {
+    return Cached("white", DrawWhite);
+}
 
-void GameArt::Clear() { Cache().clear(); }
+void GameArt::Clear() {
+    Cache().clear();
+}

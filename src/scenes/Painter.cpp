@@ -8,7 +8,9 @@ namespace {
 
 constexpr float DEG = std::numbers::pi_v<float> / 180.f;
 
-float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
+float Dot(Vector2 a, Vector2 b) {
+    return a.x * b.x + a.y * b.y;
+}
 
 float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
     const Vector2 ab = b - a, ap = p - a;
@@ -18,13 +20,11 @@ float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
 }
 
 Color Lerp(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-            a.a + (b.a - a.a) * t};
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
 // Bounds of a point list, grown by `pad`.
-void BoundsOf(const std::vector<Vector2>& points, float pad, float& x0, float& y0, float& x1,
-              float& y1) {
+void BoundsOf(const std::vector<Vector2>& points, float pad, float& x0, float& y0, float& x1, float& y1) {
     x0 = y0 = 1e9f;
     x1 = y1 = -1e9f;
     for (const Vector2& p : points) {
@@ -41,10 +41,10 @@ void BoundsOf(const std::vector<Vector2>& points, float pad, float& x0, float& y
 
 }  // namespace
 
-Shape::Shape(Distance d, float x0_, float y0_, float x1_, float y1_)
+Painter::Shape::Shape(Distance d, float x0_, float y0_, float x1_, float y1_)
     : distance(std::move(d)), x0(x0_), y0(y0_), x1(x1_), y1(y1_) {}
 
-Shape Shape::RoundRect(float x, float y, float w, float h, float radius) {
+Painter::Shape Painter::Shape::RoundRect(float x, float y, float w, float h, float radius) {
     const float r = std::clamp(radius, 0.f, std::min(w, h) / 2);
     const Vector2 centre{x + w / 2, y + h / 2};
     const Vector2 half{w / 2 - r, h / 2 - r};
@@ -58,18 +58,18 @@ Shape Shape::RoundRect(float x, float y, float w, float h, float radius) {
         x, y, x + w, y + h);
 }
 
-Shape Shape::Circle(Vector2 centre, float radius) {
+Painter::Shape Painter::Shape::Circle(Vector2 centre, float radius) {
     return Shape([=](Vector2 p) { return (p - centre).Length() - radius; }, centre.x - radius,
                  centre.y - radius, centre.x + radius, centre.y + radius);
 }
 
-Shape Shape::Ring(Vector2 centre, float radius, float thickness) {
+Painter::Shape Painter::Shape::Ring(Vector2 centre, float radius, float thickness) {
     const float half = thickness / 2, outer = radius + half;
     return Shape([=](Vector2 p) { return std::fabs((p - centre).Length() - radius) - half; },
                  centre.x - outer, centre.y - outer, centre.x + outer, centre.y + outer);
 }
 
-Shape Shape::Polygon(std::vector<Vector2> points) {
+Painter::Shape Painter::Shape::Polygon(std::vector<Vector2> points) {
     if (points.size() < 3) {
         return {};
     }
@@ -97,14 +97,13 @@ Shape Shape::Polygon(std::vector<Vector2> points) {
         x0, y0, x1, y1);
 }
 
-Shape Shape::Line(Vector2 a, Vector2 b, float thickness) {
+Painter::Shape Painter::Shape::Line(Vector2 a, Vector2 b, float thickness) {
     const float half = thickness / 2;
-    return Shape([=](Vector2 p) { return SegmentDistance(p, a, b) - half; },
-                 std::min(a.x, b.x) - half, std::min(a.y, b.y) - half, std::max(a.x, b.x) + half,
-                 std::max(a.y, b.y) + half);
+    return Shape([=](Vector2 p) { return SegmentDistance(p, a, b) - half; }, std::min(a.x, b.x) - half,
+                 std::min(a.y, b.y) - half, std::max(a.x, b.x) + half, std::max(a.y, b.y) + half);
 }
 
-Shape Shape::Polyline(std::vector<Vector2> points, float thickness, bool closed) {
+Painter::Shape Painter::Shape::Polyline(std::vector<Vector2> points, float thickness, bool closed) {
     if (points.empty()) {
         return {};
     }
@@ -125,7 +124,7 @@ Shape Shape::Polyline(std::vector<Vector2> points, float thickness, bool closed)
         x0, y0, x1, y1);
 }
 
-Shape Shape::Arc(Vector2 centre, float radius, float thickness, float start, float sweep) {
+Painter::Shape Painter::Shape::Arc(Vector2 centre, float radius, float thickness, float start, float sweep) {
     if (sweep < 0) {
         start += sweep;
         sweep = -sweep;
@@ -149,8 +148,8 @@ Shape Shape::Arc(Vector2 centre, float radius, float thickness, float start, flo
         centre.x - outer, centre.y - outer, centre.x + outer, centre.y + outer);
 }
 
-std::vector<Vector2> Shape::ArcPoints(Vector2 centre, float rx, float ry, float start, float sweep,
-                                      int steps) {
+std::vector<Vector2> Painter::Shape::ArcPoints(Vector2 centre, float rx, float ry, float start, float sweep,
+                                               int steps) {
     std::vector<Vector2> points;
     steps = std::max(steps, 1);
     for (int i = 0; i <= steps; ++i) {
@@ -160,40 +159,39 @@ std::vector<Vector2> Shape::ArcPoints(Vector2 centre, float rx, float ry, float 
     return points;
 }
 
-Shape Shape::operator|(const Shape& o) const {
+Painter::Shape Painter::Shape::operator|(const Shape& o) const {
     if (Empty()) return o;
     if (o.Empty()) return *this;
     return Shape([a = distance, b = o.distance](Vector2 p) { return std::min(a(p), b(p)); },
                  std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1));
 }
 
-Shape Shape::operator-(const Shape& o) const {
+Painter::Shape Painter::Shape::operator-(const Shape& o) const {
     if (Empty() || o.Empty()) return *this;
-    return Shape([a = distance, b = o.distance](Vector2 p) { return std::max(a(p), -b(p)); }, x0,
-                 y0, x1, y1);
+    return Shape([a = distance, b = o.distance](Vector2 p) { return std::max(a(p), -b(p)); }, x0, y0, x1, y1);
 }
 
-Shape Shape::operator&(const Shape& o) const {
+Painter::Shape Painter::Shape::operator&(const Shape& o) const {
     if (Empty() || o.Empty()) return {};
     return Shape([a = distance, b = o.distance](Vector2 p) { return std::max(a(p), b(p)); },
                  std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1));
 }
 
-Shape Shape::Grown(float amount) const {
+Painter::Shape Painter::Shape::Grown(float amount) const {
     if (Empty()) return *this;
-    return Shape([a = distance, amount](Vector2 p) { return a(p) - amount; }, x0 - amount,
-                 y0 - amount, x1 + amount, y1 + amount);
+    return Shape([a = distance, amount](Vector2 p) { return a(p) - amount; }, x0 - amount, y0 - amount,
+                 x1 + amount, y1 + amount);
 }
 
-Shape Shape::Moved(Vector2 offset) const {
+Painter::Shape Painter::Shape::Moved(Vector2 offset) const {
     if (Empty()) return *this;
-    return Shape([a = distance, offset](Vector2 p) { return a(p - offset); }, x0 + offset.x,
-                 y0 + offset.y, x1 + offset.x, y1 + offset.y);
+    return Shape([a = distance, offset](Vector2 p) { return a(p - offset); }, x0 + offset.x, y0 + offset.y,
+                 x1 + offset.x, y1 + offset.y);
 }
 
-Paint::Paint(Color color) : a(color), b(color) {}
+Painter::Paint::Paint(Color color) : a(color), b(color) {}
 
-Paint Paint::Linear(Vector2 from, Color ca, Vector2 to, Color cb) {
+Painter::Paint Painter::Paint::Linear(Vector2 from, Color ca, Vector2 to, Color cb) {
     Paint p(ca);
     p.kind = Kind::Linear;
     p.b = cb;
@@ -202,7 +200,7 @@ Paint Paint::Linear(Vector2 from, Color ca, Vector2 to, Color cb) {
     return p;
 }
 
-Paint Paint::Radial(Vector2 centre, float radius, Color inner, Color outer) {
+Painter::Paint Painter::Paint::Radial(Vector2 centre, float radius, Color inner, Color outer) {
     Paint p(inner);
     p.kind = Kind::Radial;
     p.b = outer;
@@ -211,7 +209,7 @@ Paint Paint::Radial(Vector2 centre, float radius, Color inner, Color outer) {
     return p;
 }
 
-Color Paint::At(Vector2 p) const {
+Color Painter::Paint::At(Vector2 p) const {
     switch (kind) {
         case Kind::Solid:
             return a;
@@ -319,36 +317,43 @@ std::vector<Vector2> Join(std::vector<Vector2> a, const std::vector<Vector2>& b)
 
 const std::vector<Glyph>& GlyphTable() {
     static const std::vector<Glyph> table = [] {
-        using S = Shape;
+        using S = Painter::Shape;
         std::vector<Glyph> g(10);
         // 0: a tall rounded oval.
-        g[0] = {1, {Join(S::ArcPoints({0.5f, 0.32f}, 0.5f, 0.32f, 180, -180, 16),
-                         S::ArcPoints({0.5f, 0.68f}, 0.5f, 0.32f, 0, -180, 16))}};
+        g[0] = {1,
+                {Join(S::ArcPoints({0.5f, 0.32f}, 0.5f, 0.32f, 180, -180, 16),
+                      S::ArcPoints({0.5f, 0.68f}, 0.5f, 0.32f, 0, -180, 16))}};
         g[0].strokes[0].push_back(g[0].strokes[0].front());
         // 1: a stem with a short flag.
         g[1] = {0.62f, {{{0.0f, 0.2f}, {0.42f, 0.0f}, {0.42f, 1.0f}}}};
         // 2: a hook over a diagonal and a base.
-        g[2] = {1, {Join(S::ArcPoints({0.5f, 0.29f}, 0.48f, 0.29f, 155, -195, 16),
-                         {{0.0f, 1.0f}, {1.0f, 1.0f}})}};
+        g[2] = {
+            1,
+            {Join(S::ArcPoints({0.5f, 0.29f}, 0.48f, 0.29f, 155, -195, 16), {{0.0f, 1.0f}, {1.0f, 1.0f}})}};
         // 3: two bowls, the upper one a little smaller.
-        g[3] = {1, {Join(S::ArcPoints({0.48f, 0.25f}, 0.44f, 0.25f, 150, -240, 16),
-                         S::ArcPoints({0.48f, 0.74f}, 0.5f, 0.26f, 90, -240, 16))}};
+        g[3] = {1,
+                {Join(S::ArcPoints({0.48f, 0.25f}, 0.44f, 0.25f, 150, -240, 16),
+                      S::ArcPoints({0.48f, 0.74f}, 0.5f, 0.26f, 90, -240, 16))}};
         // 4: a diagonal to a crossbar, and the stem.
         g[4] = {1, {{{0.72f, 1.0f}, {0.72f, 0.0f}, {0.0f, 0.7f}, {1.0f, 0.7f}}}};
         // 5: a flag, a short stem and an open bowl.
-        g[5] = {1, {Join({{0.92f, 0.0f}, {0.16f, 0.0f}, {0.1f, 0.46f}},
-                         S::ArcPoints({0.5f, 0.68f}, 0.5f, 0.32f, 140, -285, 20))}};
+        g[5] = {1,
+                {Join({{0.92f, 0.0f}, {0.16f, 0.0f}, {0.1f, 0.46f}},
+                      S::ArcPoints({0.5f, 0.68f}, 0.5f, 0.32f, 140, -285, 20))}};
         // 6: a closed bowl below a curved stroke from its left side.
-        g[6] = {1, {S::ArcPoints({0.5f, 0.68f}, 0.5f, 0.32f, 0, 360, 24),
-                    S::ArcPoints({1.0f, 0.68f}, 1.0f, 0.68f, 180, -80, 12)}};
+        g[6] = {1,
+                {S::ArcPoints({0.5f, 0.68f}, 0.5f, 0.32f, 0, 360, 24),
+                 S::ArcPoints({1.0f, 0.68f}, 1.0f, 0.68f, 180, -80, 12)}};
         // 7: a bar and a long diagonal.
         g[7] = {1, {{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.36f, 1.0f}}}};
         // 8: two stacked closed bowls.
-        g[8] = {1, {S::ArcPoints({0.5f, 0.25f}, 0.42f, 0.25f, 0, 360, 20),
-                    S::ArcPoints({0.5f, 0.73f}, 0.5f, 0.27f, 0, 360, 20)}};
+        g[8] = {1,
+                {S::ArcPoints({0.5f, 0.25f}, 0.42f, 0.25f, 0, 360, 20),
+                 S::ArcPoints({0.5f, 0.73f}, 0.5f, 0.27f, 0, 360, 20)}};
         // 9: the 6 turned half a turn.
-        g[9] = {1, {S::ArcPoints({0.5f, 0.32f}, 0.5f, 0.32f, 0, 360, 24),
-                    S::ArcPoints({0.0f, 0.32f}, 1.0f, 0.68f, 0, -80, 12)}};
+        g[9] = {1,
+                {S::ArcPoints({0.5f, 0.32f}, 0.5f, 0.32f, 0, 360, 24),
+                 S::ArcPoints({0.0f, 0.32f}, 1.0f, 0.68f, 0, -80, 12)}};
         return g;
     }();
     return table;
@@ -359,7 +364,7 @@ constexpr float DIGIT_GAP = 0.2f;     // of the height
 
 }  // namespace
 
-float Digits::Width(const std::string& text, float height, float thickness) {
+float Painter::NumberWidth(const std::string& text, float height, float thickness) {
     float w = 0;
     int count = 0;
     for (char ch : text) {
@@ -371,11 +376,11 @@ float Digits::Width(const std::string& text, float height, float thickness) {
     return w + float(count - 1) * DIGIT_GAP * height + thickness;
 }
 
-Shape Digits::Number(const std::string& text, Vector2 centre, float height, float thickness) {
+Painter::Shape Painter::Number(const std::string& text, Vector2 centre, float height, float thickness) {
     // Strokes are centred on the glyph lines, so the box of the lines is the digit's size less
     // one stroke width.
     const float lineHeight = height - thickness;
-    float x = centre.x - Width(text, lineHeight, thickness) / 2 + thickness / 2;
+    float x = centre.x - NumberWidth(text, lineHeight, thickness) / 2 + thickness / 2;
     const float top = centre.y - lineHeight / 2;
     Shape result;
     for (char ch : text) {

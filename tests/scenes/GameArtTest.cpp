@@ -1,18 +1,17 @@
-#include "scenes/GameArt.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "scenes/GameArt.h"
+
 namespace {
 
 const std::vector<std::string> ICON_NAMES = {
-    "left",     "right",     "down",     "rotate",   "drop",   "hold",       "pause",
-    "play",     "menu",      "home",     "replay",   "next",   "back",       "sound_on",
-    "sound_off", "music_on", "music_off", "star",    "star_empty", "lock",   "settings",
-    "close",    "check",     "trophy",   "clock"};
+    "left",       "right",  "down",     "rotate", "drop",     "hold",      "pause",    "play",      "menu",
+    "home",       "replay", "next",     "back",   "sound_on", "sound_off", "music_on", "music_off", "star",
+    "star_empty", "lock",   "settings", "close",  "check",    "trophy",    "clock"};
 
 int OpaquePixels(const Sprite& sprite) {
     int count = 0;
@@ -153,9 +152,9 @@ TEST_F(GameArtTest, DifficultyBadgeClampsToTheFirstAndLastPicture) {
 
 TEST_F(GameArtTest, SlicedFramesLeaveARoomToStretch) {
     const std::vector<std::pair<std::string, std::shared_ptr<Sprite>>> frames = {
-        {"well", GameArt::WellBackground()},   {"panel 0", GameArt::Panel(0)},
-        {"panel 1", GameArt::Panel(1)},        {"panel 2", GameArt::Panel(2)},
-        {"button 0", GameArt::ButtonFace(0)},  {"button 1", GameArt::ButtonFace(1)},
+        {"well", GameArt::WellBackground()},  {"panel 0", GameArt::Panel(0)},
+        {"panel 1", GameArt::Panel(1)},       {"panel 2", GameArt::Panel(2)},
+        {"button 0", GameArt::ButtonFace(0)}, {"button 1", GameArt::ButtonFace(1)},
         {"button 2", GameArt::ButtonFace(2)},
     };
     for (const auto& [name, s] : frames) {

@@ -13,6 +13,7 @@
 #include "engine/Image.h"
 #include "engine/PrefStore.h"
 #include "engine/Text.h"
+#include "scenes/DialogTemplates.h"
 #include "scenes/GameArt.h"
 #include "scenes/PersistentServices.h"
 
@@ -73,7 +74,7 @@ void BuildHomeScene() {
     title->transform.SetSize({680, 200});
     auto* titleText = title->AddComponent<Text>();
     titleText->text = "BRICKWELL";
-    titleText->fontSize = 110;
+    titleText->fontSize = 96;
     titleText->bold = true;
     titleText->color = TITLE_COLOR;
     titleText->outline = Color::Hex(0x000000, 0.6f);
@@ -86,4 +87,7 @@ void BuildHomeScene() {
         PrefStore::SetInt("game_mode", 1);
         CUtils::LoadScene(SELECT_LEVEL_SCENE, false);
     });
+
+    // The dialog manager and the quit confirmation that Escape opens.
+    DialogTemplates::Install();
 }

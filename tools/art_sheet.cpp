@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: art_sheet OUT.png [--crop X Y W H SCALE]\n");
         return 2;
     }
-    const int W = 1400, H = 1500;
+    const int W = 1400, H = 1400;
     Sheet sheet(W, H, Color::Hex(0x30343F));
     int y = 16;
 

@@ -21,6 +21,7 @@
 #include "engine/Texture.h"
 
 class BaseController;
+class CCamera;
 
 // Helpers shared by the whole game: scene loading, the first-run flag and enter counters, the
 // clock and action timers, text resources, strings and lists, random choice, tree walks,
@@ -128,6 +129,12 @@ public:
     static Vector3 RotatePointAroundPivot(const Vector3& point, const Vector3& pivot, const Vector3& angles);
     // The midpoint of the two points, moved by `delta` to the left of the line from begin to end.
     static Vector3 GetMiddlePoint(const Vector3& begin, const Vector3& end, float delta);
+    // Whether a position (world units from the screen's centre) lies beyond the fitted half-size
+    // of the interface camera, widened by `padding`. False, with a line on stderr, without one.
+    static bool IsOutOfScreen(const Vector3& pos, float padding);
+    // Whether the object's position falls inside the camera's view, widened by `delta` (a
+    // fraction of the view) on every side.
+    static bool IsObjectSeenByCamera(const CCamera* camera, const GameObject* gameObj, float delta);
 
     // Pictures and clips.
 

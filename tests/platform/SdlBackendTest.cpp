@@ -1,0 +1,136 @@
+#include "platform/SdlBackend.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Input.h"
+#include "engine/SceneManager.h"
+
+namespace {
+
+struct Seen {
+    int spaceDowns = 0;
+    int clicks = 0;
+    std::vector<bool> pauses;
+    bool quitHandlerRan = false;
+} seen;
+
+class Recorder : public Behaviour {
+public:
+    void OnFrame() override {
+        if (Input::GetKeyDown(KeyCode::Space)) ++seen.spaceDowns;
+    }
+    void OnAppPause(bool paused) override { seen.pauses.push_back(paused); }
+};
+
+Image* panel = nullptr;
+
+// A still screen: a background and one button in the middle of a 540x960 window.
+void BuildStill() {
+    auto* root = GameObject::Create("Canvas");
+    root->transform.Stretch();
+    root->AddComponent<Canvas>();
+    root->AddComponent<Image>()->color = Color::Hex(0x203040);
+    root->AddComponent<Recorder>();
+    auto* button = GameObject::Create("btn", root);
+    button->transform.SetSize({200, 100});
+    panel = button->AddComponent<Image>();
+    button->AddComponent<Button>()->onClick.Add([] { ++seen.clicks; });
+}
+
+// The window backend on SDL's dummy video driver, with the still scene loaded.
+class SdlBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seen = Seen{};
+        Engine::Reset();
+        SceneManager::Register(0, "Still", BuildStill);
+        std::string problem;
+        ASSERT_EQ(backend.Start(540, 960, problem), SdlBackend::StartResult::Started) << problem;
+        Engine::SetQuitHandler([] { seen.quitHandlerRan = true; });
+        SceneManager::LoadSceneNow(0);
+    }
+    void TearDown() override { Engine::Reset(); }
+
+    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    static SDL_Event Key(Uint32 type, SDL_Keycode key, int repeat) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        e.key.repeat = Uint8(repeat);
+        return e;
+    }
+    static SDL_Event Window(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    }
+    static SDL_Event Mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    }
+
+    SdlBackend backend;
+};
+
+TEST_F(SdlBackendTest, AStillScreenIsPresentedOnceAndEveryChangeIsPresented) {
+    backend.RunFrames(12);
+    EXPECT_EQ(backend.FramesRun(), 12);
+    EXPECT_EQ(backend.FramesDrawn(), 1);
+
+    panel->color = Color(1, 0, 0);
+    backend.RunFrames(6);
+    EXPECT_EQ(backend.FramesDrawn(), 2);
+
+    // Uncovering the window needs a new picture even though nothing changed.
+    Push(Window(SDL_WINDOWEVENT_EXPOSED));
+    backend.RunFrames(6);
+    EXPECT_EQ(backend.FramesDrawn(), 3);
+}
+
+TEST_F(SdlBackendTest, KeysPointersAndFocusReachTheGame) {
+    Push(Key(SDL_KEYDOWN, SDLK_SPACE, 0));
+    Push(Key(SDL_KEYDOWN, SDLK_SPACE, 1));
+    backend.RunFrames(2);
+    Push(Key(SDL_KEYDOWN, SDLK_SPACE, 1));
+    Push(Key(SDL_KEYUP, SDLK_SPACE, 0));
+    backend.RunFrames(2);
+    EXPECT_EQ(seen.spaceDowns, 1) << "key repeats are not presses";
+
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 270, 480));
+    Push(Mouse(SDL_MOUSEBUTTONUP, 270, 480));
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
+    Push(Mouse(SDL_MOUSEBUTTONUP, 10, 10));
+    backend.RunFrames(2);
+    EXPECT_EQ(seen.clicks, 1);
+
+    Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+    Push(Window(SDL_WINDOWEVENT_MINIMIZED));
+    backend.RunFrames(1);
+    Push(Window(SDL_WINDOWEVENT_RESTORED));
+    backend.RunFrames(1);
+    Push(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    backend.RunFrames(1);
+    EXPECT_EQ(seen.pauses, (std::vector<bool>{true, false}));
+}
+
+TEST_F(SdlBackendTest, ClosingTheWindowRunsTheQuitHandlerAndEndsTheLoop) {
+    backend.RunFrames(2);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    backend.Run();
+    EXPECT_TRUE(seen.quitHandlerRan);
+    EXPECT_TRUE(backend.Closing());
+}
+
+}  // namespace

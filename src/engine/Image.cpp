@@ -1,6 +1,7 @@
 #include "engine/Image.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/DrawList.h"
 
@@ -33,6 +34,11 @@ void Image::Draw(DrawList& list, const Rect& rect, Color tint) const {
         float sy[4] = {src.y, src.y + t, src.y + src.h - b, src.y + src.h};  // top to bottom
         float dx[4] = {rect.x, rect.x + dl, rect.x + rect.w - dr, rect.x + rect.w};
         float dy[4] = {rect.y, rect.y + dt, rect.y + rect.h - db, rect.y + rect.h};
+        // Slices meet on whole screen pixels: fractional edges leave hairline gaps between them.
+        for (int i = 0; i < 4; ++i) {
+            dx[i] = std::round(dx[i]);
+            dy[i] = std::round(dy[i]);
+        }
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 3; ++col) {
                 Rect s{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};

@@ -82,8 +82,8 @@ GameObject* Strip(int side, GameObject* parent) {
     return o;
 }
 
-GameObject* Patch(GameObject* parent) {
-    GameObject* o = Corner("Corner", parent, {BORDER, BORDER});
+GameObject* Patch(const char* name, GameObject* parent) {
+    GameObject* o = Corner(name, parent, {BORDER, BORDER});
     AddImage(o, nullptr, GameArt::OutlineColor());
     return o;
 }
@@ -94,7 +94,8 @@ void Equip(Brick* brick, GameObject* root, bool ghost) {
     brick->partTemplate = CellTemplate;
     brick->destroyPartTemplate = BurstTemplate;
     for (int i = 0; i < 4; ++i) brick->borderTemplates[size_t(i)] = [i](GameObject* p) { return Strip(i, p); };
-    for (auto& t : brick->cornerTemplates) t = Patch;
+    for (int i = 0; i < 8; ++i)
+        brick->cornerTemplates[size_t(i)] = [i](GameObject* p) { return Patch(i < 4 ? "InnerCorner" : "OuterCorner", p); };
     // Cells first, the outline over them.
     brick->partRegion = Corner("Parts", root, {0, 0});
     brick->frameRegion = Corner("Frame", root, {0, 0});

@@ -86,7 +86,7 @@ UrlProbe::UrlProbe(const std::string& url, double timeoutSeconds)
 UrlProbe::~UrlProbe() {
     if (fd >= 0) close(fd);
     if (lookup->async && gai_error(&lookup->request) == EAI_INPROGRESS) {
-        if (gai_cancel(&lookup->request) != EAI_CANCELED) {
+        if (gai_cancel(&lookup->request) == EAI_NOTCANCELED) {
             // The resolver still writes into the record: leave it to the resolver rather than
             // free memory it is about to use (a few bytes, once per abandoned lookup).
             (void)lookup.release();

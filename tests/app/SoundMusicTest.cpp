@@ -6,6 +6,7 @@
 #include "engine/AudioMixer.h"
 #include "engine/EngineFixture.h"
 #include "engine/GameObject.h"
+#include "engine/PrefStore.h"
 #include "engine/Time.h"
 
 namespace {
@@ -77,6 +78,17 @@ TEST_F(SoundMusicTest, SoundOffMutesBothChannelsAndWhatIsPlayedIsNotHeard) {
     EXPECT_FALSE(sound->audioSource->Mute());
     EXPECT_FALSE(sound->loopAudioSource->Mute());
     EXPECT_GT(RenderedPeak(), 0.f);
+}
+
+TEST_F(SoundMusicTest, AStoredSwitchMutesBothChannelsOfAPlayerFromItsFirstFrame) {
+    PrefStore::SetBool("sound_enabled", false);
+    auto* o = GameObject::Create("LaterSound");
+    auto* later = o->AddComponent<Sound>();
+    later->audioSource = o->AddComponent<AudioSource>();
+    later->loopAudioSource = o->AddComponent<AudioSource>();
+    Frames(1);
+    EXPECT_TRUE(later->audioSource->Mute());
+    EXPECT_TRUE(later->loopAudioSource->Mute());
 }
 
 TEST_F(SoundMusicTest, AnEffectLeavesItsVolumeOnTheChannel) {

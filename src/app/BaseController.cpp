@@ -22,11 +22,13 @@ void BaseController::OnActivate() {
     if (JobWorker::instance)
         JobWorker::instance->onEnterScene.RaiseIfListened(sceneName);
     else
-        std::fprintf(stderr, "BaseController: scene '%s' has no JobWorker to announce it to\n", sceneName.c_str());
+        std::fprintf(stderr, "BaseController: scene '%s' has no JobWorker to announce it to\n",
+                     sceneName.c_str());
     if (Music::instance)
         Music::instance->Play(music);
     else
-        std::fprintf(stderr, "BaseController: scene '%s' has no Music player; it stays silent\n", sceneName.c_str());
+        std::fprintf(stderr, "BaseController: scene '%s' has no Music player; it stays silent\n",
+                     sceneName.c_str());
 }
 
 void BaseController::OnAppPause(bool /*paused*/) {

@@ -45,16 +45,22 @@ void CUtils::LoadScene(int sceneIndex, bool useScreenFader) {
     SceneManager::LoadScene(sceneIndex);
 }
 
-void CUtils::ReloadScene(bool useScreenFader) { LoadScene(SceneManager::ActiveSceneIndex(), useScreenFader); }
+void CUtils::ReloadScene(bool useScreenFader) {
+    LoadScene(SceneManager::ActiveSceneIndex(), useScreenFader);
+}
 
 BaseController* CUtils::GetGameController() {
     GameObject* tagged = SceneManager::FindWithTag("GameController");
     return tagged ? tagged->GetComponent<BaseController>() : nullptr;
 }
 
-void CUtils::SetInitGame() { PrefStore::SetBool(INIT_GAME_KEY, true); }
+void CUtils::SetInitGame() {
+    PrefStore::SetBool(INIT_GAME_KEY, true);
+}
 
-bool CUtils::IsGameInitialzied() { return PrefStore::GetBool(INIT_GAME_KEY, false); }
+bool CUtils::IsGameInitialzied() {
+    return PrefStore::GetBool(INIT_GAME_KEY, false);
+}
 
 void CUtils::SetNumofEnterScene(const std::string& sceneName, int value) {
     PrefStore::SetInt(ENTER_SCENE_PREFIX + sceneName, value);
@@ -73,21 +79,31 @@ int CUtils::IncreaseNumofEnterScene(const std::string& sceneName) {
 // Clock. The engine's wall clock is local time read once at start-up and advanced by a monotonic
 // clock (or the manual clock of the headless runner and the tests).
 
-double CUtils::GetCurrentTime() { return Time::WallClock(); }
+double CUtils::GetCurrentTime() {
+    return Time::WallClock();
+}
 
-double CUtils::GetCurrentTimeInDays() { return GetCurrentTime() / SECONDS_PER_DAY; }
+double CUtils::GetCurrentTimeInDays() {
+    return GetCurrentTime() / SECONDS_PER_DAY;
+}
 
-double CUtils::GetCurrentTimeInMills() { return GetCurrentTime() * 1000.0; }
+double CUtils::GetCurrentTimeInMills() {
+    return GetCurrentTime() * 1000.0;
+}
 
 // Action timers.
 
-void CUtils::SetActionTime(const std::string& action) { SetActionTime(action, GetCurrentTime()); }
+void CUtils::SetActionTime(const std::string& action) {
+    SetActionTime(action, GetCurrentTime());
+}
 
 void CUtils::SetActionTime(const std::string& action, double time) {
     PrefStore::SetDouble(action + ACTION_TIME_SUFFIX, time);
 }
 
-double CUtils::GetActionTime(const std::string& action) { return PrefStore::GetDouble(action + ACTION_TIME_SUFFIX, 0.0); }
+double CUtils::GetActionTime(const std::string& action) {
+    return PrefStore::GetDouble(action + ACTION_TIME_SUFFIX, 0.0);
+}
 
 double CUtils::GetActionDeltaTime(const std::string& action) {
     double stamp = GetActionTime(action);
@@ -104,7 +120,9 @@ bool CUtils::IsActionAvailable(const std::string& action, int time, bool availab
 
 // Text resources.
 
-std::optional<std::string> CUtils::ReadFileContent(const std::string& path) { return Resources::LoadText(path); }
+std::optional<std::string> CUtils::ReadFileContent(const std::string& path) {
+    return Resources::LoadText(path);
+}
 
 // Strings.
 
@@ -159,7 +177,8 @@ std::vector<GameObject*> CUtils::GetActiveChildren(const GameObject* parent) {
     return out;
 }
 
-void CUtils::ChangeSortingLayerRecursively(GameObject* root, const std::string& sortingLayerName, int offsetOrder) {
+void CUtils::ChangeSortingLayerRecursively(GameObject* root, const std::string& sortingLayerName,
+                                           int offsetOrder) {
     if (!root) return;
     if (auto* r = root->GetComponent<SpriteRenderer>()) {
         r->sortingLayerName = sortingLayerName;
@@ -182,7 +201,9 @@ void CUtils::ChangeImageColorRecursively(GameObject* root, Color color) {
 
 // Geometry.
 
-bool CUtils::EqualVector3(const Vector3& a, const Vector3& b) { return (a - b).SqrMagnitude() <= EQUAL_SQR_DISTANCE; }
+bool CUtils::EqualVector3(const Vector3& a, const Vector3& b) {
+    return (a - b).SqrMagnitude() <= EQUAL_SQR_DISTANCE;
+}
 
 float CUtils::GetSign(const Vector3& A, const Vector3& B, const Vector3& M) {
     float cross = (B.x - A.x) * (M.y - A.y) - (B.y - A.y) * (M.x - A.x);
@@ -212,7 +233,8 @@ Vector3 CUtils::GetMiddlePoint(const Vector3& begin, const Vector3& end, float d
 
 bool CUtils::IsOutOfScreen(const Vector3& pos, float padding) {
     if (!UICamera::instance) {
-        std::fprintf(stderr, "CUtils: no interface camera to measure the screen with; nothing is out of it\n");
+        std::fprintf(stderr,
+                     "CUtils: no interface camera to measure the screen with; nothing is out of it\n");
         return false;
     }
     const float w = UICamera::instance->GetWidth(), h = UICamera::instance->GetHeight();
@@ -279,24 +301,41 @@ Routine CUtils::LoadPicture(std::string /*url*/, PictureCallback /*callback*/, i
     co_await NextFrame();
 }
 
-Routine CUtils::CachePicture(std::string /*url*/, std::shared_ptr<Sprite> /*result*/) { co_await NextFrame(); }
+Routine CUtils::CachePicture(std::string /*url*/, std::shared_ptr<Sprite> /*result*/) {
+    co_await NextFrame();
+}
 
-std::optional<std::string> CUtils::GetLocalPath(const std::string& /*url*/) { return std::nullopt; }
+std::optional<std::string> CUtils::GetLocalPath(const std::string& /*url*/) {
+    return std::nullopt;
+}
 
-bool CUtils::IsCacheExists(const std::string& /*url*/) { return false; }
-
-bool CUtils::LoadFromLocal(PictureCallback /*callback*/, const std::string& /*localPath*/, int /*width*/, int /*height*/) {
+bool CUtils::IsCacheExists(const std::string& /*url*/) {
     return false;
 }
 
-bool CUtils::IsAppInstalled(const std::string& /*packageName*/) { return false; }
+bool CUtils::LoadFromLocal(PictureCallback /*callback*/, const std::string& /*localPath*/, int /*width*/,
+                           int /*height*/) {
+    return false;
+}
+
+bool CUtils::IsAppInstalled(const std::string& /*packageName*/) {
+    return false;
+}
 void CUtils::PushNotification(int /*id*/) {}
 void CUtils::OpenStore() {}
 void CUtils::OpenStore(const std::string& /*id*/) {}
 void CUtils::SetAutoSigninGPS(bool /*value*/) {}
 void CUtils::Pause() {}
 
-void CUtils::ShowInterstitialAd() { onShowInterstitialAd.RaiseIfListened(); }
-void CUtils::ShowBannerAd() { onShowBannerAd.RaiseIfListened(); }
-void CUtils::CloseBannerAd() { onCloseBannerAd.RaiseIfListened(); }
-void CUtils::ShowFixedBannerAd() { onShowFixedBannerAd.RaiseIfListened(); }
+void CUtils::ShowInterstitialAd() {
+    onShowInterstitialAd.RaiseIfListened();
+}
+void CUtils::ShowBannerAd() {
+    onShowBannerAd.RaiseIfListened();
+}
+void CUtils::CloseBannerAd() {
+    onCloseBannerAd.RaiseIfListened();
+}
+void CUtils::ShowFixedBannerAd() {
+    onShowFixedBannerAd.RaiseIfListened();
+}

@@ -88,7 +88,9 @@ public:
     template <class T, class P>
     static std::vector<std::vector<T>> GetArrList(const std::vector<T>& source, P take);
     template <class T>
-    static std::vector<T> ToList(const T& obj) { return {obj}; }
+    static std::vector<T> ToList(const T& obj) {
+        return {obj};
+    }
 
     // Random choice, from the game's one generator.
 
@@ -102,7 +104,9 @@ public:
     template <class T>
     static void Shuffle(std::vector<T>& array);
     template <class T>
-    static void Swap(T& lhs, T& rhs) { std::swap(lhs, rhs); }
+    static void Swap(T& lhs, T& rhs) {
+        std::swap(lhs, rhs);
+    }
 
     // Scene-tree walks, children in their scene order.
 
@@ -111,7 +115,8 @@ public:
     static std::vector<GameObject*> GetActiveChildren(const GameObject* parent);
     // Sets the sorting layer and adds `offsetOrder` to the order of every sprite renderer in
     // the tree, depth first.
-    static void ChangeSortingLayerRecursively(GameObject* root, const std::string& sortingLayerName, int offsetOrder);
+    static void ChangeSortingLayerRecursively(GameObject* root, const std::string& sortingLayerName,
+                                              int offsetOrder);
     static void ChangeRendererColorRecursively(GameObject* root, Color color);
     static void ChangeImageColorRecursively(GameObject* root, Color color);
     // The T component of every collider overlapping the circle on the layers of `layerMask`, in
@@ -154,7 +159,8 @@ public:
 
     // Picture loading placeholders: this game loads no pictures from the network.
     using PictureCallback = std::function<void(std::shared_ptr<Sprite>)>;
-    static Routine LoadPicture(std::string url, PictureCallback callback, int width, int height, bool useCached);
+    static Routine LoadPicture(std::string url, PictureCallback callback, int width, int height,
+                               bool useCached);
     static Routine CachePicture(std::string url, std::shared_ptr<Sprite> result);
     static std::optional<std::string> GetLocalPath(const std::string& url);
     static bool IsCacheExists(const std::string& url);
@@ -239,7 +245,8 @@ std::vector<T> CUtils::BuildListFromString(const std::string& values, char split
     size_t start = 0;
     while (true) {
         size_t at = values.find(split, start);
-        out.push_back(FromText<T>(values.substr(start, at == std::string::npos ? std::string::npos : at - start)));
+        out.push_back(
+            FromText<T>(values.substr(start, at == std::string::npos ? std::string::npos : at - start)));
         if (at == std::string::npos) break;
         start = at + 1;
     }

@@ -12,9 +12,13 @@ constexpr float FADE_STEP = 0.1f;
 constexpr float FADE_FLOOR = 0.1f;
 }  // namespace
 
-bool Music::IsEnabled() { return PrefStore::GetBool(MUSIC_KEY, true); }
+bool Music::IsEnabled() {
+    return PrefStore::GetBool(MUSIC_KEY, true);
+}
 
-bool Music::IsMuted() { return !IsEnabled(); }
+bool Music::IsMuted() {
+    return !IsEnabled();
+}
 
 void Music::SetEnabled(bool enabled, bool updateMusic) {
     PrefStore::SetBool(MUSIC_KEY, enabled);
@@ -36,7 +40,9 @@ void Music::Play(Type type) {
     StartRoutine(PlayNewMusic(type));
 }
 
-void Music::Play() { Play(currentType); }
+void Music::Play() {
+    Play(currentType);
+}
 
 void Music::Stop() {
     if (audioSource) audioSource->Stop();
@@ -53,12 +59,15 @@ Routine Music::PlayNewMusic(Type type) {
     currentType = type;
     size_t index = size_t(type);
     audioSource->clip = index < musicClips.size() ? musicClips[index] : nullptr;
-    if (!audioSource->clip) std::fprintf(stderr, "Music: no clip for track %zu; the music stays silent\n", index);
+    if (!audioSource->clip)
+        std::fprintf(stderr, "Music: no clip for track %zu; the music stays silent\n", index);
     if (IsEnabled()) audioSource->Play();
     audioSource->SetVolume(1.0f);
 }
 
-void Music::OnCreate() { instance = this; }
+void Music::OnCreate() {
+    instance = this;
+}
 
 void Music::OnDestroy() {
     if (instance == this) instance = nullptr;

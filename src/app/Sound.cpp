@@ -18,9 +18,13 @@ std::shared_ptr<AudioClip> ClipAt(const std::vector<std::shared_ptr<AudioClip>>&
 }
 }  // namespace
 
-bool Sound::IsEnabled() { return PrefStore::GetBool(SOUND_KEY, true); }
+bool Sound::IsEnabled() {
+    return PrefStore::GetBool(SOUND_KEY, true);
+}
 
-bool Sound::IsMuted() { return !IsEnabled(); }
+bool Sound::IsMuted() {
+    return !IsEnabled();
+}
 
 void Sound::SetEnabled(bool enabled) {
     PrefStore::SetBool(SOUND_KEY, enabled);
@@ -63,9 +67,13 @@ void Sound::StopLooping() {
     if (loopAudioSource) loopAudioSource->Stop();
 }
 
-void Sound::OnCreate() { instance = this; }
+void Sound::OnCreate() {
+    instance = this;
+}
 
-void Sound::OnActivate() { UpdateSetting(); }
+void Sound::OnActivate() {
+    UpdateSetting();
+}
 
 void Sound::OnDestroy() {
     if (instance == this) instance = nullptr;

@@ -40,7 +40,8 @@ bool ParseUrl(const std::string& url, std::string& host, std::string& port, std:
     size_t slash = rest.find('/');
     path = slash == std::string::npos ? "/" : rest.substr(slash);
     std::string authority = rest.substr(0, slash);
-    if (size_t colon = authority.rfind(':'); colon != std::string::npos && authority.find(']') == std::string::npos) {
+    if (size_t colon = authority.rfind(':');
+        colon != std::string::npos && authority.find(']') == std::string::npos) {
         port = authority.substr(colon + 1);
         authority = authority.substr(0, colon);
     }
@@ -54,7 +55,8 @@ bool ParseUrl(const std::string& url, std::string& host, std::string& port, std:
 UrlProbe::UrlProbe(const std::string& url, double timeoutSeconds)
     : lookup(std::make_unique<Lookup>()),
       deadline(std::chrono::steady_clock::now() +
-               std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeoutSeconds))) {
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(timeoutSeconds))) {
     if (!ParseUrl(url, host, port, path, secure)) {
         status = Status::Failed;
         stage = Stage::Done;

@@ -19,10 +19,13 @@ namespace {
 // the key the game ships with, so a lost settings file does not make the saved records unreadable.
 constexpr const char* BUILT_IN_STORE_KEY = "Brickwell/prefs/3c9e51d7a04b";
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The records written as plain entries: the star counts and the moved level of the level records,
@@ -35,18 +38,20 @@ bool IsPlainKey(const std::string& key) {
 std::string StoreKeyFromSettings() {
     std::optional<std::string> text = Resources::LoadText("settings");
     if (!text) {
-        std::cerr << "Settings: no settings file in " << Resources::Root()
-                  << "; using the built-in store key" << std::endl;
+        std::cerr << "Settings: no settings file in " << Resources::Root() << "; using the built-in store key"
+                  << std::endl;
         return BUILT_IN_STORE_KEY;
     }
     Json settings = Json::parse(*text, nullptr, false);
     if (settings.is_discarded() || !settings.is_object()) {
-        std::cerr << "Settings: settings.json is not a JSON object; using the built-in store key" << std::endl;
+        std::cerr << "Settings: settings.json is not a JSON object; using the built-in store key"
+                  << std::endl;
         return BUILT_IN_STORE_KEY;
     }
     auto found = settings.find("storeKey");
     if (found == settings.end() || !found->is_string() || found->get<std::string>().empty()) {
-        std::cerr << "Settings: settings.json has no \"storeKey\" text; using the built-in store key" << std::endl;
+        std::cerr << "Settings: settings.json has no \"storeKey\" text; using the built-in store key"
+                  << std::endl;
         return BUILT_IN_STORE_KEY;
     }
     return found->get<std::string>();

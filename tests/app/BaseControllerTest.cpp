@@ -1,8 +1,7 @@
-#include "app/BaseController.h"
-
 #include <filesystem>
 #include <string>
 
+#include "app/BaseController.h"
 #include "app/CUtils.h"
 #include "app/DialogHooks.h"
 #include "app/FirstSceneController.h"

@@ -1,5 +1,3 @@
-#include "app/CUtils.h"
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -14,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "app/CUtils.h"
 #include "engine/EngineFixture.h"
 #include "engine/GameObject.h"
 #include "engine/PrefStore.h"
@@ -143,9 +142,9 @@ TEST(CUtilsClockTest, StartsAtLocalTimeAndIgnoresAZoneChangeDuringTheRun) {
         unsetenv("TZ");
     tzset();
 
-    ASSERT_NE(before, after);                 // the local clock really moved
+    ASSERT_NE(before, after);  // the local clock really moved
     EXPECT_GT(std::abs(localNow - second), 3600.0);
-    EXPECT_GE(second - first, 0.015);         // the game's clock went on at its pace
+    EXPECT_GE(second - first, 0.015);  // the game's clock went on at its pace
     EXPECT_LT(second - first, 1.0);
     EXPECT_NEAR(CUtils::GetCurrentTimeInMills(), CUtils::GetCurrentTime() * 1000, 50);
 }
@@ -177,7 +176,8 @@ TEST(CUtilsStringsTest, SplitAndRunsDropTheSeparatorsAndNeverMakeEmptyGroups) {
     EXPECT_EQ(CUtils::Split(std::vector<int>{4, 5}, isZero), (Groups{{4, 5}}));
 
     auto positive = [](int v) { return v > 0; };
-    EXPECT_EQ(CUtils::GetArrList(std::vector<int>{1, 2, -1, 3, 0, 0, 4}, positive), (Groups{{1, 2}, {3}, {4}}));
+    EXPECT_EQ(CUtils::GetArrList(std::vector<int>{1, 2, -1, 3, 0, 0, 4}, positive),
+              (Groups{{1, 2}, {3}, {4}}));
 }
 
 TEST(CUtilsStringsTest, JoinAndParseLists) {
@@ -187,7 +187,8 @@ TEST(CUtilsStringsTest, JoinAndParseLists) {
     EXPECT_EQ(CUtils::BuildStringFromCollection(std::vector<double>{0.5, 2}, ' '), "0.5 2");
 
     EXPECT_EQ(CUtils::BuildListFromString<int>("3,-1,20", ','), (std::vector<int>{3, -1, 20}));
-    EXPECT_EQ(CUtils::BuildListFromString<std::string>("a,,b", ','), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(CUtils::BuildListFromString<std::string>("a,,b", ','),
+              (std::vector<std::string>{"a", "", "b"}));
     EXPECT_TRUE(CUtils::BuildListFromString<int>("", ',').empty());
     // A piece that is not a number becomes 0 rather than failing the caller.
     EXPECT_EQ(CUtils::BuildListFromString<int>("1,x,", ','), (std::vector<int>{1, 0, 0}));
@@ -202,16 +203,12 @@ TEST(CUtilsRandomTest, WeightedChoiceAtTheBoundariesOfTheDraw) {
         int index;
     };
     const Case cases[] = {
-        {{1, 1}, 0.0f, 0},
-        {{1, 1}, 0.4999f, 0},
-        {{1, 1}, 0.5f, 1},
-        {{1, 1}, 1.0f, 1},  // the top of the draw falls on the last index
-        {{0, 1}, 0.0f, 1},  // a zero weight is never chosen
-        {{1, 0}, 1.0f, 1},  // ...except as the last index at the very top
-        {{3}, 0.7f, 0},
-        {{1, 2, 1}, 0.25f, 1},
-        {{1, 2, 1}, 0.75f, 2},
-        {{}, 0.5f, -1},
+        {{1, 1}, 0.0f, 0},     {{1, 1}, 0.4999f, 0},
+        {{1, 1}, 0.5f, 1},     {{1, 1}, 1.0f, 1},  // the top of the draw falls on the last index
+        {{0, 1}, 0.0f, 1},                         // a zero weight is never chosen
+        {{1, 0}, 1.0f, 1},                         // ...except as the last index at the very top
+        {{3}, 0.7f, 0},        {{1, 2, 1}, 0.25f, 1},
+        {{1, 2, 1}, 0.75f, 2}, {{}, 0.5f, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CUtils::ChooseWithProbsAt(c.weights, c.draw), c.index)
@@ -349,7 +346,8 @@ TEST_F(CUtilsTest, ConnectUrlTriesTwiceTwoSecondsApartBeforeReportingTheLoss) {
     }
     auto* host = GameObject::Create("host")->AddComponent<Host>();
     double reportedAt = -1;
-    host->StartRoutine(CUtils::ConnectUrl("http://127.0.0.1:" + std::to_string(port), [&] { reportedAt = Time::time; }));
+    host->StartRoutine(
+        CUtils::ConnectUrl("http://127.0.0.1:" + std::to_string(port), [&] { reportedAt = Time::time; }));
     for (int i = 0; i < 600 && host->RunningRoutines() > 0; ++i) {
         Frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,5 +1,4 @@
 #include "app/Timer.h"
-
 #include "engine/EngineFixture.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -10,7 +9,9 @@ class Host : public Behaviour {};
 
 class TimerTest : public EngineFixture {
 protected:
-    Host* MakeHost(const std::string& name = "host") { return GameObject::Create(name)->AddComponent<Host>(); }
+    Host* MakeHost(const std::string& name = "host") {
+        return GameObject::Create(name)->AddComponent<Host>();
+    }
 };
 
 }  // namespace
@@ -75,7 +76,8 @@ TEST_F(TimerTest, ATaskDiesWithItsBehaviour) {
         Timer::Schedule(host, 0.1f, [&] { ran = true; });
         Frames(2);
         c.end(host->gameObject);
-        if (host->gameObject->ActiveSelf() == false) host->gameObject->SetActive(true);  // back, but the task is gone
+        if (host->gameObject->ActiveSelf() == false)
+            host->gameObject->SetActive(true);  // back, but the task is gone
         Frames(30);
         EXPECT_FALSE(ran) << c.what;
     }

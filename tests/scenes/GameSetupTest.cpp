@@ -1,5 +1,3 @@
-#include "scenes/GameSetup.h"
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -7,6 +5,7 @@
 #include "engine/EngineFixture.h"
 #include "engine/PrefKinds.h"
 #include "engine/Resources.h"
+#include "scenes/GameSetup.h"
 
 namespace {
 
@@ -48,12 +47,22 @@ TEST_F(GameSetupTest, OnlyTheRecordsKeptAsPlainEntriesArePlain) {
         bool plain;
     };
     const Case cases[] = {
-        {"num_star_world_2level_5", true}, {"num_star_level_7", true}, {"moved_level", true},
-        {"daily_gift_time", true},         {"Privacy", true},          {"reward", true},
-        {"current_world", false},          {"high_score", false},      {"game_mode", false},
-        {"sound_enabled", false},          {"music_enabled", false},   {"init_game", false},
-        {"numof_enter_scene_Game", false}, {"is_guide_SwitchBalls_done", false},
-        {"achievement_first", false},      {"time_left", false},
+        {"num_star_world_2level_5", true},
+        {"num_star_level_7", true},
+        {"moved_level", true},
+        {"daily_gift_time", true},
+        {"Privacy", true},
+        {"reward", true},
+        {"current_world", false},
+        {"high_score", false},
+        {"game_mode", false},
+        {"sound_enabled", false},
+        {"music_enabled", false},
+        {"init_game", false},
+        {"numof_enter_scene_Game", false},
+        {"is_guide_SwitchBalls_done", false},
+        {"achievement_first", false},
+        {"time_left", false},
     };
     for (const Case& c : cases) EXPECT_EQ(PrefKinds::IsPlain(c.key), c.plain) << c.key;
 }

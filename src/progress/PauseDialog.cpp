@@ -15,18 +15,24 @@ void PauseDialog::OnActivate() {
     if (sound) sound->SetIsOn(Sound::IsEnabled(), false);
 }
 
-void PauseDialog::MenuClick() { GotoMenu(); }
+void PauseDialog::MenuClick() {
+    GotoMenu();
+}
 
 void PauseDialog::GotoMenu() {
     SaveSetting();
     CUtils::LoadScene(0, false);
 }
 
-void PauseDialog::ContinueClick() { SaveSetting(); }
+void PauseDialog::ContinueClick() {
+    SaveSetting();
+}
 
 void PauseDialog::SaveSetting() {
     if (music && Music::instance) Music::instance->SetEnabled(music->IsOn(), true);
     if (sound && Sound::instance) Sound::instance->SetEnabled(sound->IsOn());
 }
 
-void PauseDialog::OnToggleChanged() { MyButton::PlayClick(); }
+void PauseDialog::OnToggleChanged() {
+    MyButton::PlayClick();
+}

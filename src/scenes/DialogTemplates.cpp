@@ -30,7 +30,7 @@ namespace {
 constexpr Vector2 PANEL_SIZE{600, 440};
 constexpr Vector2 TALL_PANEL_SIZE{600, 580};
 constexpr Vector2 BUTTON_SIZE{230, 92};
-constexpr float BUTTON_GAP = 260;  // between the centres of two answer buttons
+constexpr float BUTTON_GAP = 260;   // between the centres of two answer buttons
 constexpr float BUTTON_INSET = 86;  // from the panel's bottom edge to the buttons' centres
 constexpr float TITLE_INSET = 66;   // from the panel's top edge to the title's centre
 constexpr int TITLE_FONT_SIZE = 44;
@@ -63,8 +63,8 @@ GameObject* Place(GameObject* parent, const std::string& name, Vector2 position,
     return o;
 }
 
-Text* AddText(GameObject* parent, const std::string& name, const std::string& value, int fontSize, Vector2 position,
-              Vector2 size, Color color, bool bold) {
+Text* AddText(GameObject* parent, const std::string& name, const std::string& value, int fontSize,
+              Vector2 position, Vector2 size, Color color, bool bold) {
     auto* text = Place(parent, name, position, size)->AddComponent<Text>();
     text->text = value;
     text->fontSize = fontSize;
@@ -118,8 +118,8 @@ Frame MakeDialog(GameObject* parent, const std::string& name, Vector2 panelSize,
     image->type = Image::Type::Sliced;
     panel->AddComponent<CanvasGroup>();
     const float top = panelSize.y / 2;
-    dialog->title = AddText(panel, "Title", title, TITLE_FONT_SIZE, {0, top - TITLE_INSET}, {panelSize.x - 60, 64},
-                            TITLE_COLOR, true)
+    dialog->title = AddText(panel, "Title", title, TITLE_FONT_SIZE, {0, top - TITLE_INSET},
+                            {panelSize.x - 60, 64}, TITLE_COLOR, true)
                         ->gameObject;
     dialog->message = AddText(panel, "Message", message, MESSAGE_FONT_SIZE, {0, top - TITLE_INSET - 120},
                               {panelSize.x - 80, 150}, MESSAGE_COLOR, false)
@@ -127,7 +127,9 @@ Frame MakeDialog(GameObject* parent, const std::string& name, Vector2 panelSize,
     return {root, panel};
 }
 
-float ButtonRow(Vector2 panelSize) { return -panelSize.y / 2 + BUTTON_INSET; }
+float ButtonRow(Vector2 panelSize) {
+    return -panelSize.y / 2 + BUTTON_INSET;
+}
 
 // Yes and no answers side by side, yes on the right where the thumb rests.
 void AddAnswers(GameObject* panel, YesNoDialog* dialog, Vector2 panelSize, const std::string& prefix,
@@ -136,9 +138,8 @@ void AddAnswers(GameObject* panel, YesNoDialog* dialog, Vector2 panelSize, const
     AddButton(panel, prefix + "NoButton", no, SECONDARY_FACE, {-BUTTON_GAP / 2, y})->onClick.Add([dialog] {
         dialog->OnNoClick();
     });
-    AddButton(panel, prefix + "YesButton", yes, PRIMARY_FACE, {BUTTON_GAP / 2, y}, yesLabel)->onClick.Add([dialog] {
-        dialog->OnYesClick();
-    });
+    AddButton(panel, prefix + "YesButton", yes, PRIMARY_FACE, {BUTTON_GAP / 2, y}, yesLabel)
+        ->onClick.Add([dialog] { dialog->OnYesClick(); });
 }
 
 void AddCloseButton(GameObject* panel, Dialog* dialog, const std::string& name, Vector2 position) {
@@ -155,8 +156,8 @@ void AddMoreGamesButton(GameObject* panel, const std::string& name, Vector2 posi
 }
 
 // A switch of the pause dialog: the off icon on a neutral face, covered by the on face while on.
-Toggle* AddSwitch(GameObject* panel, const std::string& name, const std::string& caption, const std::string& icon,
-                  float y) {
+Toggle* AddSwitch(GameObject* panel, const std::string& name, const std::string& caption,
+                  const std::string& icon, float y) {
     AddText(panel, name + "Label", caption, MESSAGE_FONT_SIZE + 4, {-90, y}, {260, 80}, MESSAGE_COLOR, true)
         ->alignment = Text::Align::Left;
     auto* o = Place(panel, name, {170, y}, {120, 92});
@@ -207,7 +208,8 @@ void AddSettingSwitch(GameObject* panel, const std::string& name, const std::str
 
 GameObject* QuitGameTemplate(GameObject* parent) {
     QuitGameDialog* dialog = nullptr;
-    auto f = MakeDialog(parent, "QuitGameDialog", PANEL_SIZE, "QUIT", "Do you want to quit the game?", dialog);
+    auto f =
+        MakeDialog(parent, "QuitGameDialog", PANEL_SIZE, "QUIT", "Do you want to quit the game?", dialog);
     AddAnswers(f.panel, dialog, PANEL_SIZE, "Quit", "YES", "NO");
     return f.root;
 }
@@ -239,12 +241,10 @@ GameObject* PauseTemplate(GameObject* parent) {
         t->onValueChanged.Add([dialog](bool) { dialog->OnToggleChanged(); });
     // Carrying on is the answer most players want: it sits on the warm face, on the right.
     const float y = ButtonRow(TALL_PANEL_SIZE);
-    AddButton(f.panel, "PauseHomeButton", "HOME", SECONDARY_FACE, {-BUTTON_GAP / 2, y})->onClick.Add([dialog] {
-        dialog->OnYesClick();
-    });
-    AddButton(f.panel, "PauseResumeButton", "RESUME", PRIMARY_FACE, {BUTTON_GAP / 2, y})->onClick.Add([dialog] {
-        dialog->OnNoClick();
-    });
+    AddButton(f.panel, "PauseHomeButton", "HOME", SECONDARY_FACE, {-BUTTON_GAP / 2, y})
+        ->onClick.Add([dialog] { dialog->OnYesClick(); });
+    AddButton(f.panel, "PauseResumeButton", "RESUME", PRIMARY_FACE, {BUTTON_GAP / 2, y})
+        ->onClick.Add([dialog] { dialog->OnNoClick(); });
     return f.root;
 }
 
@@ -338,15 +338,24 @@ std::shared_ptr<const AnimatorController> DialogTemplates::DialogAnimation() {
 
 Template DialogTemplates::For(DialogType type) {
     switch (type) {
-        case DialogType::PromoteQuit: return PromoteQuitTemplate;
-        case DialogType::PromotePopup: return PromotePopupTemplate;
-        case DialogType::QuitGame: return QuitGameTemplate;
-        case DialogType::Pause: return PauseTemplate;
-        case DialogType::Settings: return SettingsTemplate;
-        case DialogType::YesNo: return YesNoTemplate;
-        case DialogType::Ok: return OkTemplate;
-        case DialogType::Continue: return ContinueTemplate;
-        case DialogType::InviteFriends: return InviteFriendsTemplate;
+        case DialogType::PromoteQuit:
+            return PromoteQuitTemplate;
+        case DialogType::PromotePopup:
+            return PromotePopupTemplate;
+        case DialogType::QuitGame:
+            return QuitGameTemplate;
+        case DialogType::Pause:
+            return PauseTemplate;
+        case DialogType::Settings:
+            return SettingsTemplate;
+        case DialogType::YesNo:
+            return YesNoTemplate;
+        case DialogType::Ok:
+            return OkTemplate;
+        case DialogType::Continue:
+            return ContinueTemplate;
+        case DialogType::InviteFriends:
+            return InviteFriendsTemplate;
     }
     return {};
 }
@@ -354,9 +363,9 @@ Template DialogTemplates::For(DialogType type) {
 void DialogTemplates::Register(DialogController& controller) {
     constexpr int SLOTS = int(DialogType::InviteFriends) + 1;
     controller.baseDialogs.assign(SLOTS, Template{});
-    for (DialogType type : {DialogType::PromoteQuit, DialogType::PromotePopup, DialogType::QuitGame, DialogType::Pause,
-                            DialogType::Settings, DialogType::YesNo, DialogType::Ok, DialogType::Continue,
-                            DialogType::InviteFriends})
+    for (DialogType type : {DialogType::PromoteQuit, DialogType::PromotePopup, DialogType::QuitGame,
+                            DialogType::Pause, DialogType::Settings, DialogType::YesNo, DialogType::Ok,
+                            DialogType::Continue, DialogType::InviteFriends})
         controller.baseDialogs[size_t(type)] = For(type);
 }
 

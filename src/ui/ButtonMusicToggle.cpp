@@ -8,7 +8,9 @@ void ButtonMusicToggle::OnActivate() {
     SetIsOn(Music::IsEnabled());
 }
 
-void ButtonMusicToggle::OnEnable() { SetIsOn(Music::IsEnabled()); }
+void ButtonMusicToggle::OnEnable() {
+    SetIsOn(Music::IsEnabled());
+}
 
 void ButtonMusicToggle::OnButtonClick() {
     TButton::OnButtonClick();

@@ -18,8 +18,10 @@ void ButtonReplay::OnButtonClick() {
     }
     // The yes answer replays as Replay() does, even if this button is gone by then.
     const bool fader = useScreenFader;
-    DialogController::instance->ShowYesNoDialog("", CONFIRM_TEXT, [fader] { CUtils::ReloadScene(fader); }, nullptr,
-                                                DialogShow::STACK);
+    DialogController::instance->ShowYesNoDialog(
+        "", CONFIRM_TEXT, [fader] { CUtils::ReloadScene(fader); }, nullptr, DialogShow::STACK);
 }
 
-void ButtonReplay::Replay() { CUtils::ReloadScene(useScreenFader); }
+void ButtonReplay::Replay() {
+    CUtils::ReloadScene(useScreenFader);
+}

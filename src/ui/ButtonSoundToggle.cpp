@@ -7,7 +7,9 @@ void ButtonSoundToggle::OnActivate() {
     SetIsOn(Sound::IsEnabled());
 }
 
-void ButtonSoundToggle::OnEnable() { SetIsOn(Sound::IsEnabled()); }
+void ButtonSoundToggle::OnEnable() {
+    SetIsOn(Sound::IsEnabled());
+}
 
 void ButtonSoundToggle::OnButtonClick() {
     TButton::OnButtonClick();

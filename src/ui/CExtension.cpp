@@ -31,4 +31,6 @@ std::string CExtension::TimeText(int time) {
     return TwoDigits(minutes) + ":" + TwoDigits(seconds);
 }
 
-void CExtension::SetTimeText(Text* text, const std::string& preFix, int time) { SetText(text, preFix + TimeText(time)); }
+void CExtension::SetTimeText(Text* text, const std::string& preFix, int time) {
+    SetText(text, preFix + TimeText(time));
+}

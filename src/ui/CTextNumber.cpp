@@ -15,4 +15,6 @@ void CTextNumber::SetNumber(int value) {
     UpdateUI();
 }
 
-void CTextNumber::UpdateUI() { CExtension::SetText(gameObject, std::to_string(number)); }
+void CTextNumber::UpdateUI() {
+    CExtension::SetText(gameObject, std::to_string(number));
+}

@@ -65,4 +65,6 @@ void Dialog::Hide() {
     }
 }
 
-void Dialog::OnDialogCompleteClosed() { onDialogCompleteClosed.Remove(completeClosedListener); }
+void Dialog::OnDialogCompleteClosed() {
+    onDialogCompleteClosed.Remove(completeClosedListener);
+}

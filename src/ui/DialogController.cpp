@@ -76,12 +76,14 @@ Dialog* DialogController::ShowDialog(Dialog* dialog, DialogShow option) {
 }
 
 YesNoDialog* DialogController::ShowYesNoDialog(const std::string& title, const std::string& content,
-                                               Listener onYesListener, Listener onNoListenter, DialogShow option) {
+                                               Listener onYesListener, Listener onNoListenter,
+                                               DialogShow option) {
     Dialog* made = GetDialog(DialogType::YesNo);
     if (!made) return nullptr;
     auto* dialog = dynamic_cast<YesNoDialog*>(made);
     if (!dialog) {
-        std::fprintf(stderr, "DialogController: the YesNo template '%s' is not a yes/no dialog; nothing shown\n",
+        std::fprintf(stderr,
+                     "DialogController: the YesNo template '%s' is not a yes/no dialog; nothing shown\n",
                      made->gameObject->name.c_str());
         Destroy(made->gameObject);
         return nullptr;
@@ -93,8 +95,8 @@ YesNoDialog* DialogController::ShowYesNoDialog(const std::string& title, const s
     return ShowDialog(dialog, option) ? dialog : nullptr;
 }
 
-OkDialog* DialogController::ShowOkDialog(const std::string& title, const std::string& content, Listener onOkListener,
-                                         DialogShow option) {
+OkDialog* DialogController::ShowOkDialog(const std::string& title, const std::string& content,
+                                         Listener onOkListener, DialogShow option) {
     Dialog* made = GetDialog(DialogType::Ok);
     if (!made) return nullptr;
     auto* dialog = dynamic_cast<OkDialog*>(made);
@@ -120,7 +122,8 @@ Dialog* DialogController::GetDialog(DialogType type) {
     GameObject* object = Instantiate(baseDialogs[size_t(index)], nullptr);
     Dialog* dialog = object ? object->GetComponent<Dialog>() : nullptr;
     if (!dialog) {
-        std::fprintf(stderr, "DialogController: the template of dialog kind %s builds no dialog; nothing shown\n",
+        std::fprintf(stderr,
+                     "DialogController: the template of dialog kind %s builds no dialog; nothing shown\n",
                      DialogTypeName(type).c_str());
         if (object) Destroy(object);
         return nullptr;
@@ -137,7 +140,9 @@ void DialogController::CloseDialog(DialogType type) {
     if (Dialog* d = current.Get(); d && d->dialogType == type) d->Close();
 }
 
-bool DialogController::IsDialogShowing() const { return current.Get() != nullptr; }
+bool DialogController::IsDialogShowing() const {
+    return current.Get() != nullptr;
+}
 
 bool DialogController::IsDialogShowing(DialogType type) const {
     Dialog* d = current.Get();

@@ -5,7 +5,9 @@
 #include "engine/SceneManager.h"
 #include "ui/DialogController.h"
 
-void DialogOverlay::OnCreate() { overlay = gameObject->GetComponent<Image>(); }
+void DialogOverlay::OnCreate() {
+    overlay = gameObject->GetComponent<Image>();
+}
 
 void DialogOverlay::OnActivate() {
     controller = DialogController::instance;
@@ -14,9 +16,13 @@ void DialogOverlay::OnActivate() {
     closedListener = controller->onDialogsClosed.Add([this] { OnDialogClosed(); });
 }
 
-void DialogOverlay::OnEnable() { sceneLoadedListener = SceneManager::SceneLoaded().Add([this] { OnSceneLoaded(); }); }
+void DialogOverlay::OnEnable() {
+    sceneLoadedListener = SceneManager::SceneLoaded().Add([this] { OnSceneLoaded(); });
+}
 
-void DialogOverlay::OnDisable() { SceneManager::SceneLoaded().Remove(sceneLoadedListener); }
+void DialogOverlay::OnDisable() {
+    SceneManager::SceneLoaded().Remove(sceneLoadedListener);
+}
 
 void DialogOverlay::OnDestroy() {
     if (DialogController* c = controller.Get()) {

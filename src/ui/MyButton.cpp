@@ -9,7 +9,9 @@ void MyButton::OnActivate() {
     if (button) button->onClick.Add([this] { OnButtonClick(); });
 }
 
-void MyButton::OnButtonClick() { PlayClick(); }
+void MyButton::OnButtonClick() {
+    PlayClick();
+}
 
 void MyButton::PlayClick() {
     if (Sound::instance) Sound::instance->PlayButton(Sound::Button::Default);

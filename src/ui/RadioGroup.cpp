@@ -10,7 +10,8 @@ void RadioGroup::OnActivate() {
     int stored = PrefStore::GetInt(preferenceKey, 0);
     // A tampered store may hold a choice the group does not have.
     if (!highlights.empty() && (stored < 0 || stored >= int(highlights.size()))) {
-        std::fprintf(stderr, "RadioGroup '%s': stored choice %d of \"%s\" is not one of its %zu; choice 0 shown\n",
+        std::fprintf(stderr,
+                     "RadioGroup '%s': stored choice %d of \"%s\" is not one of its %zu; choice 0 shown\n",
                      gameObject->name.c_str(), stored, preferenceKey.c_str(), highlights.size());
         stored = 0;
     }
@@ -23,4 +24,6 @@ void RadioGroup::OnItemClick(int index) {
     selectedIndex = index;
 }
 
-void RadioGroup::SaveChanged() { PrefStore::SetInt(preferenceKey, selectedIndex); }
+void RadioGroup::SaveChanged() {
+    PrefStore::SetInt(preferenceKey, selectedIndex);
+}

@@ -5,7 +5,8 @@
 
 namespace {
 void SetPartActive(const std::vector<GameObject*>& parts, int index, bool active) {
-    if (index >= 0 && size_t(index) < parts.size() && parts[size_t(index)]) parts[size_t(index)]->SetActive(active);
+    if (index >= 0 && size_t(index) < parts.size() && parts[size_t(index)])
+        parts[size_t(index)]->SetActive(active);
 }
 }  // namespace
 
@@ -29,7 +30,9 @@ void TabBehaviour::TabChanged(int index) {
     }
 }
 
-void TabBehaviour::SetCurrentTab(int index) { TabChanged(index); }
+void TabBehaviour::SetCurrentTab(int index) {
+    TabChanged(index);
+}
 
 void TabBehaviour::TabVisible(int) {}
 

@@ -5,7 +5,8 @@
 
 namespace {
 void SetPageActive(const std::vector<GameObject*>& pages, int index, bool active) {
-    if (index >= 0 && size_t(index) < pages.size() && pages[size_t(index)]) pages[size_t(index)]->SetActive(active);
+    if (index >= 0 && size_t(index) < pages.size() && pages[size_t(index)])
+        pages[size_t(index)]->SetActive(active);
 }
 }  // namespace
 
@@ -27,6 +28,10 @@ void TabDialog::SetCurrentTab(int index) {
 
 void TabDialog::TabVisible(int) {}
 
-void TabDialog::TabSelected(int index) { SetPageActive(tabContents, index, true); }
+void TabDialog::TabSelected(int index) {
+    SetPageActive(tabContents, index, true);
+}
 
-void TabDialog::TabUnselected(int index) { SetPageActive(tabContents, index, false); }
+void TabDialog::TabUnselected(int index) {
+    SetPageActive(tabContents, index, false);
+}

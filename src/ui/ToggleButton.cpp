@@ -8,7 +8,9 @@ void ToggleButton::SetIsOn(bool value) {
     UpdateButtons();
 }
 
-void ToggleButton::Toggle() { SetIsOn(!isOn); }
+void ToggleButton::Toggle() {
+    SetIsOn(!isOn);
+}
 
 void ToggleButton::UpdateButtons() {
     if (on) on->gameObject->SetActive(isOn);

@@ -8,11 +8,14 @@
 #include "ui/CExtension.h"
 #include "ui/MyButton.h"
 
-void UpDownNumber::OnActivate() { SetNumber(number); }
+void UpDownNumber::OnActivate() {
+    SetNumber(number);
+}
 
 void UpDownNumber::SetNumber(int value) {
     number = value;
-    CExtension::SetText(gameObject, hasLimit ? std::to_string(number) + "/" + std::to_string(max) : std::to_string(number));
+    CExtension::SetText(
+        gameObject, hasLimit ? std::to_string(number) + "/" + std::to_string(max) : std::to_string(number));
     if (auto listener = onNumberChanged) listener();
 }
 

@@ -1,10 +1,9 @@
-#include "progress/ContinueDialog.h"
-#include "progress/PauseDialog.h"
-
 #include "app/Music.h"
 #include "engine/PrefStore.h"
 #include "engine/SceneManager.h"
 #include "engine/Toggle.h"
+#include "progress/ContinueDialog.h"
+#include "progress/PauseDialog.h"
 #include "ui/DialogTestKit.h"
 
 namespace {
@@ -27,7 +26,8 @@ protected:
         };
         controller->baseDialogs[size_t(DialogType::Continue)] = [](GameObject* parent) {
             GameObject* root = Bare<ContinueDialog>("Continue")(parent);
-            root->GetComponent<ContinueDialog>()->yesText = GameObject::Create("Yes", root)->AddComponent<Text>();
+            root->GetComponent<ContinueDialog>()->yesText =
+                GameObject::Create("Yes", root)->AddComponent<Text>();
             return root;
         };
     }
@@ -87,8 +87,8 @@ TEST_F(PauseContinueDialogTest, ContinueLeftAloneCountsDownAndAnswersNoOnce) {
         Frames(second == 0 ? 1 : 60);
         labels.push_back(d->yesText->text);
     }
-    EXPECT_EQ(labels, (std::vector<std::string>{"YES (7)", "YES (6)", "YES (5)", "YES (4)", "YES (3)", "YES (2)",
-                                                "YES (1)", "YES (0)"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"YES (7)", "YES (6)", "YES (5)", "YES (4)", "YES (3)",
+                                                "YES (2)", "YES (1)", "YES (0)"}));
     EXPECT_EQ(noAnswers, 1);
     EXPECT_EQ(Clicks(), 1);
     Frames(120);

@@ -1,15 +1,14 @@
-#include "scenes/DialogTemplates.h"
-
 #include "app/DialogHooks.h"
-#include "engine/EngineFixture.h"
 #include "engine/Animator.h"
 #include "engine/Canvas.h"
+#include "engine/EngineFixture.h"
 #include "engine/EventSystem.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/Json.h"
 #include "engine/SceneRenderer.h"
 #include "engine/Snapshot.h"
+#include "scenes/DialogTemplates.h"
 #include "ui/DialogController.h"
 #include "ui/QuitGame.h"
 
@@ -38,9 +37,9 @@ protected:
 };
 
 TEST_F(DialogTemplatesTest, EveryKindWithATemplateShowsAndClosesAfterItsHidingClip) {
-    for (DialogType type : {DialogType::PromoteQuit, DialogType::PromotePopup, DialogType::QuitGame, DialogType::Pause,
-                            DialogType::Settings, DialogType::YesNo, DialogType::Ok, DialogType::Continue,
-                            DialogType::InviteFriends}) {
+    for (DialogType type : {DialogType::PromoteQuit, DialogType::PromotePopup, DialogType::QuitGame,
+                            DialogType::Pause, DialogType::Settings, DialogType::YesNo, DialogType::Ok,
+                            DialogType::Continue, DialogType::InviteFriends}) {
         Dialog* d = controller->ShowDialog(type, DialogShow::REPLACE_CURRENT);
         ASSERT_NE(d, nullptr) << DialogTypeName(type);
         Frames(SHOW_FRAMES);
@@ -49,7 +48,8 @@ TEST_F(DialogTemplatesTest, EveryKindWithATemplateShowsAndClosesAfterItsHidingCl
         EXPECT_EQ(d->anim->ClipLength(d->hidingAnimation), DialogTemplates::HIDE_LENGTH);
         d->Close();
         Frames(HIDE_FRAMES - 3);
-        EXPECT_TRUE(controller->IsDialogShowing(type)) << DialogTypeName(type) << " closes only after its clip";
+        EXPECT_TRUE(controller->IsDialogShowing(type))
+            << DialogTypeName(type) << " closes only after its clip";
         Frames(3);
         EXPECT_FALSE(controller->IsDialogShowing()) << DialogTypeName(type);
         EXPECT_FALSE(Overlay()->Enabled());

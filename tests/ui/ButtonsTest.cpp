@@ -1,5 +1,3 @@
-#include "ui/MyButton.h"
-
 #include "DialogTestKit.h"
 #include "app/Music.h"
 #include "engine/Button.h"
@@ -14,6 +12,7 @@
 #include "ui/ButtonSoundToggle.h"
 #include "ui/CButton.h"
 #include "ui/CExtension.h"
+#include "ui/MyButton.h"
 #include "ui/RadioGroup.h"
 #include "ui/UpDownNumber.h"
 
@@ -74,14 +73,16 @@ TEST_P(SwitchTest, ClicksWriteTheSetting) {
     EXPECT_EQ(toggle->gameObject->GetComponent<Image>()->sprite, toggle->off);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SwitchTest, ::testing::Values(SwitchCase{"Sound", false}, SwitchCase{"Music", true}),
+INSTANTIATE_TEST_SUITE_P(Cases, SwitchTest,
+                         ::testing::Values(SwitchCase{"Sound", false}, SwitchCase{"Music", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ButtonsTest, RadioGroupKeepsTheStoredChoiceUntilSaveChanged) {
     auto* o = GameObject::Create("Radio");
     auto* group = o->AddComponent<RadioGroup>();
     group->preferenceKey = "radio_choice";
-    for (int i = 0; i < 3; ++i) group->highlights.push_back(GameObject::Create("h", o)->AddComponent<Image>());
+    for (int i = 0; i < 3; ++i)
+        group->highlights.push_back(GameObject::Create("h", o)->AddComponent<Image>());
     Frames(1);
     EXPECT_EQ(group->GetSelectedIndex(), 0);
     EXPECT_TRUE(group->highlights[0]->gameObject->ActiveSelf());
@@ -100,7 +101,8 @@ TEST_F(ButtonsTest, RadioGroupFallsBackToTheFirstChoiceForATamperedValue) {
     auto* o = GameObject::Create("Radio");
     auto* group = o->AddComponent<RadioGroup>();
     group->preferenceKey = "radio_choice";
-    for (int i = 0; i < 2; ++i) group->highlights.push_back(GameObject::Create("h", o)->AddComponent<Image>());
+    for (int i = 0; i < 2; ++i)
+        group->highlights.push_back(GameObject::Create("h", o)->AddComponent<Image>());
     testing::internal::CaptureStderr();
     Frames(1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("radio_choice"), std::string::npos);

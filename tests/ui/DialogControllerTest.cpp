@@ -1,7 +1,6 @@
-#include "ui/DialogController.h"
-
 #include "DialogTestKit.h"
 #include "engine/Image.h"
+#include "ui/DialogController.h"
 #include "ui/DialogOverlay.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineFixture.h"
 #include "app/Sound.h"
 #include "engine/Animator.h"
 #include "engine/AudioClip.h"
 #include "engine/AudioMixer.h"
 #include "engine/AudioSource.h"
+#include "engine/EngineFixture.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Text.h"
@@ -81,8 +81,10 @@ protected:
         controller = o->AddComponent<DialogController>();
         controller->baseDialogs.resize(10);
         controller->baseDialogs[size_t(DialogType::Pause)] = Bare<Dialog>("PauseTest");
-        controller->baseDialogs[size_t(DialogType::Settings)] = Bare<Dialog>("SettingsTest", Anim::NoHidingClip);
-        controller->baseDialogs[size_t(DialogType::PromotePopup)] = Bare<Dialog>("PlainTest", Anim::NoAnimator);
+        controller->baseDialogs[size_t(DialogType::Settings)] =
+            Bare<Dialog>("SettingsTest", Anim::NoHidingClip);
+        controller->baseDialogs[size_t(DialogType::PromotePopup)] =
+            Bare<Dialog>("PlainTest", Anim::NoAnimator);
         controller->baseDialogs[size_t(DialogType::YesNo)] = Bare<YesNoDialog>("YesNoTest");
         controller->baseDialogs[size_t(DialogType::Ok)] = Bare<OkDialog>("OkTest");
         controller->onDialogsOpened.Add([this] { ++opened; });

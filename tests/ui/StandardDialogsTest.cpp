@@ -1,8 +1,7 @@
-#include "ui/QuitGameDialog.h"
-
 #include "DialogTestKit.h"
 #include "engine/Engine.h"
 #include "ui/OkDialog.h"
+#include "ui/QuitGameDialog.h"
 #include "ui/TabBehaviour.h"
 #include "ui/TabDialog.h"
 #include "ui/YesNoDialog.h"
@@ -19,9 +18,10 @@ protected:
             trace.push_back(controller->IsDialogShowing(DialogType::YesNo) ? "current" : "gone");
         };
         auto no = [this] { trace.push_back("no"); };
-        YesNoDialog* d = withListeners ? controller->ShowYesNoDialog("Title", "Sure?", yes, no, DialogShow::STACK)
-                                       : controller->ShowYesNoDialog("Title", "Sure?", nullptr, nullptr,
-                                                                     DialogShow::STACK);
+        YesNoDialog* d =
+            withListeners
+                ? controller->ShowYesNoDialog("Title", "Sure?", yes, no, DialogShow::STACK)
+                : controller->ShowYesNoDialog("Title", "Sure?", nullptr, nullptr, DialogShow::STACK);
         Frames(SHOW_FRAMES + 2);
         return d;
     }
@@ -76,7 +76,8 @@ TEST_F(StandardDialogsTest, EscapeClosesAQuestionWithoutAnyAnswer) {
 
 TEST_F(StandardDialogsTest, OkClicksBeforeAndAfterItsListener) {
     int clicksAtListener = -1;
-    OkDialog* d = controller->ShowOkDialog("", "Done", [&] { clicksAtListener = Clicks(); }, DialogShow::STACK);
+    OkDialog* d = controller->ShowOkDialog(
+        "", "Done", [&] { clicksAtListener = Clicks(); }, DialogShow::STACK);
     Frames(SHOW_FRAMES + 2);
     Clicks();
     d->OnOkClick();
@@ -131,7 +132,8 @@ TabWorld<Tabs> MakeTabs(int firstActivePage) {
         w.highlights.push_back(GameObject::Create("Highlight" + std::to_string(i), o));
     }
     w.tabs = o->AddComponent<Tabs>();
-    for (int i = 0; i < 3; ++i) w.tabs->tabButtons.push_back(GameObject::Create("Tab" + std::to_string(i), o));
+    for (int i = 0; i < 3; ++i)
+        w.tabs->tabButtons.push_back(GameObject::Create("Tab" + std::to_string(i), o));
     w.tabs->tabContents = w.pages;
     if constexpr (std::is_same_v<Tabs, TabBehaviour>) w.tabs->selectedTabs = w.highlights;
     return w;

@@ -1,0 +1,191 @@
+#include "scenes/MenuKit.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/DrawList.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "scenes/GameArt.h"
+#include "ui/ButtonMusicToggle.h"
+#include "ui/ButtonSoundToggle.h"
+#include "ui/CanvasRefiner.h"
+#include "ui/Cover.h"
+#include "ui/GridTile.h"
+#include "ui/UICamera.h"
+
+namespace MenuKit {
+
+namespace {
+
+// Enough tiles from the centre out for the widest and the tallest screen the camera allows.
+constexpr int TILES_RIGHT = 5, TILES_TOP = 8;
+// How far the covers reach past the design area before the first fit sizes them.
+constexpr float COVER_REACH = 800;
+constexpr Color COVER_COLOR = Color(0.03f, 0.05f, 0.14f, 0.55f);
+
+GameObject* BackgroundTile(GameObject* parent) {
+    auto sprite = GameArt::BackgroundTile();
+    GameObject* tile = GameObject::Create("Tile", parent);
+    tile->transform.sizeDelta = {sprite->rect.w, sprite->rect.h};
+    Picture(tile, sprite);
+    return tile;
+}
+
+// A mask hung from one edge of the design area, reaching outward.
+GameObject* CoverMask(const std::string& name, GameObject* area, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
+                      Vector2 sizeDelta) {
+    GameObject* o = GameObject::Create(name, area);
+    o->transform.anchorMin = anchorMin;
+    o->transform.anchorMax = anchorMax;
+    o->transform.pivot = pivot;
+    o->transform.sizeDelta = sizeDelta;
+    Picture(o, GameArt::White(), COVER_COLOR);
+    return o;
+}
+
+// Lays a switch over a face: the face takes the presses and hands them to the switch, whose
+// picture is the icon it flips.
+template <class Toggle>
+void Switch(GameObject* parent, const std::string& name, Vector2 pos, const std::string& onIcon,
+            const std::string& offIcon) {
+    constexpr float SIZE = 84;
+    GameObject* face = Node(name, parent, {1, 1}, pos, {SIZE, SIZE});
+    auto* faceImage = Picture(face, GameArt::ButtonFace(2), Color::White(), true);
+    faceImage->raycastTarget = true;
+    auto* faceButton = face->AddComponent<Button>();
+    faceButton->targetGraphic = faceImage;
+    GameObject* icon = Node("Icon", face, {0.5f, 0.5f}, {0, 3}, {SIZE * 0.56f, SIZE * 0.56f});
+    auto* iconImage = Picture(icon, GameArt::Icon(onIcon));
+    iconImage->preserveAspect = true;
+    auto* iconButton = icon->AddComponent<Button>();
+    auto* toggle = icon->AddComponent<Toggle>();
+    toggle->on = GameArt::Icon(onIcon);
+    toggle->off = GameArt::Icon(offIcon);
+    faceButton->onClick.Add([iconButton] { iconButton->Click(); });
+}
+
+}  // namespace
+
+Screen MakeScreen(const std::string& canvasName) {
+    GameObject* canvas = GameObject::Create(canvasName);
+    canvas->AddComponent<Canvas>();
+    GameObject* bg = Fill("Background", canvas);
+    Picture(bg, nullptr, BACKGROUND);
+    GameObject* tiles = Node("Tiles", bg, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto* grid = tiles->AddComponent<GridTile>();
+    grid->tile = BackgroundTile;
+    grid->numRight = TILES_RIGHT;
+    grid->numTop = TILES_TOP;
+
+    GameObject* area = Node("DesignArea", canvas, {0.5f, 0.5f}, {0, 0}, {720, 1280});
+    area->AddComponent<CanvasRefiner>();
+    auto* cover = area->AddComponent<Cover>();
+    cover->left = CoverMask("CoverLeft", area, {0, 0}, {0, 1}, {1, 0.5f}, {0, 2 * COVER_REACH});
+    cover->right = CoverMask("CoverRight", area, {1, 0}, {1, 1}, {0, 0.5f}, {0, 2 * COVER_REACH});
+    cover->above = CoverMask("CoverAbove", area, {0, 1}, {1, 1}, {0.5f, 0}, {0, 0});
+    cover->below = CoverMask("CoverBelow", area, {0, 0}, {1, 0}, {0.5f, 1}, {0, 0});
+
+    // Last, so that its creation step finds the design area built; it fits the canvas itself.
+    canvas->AddComponent<UICamera>();
+    return {canvas, area};
+}
+
+GameObject* Node(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
+    GameObject* o = GameObject::Create(name, parent);
+    o->transform.SetAnchor(anchor);
+    o->transform.anchoredPosition = pos;
+    o->transform.sizeDelta = size;
+    return o;
+}
+
+GameObject* Fill(const std::string& name, GameObject* parent) {
+    GameObject* o = GameObject::Create(name, parent);
+    o->transform.Stretch();
+    return o;
+}
+
+Image* Picture(GameObject* o, std::shared_ptr<Sprite> sprite, Color color, bool sliced) {
+    auto* image = o->AddComponent<Image>();
+    image->sprite = std::move(sprite);
+    image->color = color;
+    image->type = sliced ? Image::Type::Sliced : Image::Type::Simple;
+    image->raycastTarget = false;
+    return image;
+}
+
+Text* Label(GameObject* parent, const std::string& name, const std::string& value, int size, Color color,
+            Vector2 anchor, Vector2 pos, Vector2 box, Text::Align align, bool bold) {
+    GameObject* o = Node(name, parent, anchor, pos, box);
+    auto* text = o->AddComponent<Text>();
+    text->text = value;
+    text->fontSize = size;
+    text->color = color;
+    text->alignment = align;
+    text->bold = bold;
+    text->outline = SHADOW;
+    return text;
+}
+
+Button* FaceButton(GameObject* parent, const std::string& name, int face, Vector2 anchor, Vector2 pos, Vector2 size,
+                   std::function<void()> action) {
+    GameObject* o = Node(name, parent, anchor, pos, size);
+    auto* image = Picture(o, GameArt::ButtonFace(face), Color::White(), true);
+    image->raycastTarget = true;
+    auto* button = o->AddComponent<Button>();
+    button->targetGraphic = image;
+    if (action) button->onClick.Add(std::move(action));
+    return button;
+}
+
+Button* IconButton(GameObject* parent, const std::string& name, int face, const std::string& icon, Vector2 anchor,
+                   Vector2 pos, Vector2 size, std::function<void()> action) {
+    Button* button = FaceButton(parent, name, face, anchor, pos, size, std::move(action));
+    float s = std::min(size.x, size.y) * 0.56f;
+    Picture(Node("Icon", button->gameObject, {0.5f, 0.5f}, {0, 3}, {s, s}), GameArt::Icon(icon))->preserveAspect = true;
+    return button;
+}
+
+Button* WideButton(GameObject* parent, const std::string& name, int face, const std::string& icon,
+                   const std::string& caption, int fontSize, Vector2 anchor, Vector2 pos, Vector2 size,
+                   std::function<void()> action) {
+    Button* button = FaceButton(parent, name, face, anchor, pos, size, std::move(action));
+    GameObject* o = button->gameObject;
+    float h = size.y * 0.44f;
+    // Icon and caption together, centred on the face.
+    float captionWidth = MeasureText(caption, fontSize, true);
+    if (captionWidth <= 0) captionWidth = float(caption.size()) * float(fontSize) * 0.7f;
+    float total = h + 16 + captionWidth;
+    float left = -total / 2;
+    Picture(Node("Icon", o, {0.5f, 0.5f}, {left + h / 2, 3}, {h, h}), GameArt::Icon(icon))->preserveAspect = true;
+    Label(o, "Caption", caption, fontSize, VALUE, {0.5f, 0.5f}, {left + h + 16 + captionWidth / 2, 4},
+          {captionWidth + 8, size.y - 10});
+    return button;
+}
+
+void AudioSwitches(GameObject* parent, Vector2 pos) {
+    Switch<ButtonMusicToggle>(parent, "musicBtn", pos, "music_on", "music_off");
+    Switch<ButtonSoundToggle>(parent, "soundBtn", {pos.x - 100, pos.y}, "sound_on", "sound_off");
+}
+
+GameObject* Frame(const std::string& name, GameObject* parent, float thickness, float gap, Color color) {
+    GameObject* frame = Fill(name, parent);
+    frame->transform.Stretch(-gap, -gap, -gap, -gap);
+    auto bar = [&](const char* barName, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 size) {
+        GameObject* o = GameObject::Create(barName, frame);
+        o->transform.anchorMin = anchorMin;
+        o->transform.anchorMax = anchorMax;
+        o->transform.pivot = pivot;
+        o->transform.sizeDelta = size;
+        Picture(o, GameArt::White(), color);
+    };
+    bar("Top", {0, 1}, {1, 1}, {0.5f, 1}, {0, thickness});
+    bar("Bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, thickness});
+    bar("Left", {0, 0}, {0, 1}, {0, 0.5f}, {thickness, -2 * thickness});
+    bar("Right", {1, 0}, {1, 1}, {1, 0.5f}, {thickness, -2 * thickness});
+    return frame;
+}
+
+}  // namespace MenuKit

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Math.h"
+#include "engine/Text.h"
+#include "engine/Texture.h"
+
+class Button;
+class GameObject;
+class Image;
+
+// The building blocks the two menu screens share, as a scene editor's prefabs would be: the
+// fitted canvas with its tiled background and covers, pictures, texts and buttons in the game's
+// look. Sizes and positions are in design pixels.
+namespace MenuKit {
+
+// Colours of the menus, matched to the game screen.
+constexpr Color BACKGROUND = Color::Hex(0x0F1638);
+constexpr Color CAPTION = Color::Hex(0x8FA6E8);
+constexpr Color VALUE = Color::Hex(0xFFFFFF);
+constexpr Color GOLD = Color::Hex(0xFFD23A);
+constexpr Color SHADOW = Color(0.02f, 0.03f, 0.1f, 0.85f);
+constexpr Color DIM = Color(0.02f, 0.03f, 0.09f, 0.78f);
+
+// The parts every menu scene starts with.
+struct Screen {
+    // The root canvas, fitted by its UICamera.
+    GameObject* canvas;
+    // The design area, sized to the fit; menus lay their content out in it.
+    GameObject* area;
+};
+// The fitted canvas, the tiled background over the whole screen, the design area and the covers
+// over whatever lies outside it.
+Screen MakeScreen(const std::string& canvasName);
+
+// An object anchored and pivoted at a fraction of its parent, placed and sized in design pixels.
+GameObject* Node(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 pos, Vector2 size);
+// An object filling its parent.
+GameObject* Fill(const std::string& name, GameObject* parent);
+// A picture that lets presses through; `sliced` keeps a frame's corners at their size.
+Image* Picture(GameObject* o, std::shared_ptr<Sprite> sprite, Color color = Color::White(), bool sliced = false);
+// A text in the game's font with a dark outline.
+Text* Label(GameObject* parent, const std::string& name, const std::string& value, int size, Color color,
+            Vector2 anchor, Vector2 pos, Vector2 box, Text::Align align = Text::Align::Center, bool bold = true);
+
+// A raised button face (0 warm, 1 cool, 2 neutral) that clicks `action`. The action plays the
+// click itself, as every handler of the game does.
+Button* FaceButton(GameObject* parent, const std::string& name, int face, Vector2 anchor, Vector2 pos, Vector2 size,
+                   std::function<void()> action);
+// A face with one icon in the middle.
+Button* IconButton(GameObject* parent, const std::string& name, int face, const std::string& icon, Vector2 anchor,
+                   Vector2 pos, Vector2 size, std::function<void()> action);
+// A wide face with an icon and a caption.
+Button* WideButton(GameObject* parent, const std::string& name, int face, const std::string& icon,
+                   const std::string& caption, int fontSize, Vector2 anchor, Vector2 pos, Vector2 size,
+                   std::function<void()> action);
+// The sound and music switches, side by side, ending at `pos` from the top-right corner.
+void AudioSwitches(GameObject* parent, Vector2 pos);
+// A thin frame of four bars around its parent, outside it by `gap`.
+GameObject* Frame(const std::string& name, GameObject* parent, float thickness, float gap, Color color);
+
+}  // namespace MenuKit

@@ -34,8 +34,8 @@ int RunWindow(const CommandLine& options) {
         case SdlBackend::StartResult::Started:
             break;
         case SdlBackend::StartResult::NoDisplay:
-            std::cerr << "brickwell: no display found (" << problem
-                      << "): run it under a virtual one with 'xvfb-run -s \"-screen 0 1080x1920x24\" brickwell', "
+            std::cerr << "brickwell: no display to open a window on (" << problem
+                      << "); run it under a virtual one with 'xvfb-run -s \"-screen 0 1080x1920x24\" brickwell', "
                          "or without a window with 'brickwell --headless --script FILE.json'"
                       << std::endl;
             return 1;

@@ -23,11 +23,14 @@ double FramePeriod() {
     return 1.0 / rate;
 }
 
-bool NoDisplay(const char* error) {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    bool none = (!display || !*display) && (!wayland || !*wayland);
-    return none || std::strstr(error, "video device") != nullptr;
+bool Set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Drivers that draw nowhere a person can see; used only when asked for by name (tests).
+bool Invisible(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 }  // namespace
@@ -46,11 +49,21 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
     // Touch and mouse stay apart: each reaches the game once, as what it is.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    bool driverChosen = Set("SDL_VIDEODRIVER");
+    if (!driverChosen && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+        problem = "DISPLAY and WAYLAND_DISPLAY are not set";
+        return StartResult::NoDisplay;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         problem = SDL_GetError();
-        return NoDisplay(problem.c_str()) ? StartResult::NoDisplay : StartResult::Failed;
+        return std::strstr(problem.c_str(), "video device") ? StartResult::NoDisplay : StartResult::Failed;
     }
     videoStarted = true;
+    // SDL falls back on an invisible driver when no display answers: a window nobody sees.
+    if (!driverChosen && Invisible(SDL_GetCurrentVideoDriver())) {
+        problem = std::string("no display answered; SDL fell back on its ") + SDL_GetCurrentVideoDriver() + " driver";
+        return StartResult::NoDisplay;
+    }
     window = SDL_CreateWindow("Brickwell", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {

@@ -1,5 +1,6 @@
 #include "scenes/GameScene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/Music.h"
@@ -116,10 +117,11 @@ Button* WideButton(GameObject* parent, const std::string& name, int style, const
     auto* button = o->AddComponent<Button>();
     button->targetGraphic = face;
     float h = size.y * 0.46f;
-    GameObject* glyph = Node("Icon", o, {0, 0.5f}, {24, 3}, {h, h});
+    float pad = size.y < 80 ? 14 : 24;
+    GameObject* glyph = Node("Icon", o, {0, 0.5f}, {pad, 3}, {h, h});
     Picture(glyph, GameArt::Icon(icon))->preserveAspect = true;
-    Label(o, "Caption", caption, 30, VALUE, {0, 0.5f}, {24 + h + 12, 3}, {size.x - h - 48, size.y - 12},
-          Text::Align::Left, true);
+    Label(o, "Caption", caption, size.y < 80 ? 22 : 30, VALUE, {0, 0.5f}, {pad + h + 8, 3},
+          {size.x - h - pad * 2, size.y - 12}, Text::Align::Left, true);
     return button;
 }
 
@@ -181,15 +183,14 @@ void BuildSide(MainController& mc, GameObject* screen) {
     GameObject* side = Node("Side", screen, {0, 0}, {SIDE_X, 0}, {SIDE_W, SCREEN_H});
     float y = 0;
 
-    // Pause and menu share the top corner: one shows while playing, the other afterwards.
-    Button* pause = MakeButton(side, "pauseBtn", 2, "pause", "", {1, 1}, {0, y}, {72, 68});
+    // Pause and menu share the top of the column: one shows while playing, the other afterwards.
+    Button* pause = WideButton(side, "pauseBtn", 2, "pause", "PAUSE", {0, 1}, {0, y}, {SIDE_W, 68});
     pause->onClick.Add([&mc] { mc.OnPauseClick(); });
     mc.pauseBtn = pause->gameObject;
-    Button* menu = MakeButton(side, "menuBtn", 2, "home", "", {1, 1}, {0, y}, {72, 68});
+    Button* menu = WideButton(side, "menuBtn", 1, "home", "MENU", {0, 1}, {0, y}, {SIDE_W, 68});
     menu->onClick.Add([&mc] { mc.OnMenuClick(); });
     menu->gameObject->SetActive(false);
     mc.menuBtn = menu->gameObject;
-    Label(side, "Title", "BRICK\nWELL", 18, GOLD, {0, 1}, {0, y - 6}, {SIDE_W - 80, 56}, Text::Align::Left, true)->wrap = true;
     y -= 78;
 
     // The hold box is itself the hold button.
@@ -284,7 +285,7 @@ GameObject* BuildBottom(MainController& mc, GameObject* canvas) {
     mc.pauseBotPanel = paused;
 
     GameObject* ended = Fill("endGameBotPanel", bottom);
-    Label(ended, "Hint", "THANKS FOR PLAYING", 22, CAPTION, {0.5f, 0.5f}, {0, 0}, {600, 40}, Text::Align::Center, true);
+    Label(ended, "Hint", "WELL PLAYED", 22, CAPTION, {0.5f, 0.5f}, {0, 0}, {600, 40}, Text::Align::Center, true);
     ended->SetActive(false);
     mc.endGameBotPanel = ended;
     return bottom;
@@ -295,7 +296,7 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     GameObject* root = Fill("EndGamePanel", canvas);
     Picture(root, GameArt::White(), DIM)->raycastTarget = true;
     auto* panel = root->AddComponent<EndGamePanel>();
-    GameObject* card = Node("Card", root, {0.5f, 0.5f}, {0, 30}, {600, 800});
+    GameObject* card = Node("Card", root, {0.5f, 0.5f}, {0, 30}, {600, 760});
     Picture(card, GameArt::Panel(0), Color::White(), true);
 
     GameObject* failed = Fill("_pnlFailed", card);
@@ -312,20 +313,21 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
 
     GameObject* status = Node("status", card, {0.5f, 1}, {0, -108}, {0, 0});
     panel->status = Picture(status, nullptr, Color::Clear());
-    GameObject* badge = Node("diffImg", card, {0.5f, 1}, {0, -110}, {104, 104});
+    GameObject* badge = Node("diffImg", card, {0.5f, 1}, {0, -104}, {100, 100});
     panel->diffImg = Picture(badge, GameArt::DifficultyBadge(0));
     panel->diffImg->preserveAspect = true;
+    Label(card, "DifficultyCaption", "DIFFICULTY", 18, CAPTION, {0.5f, 1}, {0, -208}, {300, 24}, Text::Align::Center, true);
 
     // The block of result texts, nudged up or down by mode.
-    GameObject* infor = Node("infor", card, {0.5f, 0.5f}, {0, 0}, {520, 200});
+    GameObject* infor = Node("infor", card, {0.5f, 0.5f}, {0, 0}, {520, 170});
     auto resultRow = [&](const std::string& name, const std::string& caption, float y) {
         Text* c = Label(infor, name + "Caption", caption, 24, CAPTION, {0, 1}, {20, y}, {280, 44}, Text::Align::Left, true);
         Text* v = Label(infor, name, "0", 36, VALUE, {1, 1}, {-20, y}, {240, 44}, Text::Align::Right, true);
         return std::pair{c, v};
     };
-    panel->scoreTxt = resultRow("scoreTxt", "SCORE", -40).second;
-    panel->lineTxt = resultRow("lineTxt", "LINES", -96).second;
-    auto [timeCaption, timeValue] = resultRow("timerTxt", "TIME", -152);
+    panel->scoreTxt = resultRow("scoreTxt", "SCORE", -8).second;
+    panel->lineTxt = resultRow("lineTxt", "LINES", -64).second;
+    auto [timeCaption, timeValue] = resultRow("timerTxt", "TIME", -120);
     timeCaption->gameObject->name = "timeTypeTxt";
     panel->timeTypeTxt = timeCaption;
     panel->timerTxt = timeValue;
@@ -356,23 +358,23 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     panel->starObjs = starRow;
 
     // The answers along the bottom: home, the main answer, and a small one at the right.
-    Button* home = MakeButton(card, "endMenuBtn", 2, "home", "", {0.5f, 0}, {-200, 78}, {104, 100});
+    Button* home = MakeButton(card, "endMenuBtn", 2, "home", "", {0.5f, 0}, {-200, 40}, {104, 100});
     home->onClick.Add([&mc] { mc.OnMenuClick(); });
-    Button* replay = WideButton(card, "replayBtn", 0, "replay", "REPLAY", {0.5f, 0}, {0, 78}, {260, 100});
+    Button* replay = WideButton(card, "replayBtn", 0, "replay", "REPLAY", {0.5f, 0}, {0, 40}, {260, 100});
     replay->onClick.Add([&mc] { mc.OnReplayClick(); });
     panel->replayBtn = replay->gameObject;
-    Button* next = WideButton(card, "nextBtn", 0, "next", "NEXT", {0.5f, 0}, {0, 78}, {260, 100});
+    Button* next = WideButton(card, "nextBtn", 0, "next", "NEXT", {0.5f, 0}, {0, 40}, {260, 100});
     next->onClick.Add([&mc] { mc.OnNextClick(); });
     next->gameObject->SetActive(false);
     panel->nextBtn = next->gameObject;
-    Button* replaySmall = MakeButton(card, "replaySmallBtn", 1, "replay", "", {0.5f, 0}, {200, 78}, {104, 100});
+    Button* replaySmall = MakeButton(card, "replaySmallBtn", 1, "replay", "", {0.5f, 0}, {200, 40}, {104, 100});
     replaySmall->onClick.Add([&mc] { mc.OnReplayClick(); });
     replaySmall->gameObject->SetActive(false);
     panel->replaySmallBtn = replaySmall->gameObject;
-    Button* leaderboard = MakeButton(card, "leaderboardBtn", 1, "trophy", "", {0.5f, 0}, {200, 78}, {104, 100});
+    Button* leaderboard = MakeButton(card, "leaderboardBtn", 1, "trophy", "", {0.5f, 0}, {200, 40}, {104, 100});
     leaderboard->onClick.Add([&mc] { mc.OnLeaderboardClick(); });
     panel->leaderboardBtn = leaderboard->gameObject;
-    Button* share = MakeButton(card, "fbBtn", 1, "star", "", {0.5f, 0}, {200, 78}, {104, 100});
+    Button* share = MakeButton(card, "fbBtn", 1, "star", "", {0.5f, 0}, {200, 40}, {104, 100});
     share->onClick.Add([&mc] { mc.OnFacebookClick(); });
     share->gameObject->SetActive(false);
     panel->fbBtn = share->gameObject;
@@ -404,7 +406,7 @@ void BuildGameScene() {
     BuildBackground(canvasObject);
 
     // The playing screen hangs from the top of the canvas; the fitting camera scales it.
-    GameObject* screen = Node("PlayScreen", canvasObject, {0.5f, 1}, {0, 0}, {SCREEN_W, SCREEN_H});
+    GameObject* screen = Node("PlayScreen", canvasObject, {0.5f, 1}, {0, -10}, {SCREEN_W, SCREEN_H});
     BuildWell(*mc, screen);
     BuildSide(*mc, screen);
     GameObject* bottom = BuildBottom(*mc, canvasObject);

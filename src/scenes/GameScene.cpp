@@ -342,7 +342,7 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     panel->highLineTxt = Label(best, "highLineTxt", "0", 34, VALUE, {0.75f, 1}, {0, -62}, {240, 44}, Text::Align::Center, true);
     panel->highScoreObj = best;
 
-    GameObject* starRow = Node("starObjs", card, {0.5f, 0.5f}, {0, -150}, {520, 130});
+    GameObject* starRow = Node("starObjs", card, {0.5f, 0.5f}, {0, -172}, {520, 130});
     for (int i = 0; i < 3; ++i) {
         float size = i == 1 ? 120 : 96;
         GameObject* star = Node("Star" + std::to_string(i + 1), starRow, {0.5f, 0.5f}, {float(i - 1) * 150, i == 1 ? 10.f : -4.f}, {size, size});

@@ -36,6 +36,7 @@ public:
     long FramesRun() const { return framesRun; }
     long FramesDrawn() const { return framesDrawn; }
     bool Closing() const { return closing; }
+    SDL_Window* Window() const { return window; }
 
 private:
     // Waits for events or runs the frame that is due; false once the loop should end.

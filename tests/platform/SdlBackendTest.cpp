@@ -123,6 +123,20 @@ TEST_F(SdlBackendTest, KeysPointersAndFocusReachTheGame) {
     EXPECT_EQ(seen.pauses, (std::vector<bool>{true, false}));
 }
 
+TEST_F(SdlBackendTest, AResizedWindowResizesTheScreenAndIsRedrawn) {
+    backend.RunFrames(2);
+    long drawn = backend.FramesDrawn();
+    SDL_SetWindowSize(backend.Window(), 600, 800);
+    backend.RunFrames(2);
+    EXPECT_EQ(Engine::ScreenSize(), Vector2(600, 800));
+    EXPECT_EQ(backend.FramesDrawn(), drawn + 1);
+    // A click lands where the button now is: the middle of the new size.
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 300, 400));
+    Push(Mouse(SDL_MOUSEBUTTONUP, 300, 400));
+    backend.RunFrames(2);
+    EXPECT_EQ(seen.clicks, 1);
+}
+
 TEST_F(SdlBackendTest, ClosingTheWindowRunsTheQuitHandlerAndEndsTheLoop) {
     backend.RunFrames(2);
     SDL_Event quit{};

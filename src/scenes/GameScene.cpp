@@ -138,8 +138,9 @@ GameObject* Box(GameObject* parent, const std::string& name, const std::string& 
 void BuildBackground(GameObject* canvas) {
     GameObject* bg = Fill("Background", canvas);
     Picture(bg, nullptr, Color::Hex(0x0F1638));
-    // Tiles from the centre out, enough to cover a tall phone or a wide window.
-    constexpr int COLS = 14, ROWS = 18;
+    // Tiles from the centre out, enough to cover a tall phone; wider windows show the plain ground
+    // colour, which matches the tile's, at their sides.
+    constexpr int COLS = 8, ROWS = 12;
     constexpr float TILE = 128;
     for (int j = 0; j < ROWS; ++j)
         for (int i = 0; i < COLS; ++i) {

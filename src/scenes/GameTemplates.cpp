@@ -107,10 +107,9 @@ GameObject* CellTemplate(GameObject* parent) {
     GameObject* o = Corner("Cell", parent, {CELL, CELL});
     auto* part = o->AddComponent<BrickPart>();
     part->image = AddImage(o, nullptr, Color::White());
-    // A soft gloss along the top of an ordinary cell; ghost and layout cells hide it.
-    GameObject* frame = Corner("Gloss", o, {CELL - 12, 3});
-    frame->transform.anchoredPosition = {6, CELL - 9};
-    AddImage(frame, GameArt::White(), Color(1, 1, 1, 0.18f));
+    // The decoration over an ordinary cell; the cell picture carries its own sheen, so it is a
+    // plain marker that ghost and layout cells hide.
+    GameObject* frame = Corner("Frame", o, {CELL, CELL});
     part->frame = frame;
     return o;
 }

@@ -1,0 +1,122 @@
+// Costs of the game board: one frame of game logic while a piece drops over a crowded board, and
+// a whole ten-minute classic game played by a simple scripted player, both on the manual clock.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/PrefStore.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "game/Brick.h"
+#include "game/MainController.h"
+#include "scenes/GameScene.h"
+
+namespace {
+
+constexpr float FRAME = 1 / 60.f;
+double wallClock = 1'000'000.0;
+
+void StartClassicGame(int difficulty) {
+    Engine::Reset();
+    PrefStore::Reset();
+    Random::Seed(5);
+    Time::SetWallClock([] { return wallClock; });
+    SceneManager::Register(0, "Home", [] { GameObject::Create("Home"); });
+    SceneManager::Register(2, "Game", BuildGameScene);
+    PrefStore::SetInt("game_mode", 0);
+    PrefStore::SetInt("difficulty_index", difficulty);
+    SceneManager::LoadSceneNow(2);
+}
+
+void Step() {
+    wallClock += FRAME;
+    Input::BeginFrame();
+    Engine::Frame(FRAME);
+}
+
+// Lays `count` landed cells on the board, row by row from the floor, one hole per row so that no
+// row is ever full.
+void FillBoard(int count) {
+    MainController& mc = *MainController::instance;
+    std::vector<GridPos> cells;
+    for (int row = 0; int(cells.size()) < count; ++row)
+        for (int col = 0; col < MainController::NUM_COL && int(cells.size()) < count; ++col)
+            if (col != (row * 3) % MainController::NUM_COL) cells.push_back({float(col), float(row)});
+    // Whole pieces of four cells, as the board holds them after real play.
+    for (size_t i = 0; i < cells.size(); i += 4) {
+        std::vector<GridPos> group(cells.begin() + std::ptrdiff_t(i),
+                                   cells.begin() + std::ptrdiff_t(std::min(cells.size(), i + 4)));
+        Brick* b = Instantiate<Brick>(mc.brickTemplate, mc.brickRegion);
+        b->SpawnStaticBrick(group);
+        b->brickType = int(i / 4) % 7;
+        b->movable = false;
+        b->UpdateCorner();
+        mc.bricks.insert(mc.bricks.begin(), b);
+    }
+}
+
+void BM_FrameAtDropSpeed(benchmark::State& state) {
+    StartClassicGame(1);
+    Step();
+    FillBoard(int(state.range(0)));
+    MainController& mc = *MainController::instance;
+    Step();
+    Brick* piece = mc.currentBrick.Get();
+    auto lift = [&] {
+        piece->brickPos = {4, 40};
+        piece->flashed = false;
+        piece->MoveFlash();
+    };
+    lift();
+    for (auto _ : state) {
+        Step();
+        if (piece->brickPos.y < 30) {
+            state.PauseTiming();
+            lift();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["cells"] = double(state.range(0));
+    Engine::Reset();
+}
+BENCHMARK(BM_FrameAtDropSpeed)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A scripted player: every five seconds it pushes the piece a few columns one way or the other
+// and now and then turns it; pieces otherwise fall at difficulty 0. A game that ends is replayed.
+void BM_TenMinuteClassicGame(benchmark::State& state) {
+    constexpr int FRAMES = 10 * 60 * 60;
+    const int moves[] = {-4, 3, -1, 2, -3, 4, 0, -2, 1};
+    int games = 0;
+    for (auto _ : state) {
+        StartClassicGame(0);
+        games = 1;
+        for (int f = 1; f <= FRAMES; ++f) {
+            Input::BeginFrame();
+            int beat = f % 300, turn = (f / 300) % 9;
+            int m = moves[turn];
+            if (beat < 2 * (m < 0 ? -m : m) && beat % 2 == 0) Input::KeyEvent(m < 0 ? KeyCode::Left : KeyCode::Right, true);
+            if (beat < 2 * (m < 0 ? -m : m) && beat % 2 == 1) Input::KeyEvent(m < 0 ? KeyCode::Left : KeyCode::Right, false);
+            if (beat == 20 && turn % 3 == 0) Input::KeyEvent(KeyCode::Up, true);
+            if (beat == 21 && turn % 3 == 0) Input::KeyEvent(KeyCode::Up, false);
+            wallClock += FRAME;
+            Engine::Frame(FRAME);
+            MainController* mc = MainController::instance;
+            if (mc && mc->gameState == MainController::GAMESTATE::ENDGAME && beat == 299) {
+                mc->OnReplayClick();
+                ++games;
+            }
+        }
+    }
+    Engine::Reset();
+    state.counters["games"] = games;
+    state.counters["frames"] = FRAMES;
+}
+BENCHMARK(BM_TenMinuteClassicGame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

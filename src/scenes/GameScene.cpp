@@ -137,10 +137,10 @@ GameObject* Box(GameObject* parent, const std::string& name, const std::string& 
 
 void BuildBackground(GameObject* canvas) {
     GameObject* bg = Fill("Background", canvas);
-    Picture(bg, nullptr, Color::Hex(0x0F1638));
+    Picture(bg, nullptr, Color::Hex(0x121A3F));  // the tile's own ground colour
     // Tiles from the centre out, enough to cover a tall phone; wider windows show the plain ground
     // colour, which matches the tile's, at their sides.
-    constexpr int COLS = 8, ROWS = 12;
+    constexpr int COLS = 10, ROWS = 12;
     constexpr float TILE = 128;
     for (int j = 0; j < ROWS; ++j)
         for (int i = 0; i < COLS; ++i) {

@@ -195,27 +195,27 @@ void BuildSide(MainController& mc, GameObject* screen) {
     y -= 78;
 
     // The hold box is itself the hold button.
-    GameObject* hold = Box(side, "holdBtn", "HOLD", {0, y}, {SIDE_W, 122});
+    GameObject* hold = Box(side, "holdBtn", "HOLD", {0, y}, {SIDE_W, 132});
     hold->GetComponent<Image>()->raycastTarget = true;
     auto* holdButton = hold->AddComponent<Button>();
     holdButton->onPress.Add([&mc] { mc.OnHoldClick(); });
-    GameObject* holdSlot = Node("Slot", hold, {0.5f, 0.5f}, {0, -12}, {0, 0});
+    GameObject* holdSlot = Node("Slot", hold, {0.5f, 0.5f}, {0, -14}, {0, 0});
     mc.holdBrick = GameTemplates::MakeScenePiece("HoldBrick", holdSlot, 0.5f, false);
-    Text* hint = Label(hold, "touchHereTxt", "TAP TO HOLD", 15, Color(1, 1, 1, 0.55f), {0.5f, 0.5f}, {0, -12},
+    Text* hint = Label(hold, "touchHereTxt", "TAP TO HOLD", 15, Color(1, 1, 1, 0.55f), {0.5f, 0.5f}, {0, -14},
                        {SIDE_W - 12, 40});
     hint->wrap = true;
     mc.touchHereTxt = hint->gameObject;
-    y -= 130;
+    y -= 140;
 
-    GameObject* next = Box(side, "NextBox", "NEXT", {0, y}, {SIDE_W, 122});
-    GameObject* nextSlot = Node("Slot", next, {0.5f, 0.5f}, {0, -12}, {0, 0});
+    GameObject* next = Box(side, "NextBox", "NEXT", {0, y}, {SIDE_W, 132});
+    GameObject* nextSlot = Node("Slot", next, {0.5f, 0.5f}, {0, -14}, {0, 0});
     mc.nextBrick = GameTemplates::MakeScenePiece("NextBrick", nextSlot, 0.5f, false);
-    y -= 128;
-    GameObject* next2 = Box(side, "Next2Box", "", {0, y}, {SIDE_W, 96});
+    y -= 138;
+    GameObject* next2 = Box(side, "Next2Box", "", {0, y}, {SIDE_W, 100});
     GameObject* next2Slot = Node("Slot", next2, {0.5f, 0.5f}, {0, 0}, {0, 0});
     mc.next2Brick = GameTemplates::MakeScenePiece("Next2Brick", next2Slot, 0.5f, false);
     next2->GetComponent<Image>()->color = Color(1, 1, 1, 0.75f);
-    y -= 104;
+    y -= 108;
 
     // Score, lines and the difficulty or stage, then the goal bar or the clock.
     GameObject* info = Box(side, "InfoBox", "", {0, y}, {SIDE_W, SCREEN_H + y});

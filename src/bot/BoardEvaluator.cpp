@@ -1,0 +1,110 @@
+#include "bot/BoardEvaluator.h"
+
+#include <bit>
+
+#include "game/MainController.h"
+
+namespace {
+
+// Transitions between filled and empty along each row up to the stack's height; the walls count
+// as filled.
+int RowTransitions(const BotBoard& b, int height) {
+    int n = 0;
+    for (int r = 0; r < height; ++r) {
+        // Wall bits on both sides, then count changes between neighbouring bits.
+        uint32_t row = uint32_t(b.rows[size_t(r)]) << 1 | 1u | 1u << (BotBoard::COLS + 1);
+        n += std::popcount((row ^ (row >> 1)) & ((1u << (BotBoard::COLS + 1)) - 1));
+    }
+    return n;
+}
+
+// Transitions between filled and empty up each column; the floor counts as filled and the open
+// top as empty.
+int ColumnTransitions(const BotBoard& b, int height) {
+    int n = 0;
+    uint16_t below = BotBoard::FULL;
+    for (int r = 0; r <= height && r < BotBoard::ROWS; ++r) {
+        uint16_t row = b.rows[size_t(r)];
+        n += std::popcount(uint16_t(row ^ below));
+        below = row;
+    }
+    return n;
+}
+
+int Holes(const BotBoard& b, int height) {
+    int n = 0;
+    uint16_t covered = 0;
+    for (int r = height; r-- > 0;) {
+        uint16_t row = b.rows[size_t(r)];
+        n += std::popcount(uint16_t(covered & ~row & BotBoard::FULL));
+        covered |= row;
+    }
+    return n;
+}
+
+int WellSums(const BotBoard& b, int height) {
+    int sum = 0;
+    for (int c = 0; c < BotBoard::COLS; ++c) {
+        int depth = 0;
+        for (int r = height; r-- > 0;) {
+            bool inWell = !b.Filled(c, r) && b.Filled(c - 1, r) && b.Filled(c + 1, r);
+            if (inWell) {
+                ++depth;
+                sum += depth;
+            } else if (b.Filled(c, r)) {
+                depth = 0;
+            }
+        }
+    }
+    return sum;
+}
+
+}  // namespace
+
+BoardEvaluator::Weights BoardEvaluator::Classic() { return Weights{}; }
+
+BoardEvaluator::Weights BoardEvaluator::Challenge() {
+    Weights w;
+    // Rows that take grey cells away are what wins a level; rows of the player's own cells alone
+    // only buy time.
+    w.greyLeft = -1.5;
+    w.greyCleared = 6;
+    w.erodedCells = 2;
+    return w;
+}
+
+BoardEvaluator::Features BoardEvaluator::Measure(const BotBoard& before, const BotShape& shape, int ox, int oy,
+                                                 BotBoard& after) {
+    Features f;
+    after = before;
+    after.Place(shape, ox, oy);
+    f.landingHeight = oy + (shape.minY + shape.maxY) / 2.0;
+    int greyBefore = before.GreyCount();
+    uint32_t mask = 0;
+    f.rowsCleared = after.ClearFull(&mask);
+    if (f.rowsCleared > 0) {
+        int own = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            int r = oy + shape.y[i];
+            if (r >= 0 && r < 32 && (mask >> r & 1)) ++own;
+        }
+        f.erodedCells = f.rowsCleared * own;
+    }
+    f.topOut = f.rowsCleared == 0 && oy + shape.maxY >= MainController::TOP_OUT_ROW;
+    f.greyLeft = after.GreyCount();
+    f.greyCleared = greyBefore - f.greyLeft;
+    f.height = after.Height();
+    f.rowTransitions = RowTransitions(after, f.height);
+    f.columnTransitions = ColumnTransitions(after, f.height);
+    f.holes = Holes(after, f.height);
+    f.wellSums = WellSums(after, f.height);
+    return f;
+}
+
+double BoardEvaluator::Score(const Features& f, const Weights& w) {
+    if (f.topOut) return -1e9;
+    double over = f.height > w.safeHeight ? f.height - w.safeHeight : 0;
+    return w.landingHeight * f.landingHeight + w.erodedCells * f.erodedCells + w.rowTransitions * f.rowTransitions +
+           w.columnTransitions * f.columnTransitions + w.holes * f.holes + w.wellSums * f.wellSums +
+           w.danger * over * over + w.greyLeft * f.greyLeft + w.greyCleared * f.greyCleared;
+}

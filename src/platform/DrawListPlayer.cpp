@@ -11,6 +11,9 @@ namespace {
 
 // Past these counts, entries not used by the latest frame are dropped, oldest first.
 constexpr size_t MAX_PICTURES = 256;
+constexpr size_t MAX_SCALED = 768;
+// Parts drawn larger than this many pixels are scaled on every draw instead of kept.
+constexpr int MAX_SCALED_PIXELS = 1024 * 1024;
 constexpr size_t MAX_TEXTS = 384;
 
 Uint8 Byte(float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
@@ -41,6 +44,8 @@ DrawListPlayer::~DrawListPlayer() { Forget(); }
 void DrawListPlayer::Forget() {
     for (auto& [id, p] : pictures) SDL_DestroyTexture(p.texture);
     pictures.clear();
+    for (auto& [key, p] : scaled) SDL_DestroyTexture(p.texture);
+    scaled.clear();
     for (auto& [key, t] : texts) {
         if (t.fill) SDL_DestroyTexture(t.fill);
         if (t.outline) SDL_DestroyTexture(t.outline);
@@ -89,6 +94,7 @@ SDL_Texture* DrawListPlayer::PictureFor(const Texture& texture) {
                                       texture.Height());
         if (!p.texture) return nullptr;
         SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
     }
     SDL_UpdateTexture(p.texture, nullptr, texture.Pixels().data(), texture.Width() * 4);
     p.version = texture.Version();
@@ -96,15 +102,55 @@ SDL_Texture* DrawListPlayer::PictureFor(const Texture& texture) {
     return p.texture;
 }
 
+SDL_Texture* DrawListPlayer::ScaledFor(const Texture& texture, const SDL_Rect& source, int width, int height) {
+    ScaledKey key{texture.Id(), texture.Version(), source.x, source.y, source.w, source.h, width, height};
+    Scaled& entry = scaled[key];
+    entry.lastUsed = playCount;
+    if (entry.texture) return entry.texture;
+    // The picture's own pixels, read in place.
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture.Pixels().data()),
+                                                            texture.Width(), texture.Height(), 32,
+                                                            texture.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (whole && part) {
+        SDL_Rect from = source;
+        if (SDL_SoftStretchLinear(whole, &from, part, nullptr) == 0) {
+            entry.texture = SDL_CreateTextureFromSurface(renderer, part);
+            if (entry.texture) {
+                SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                ++uploads;
+            }
+        }
+    }
+    SDL_FreeSurface(part);
+    SDL_FreeSurface(whole);
+    SDL_Texture* made = entry.texture;
+    if (!made) scaled.erase(key);
+    return made;
+}
+
 void DrawListPlayer::DrawSprite(const DrawCommand& c) {
     if (!c.texture) return;
-    SDL_Texture* t = PictureFor(*c.texture);
+    const Texture& texture = *c.texture;
+    if (texture.Pixels().size() < size_t(texture.Width()) * size_t(texture.Height()) * 4) return;
+    SDL_Rect src = ToPixels(c.source);
+    SDL_Rect dst = ToPixels(c.dest);
+    SDL_Rect bounds{0, 0, texture.Width(), texture.Height()};
+    if (!SDL_IntersectRect(&src, &bounds, &src) || dst.w <= 0 || dst.h <= 0) return;
+    // The software renderer scales and blends in one slow step; a part scaled once to the size
+    // it is drawn at and then only blended costs a fraction of that on every later frame.
+    bool sameSize = src.w == dst.w && src.h == dst.h;
+    if (!sameSize && dst.w * dst.h <= MAX_SCALED_PIXELS) {
+        if (SDL_Texture* part = ScaledFor(texture, src, dst.w, dst.h)) {
+            Tint(part, c.color);
+            SDL_RenderCopy(renderer, part, nullptr, &dst);
+            return;
+        }
+    }
+    SDL_Texture* t = PictureFor(texture);
     if (!t) return;
     Tint(t, c.color);
-    SDL_Rect src = ToPixels(c.source);
-    if (src.w <= 0 || src.h <= 0) return;
-    SDL_FRect dst = ToF(c.dest);
-    SDL_RenderCopyF(renderer, t, &src, &dst);
+    SDL_RenderCopy(renderer, t, &src, &dst);
 }
 
 SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& width, int& height) {
@@ -199,6 +245,7 @@ void DrawListPlayer::Evict() {
         }
     };
     trim(pictures, MAX_PICTURES, [](Picture& p) { SDL_DestroyTexture(p.texture); });
+    trim(scaled, MAX_SCALED, [](Scaled& p) { SDL_DestroyTexture(p.texture); });
     trim(texts, MAX_TEXTS, [](TextPicture& t) {
         if (t.fill) SDL_DestroyTexture(t.fill);
         if (t.outline) SDL_DestroyTexture(t.outline);

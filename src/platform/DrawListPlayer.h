@@ -28,8 +28,9 @@ public:
     void Forget();
 
     int CachedPictures() const { return int(pictures.size()); }
+    int CachedScaledPictures() const { return int(scaled.size()); }
     int CachedTexts() const { return int(texts.size()); }
-    // Uploads done so far (first uses and new texture versions).
+    // Pictures built so far: uploads of new textures or versions, and parts scaled to a new size.
     int Uploads() const { return uploads; }
 
 private:
@@ -46,6 +47,13 @@ private:
         bool outlineTried = false;
         uint64_t lastUsed = 0;
     };
+    // A part of a picture scaled once to the size it is drawn at.
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        uint64_t lastUsed = 0;
+    };
+    // Texture id, version, source x, y, w, h, drawn w, h.
+    using ScaledKey = std::tuple<uint32_t, uint32_t, int, int, int, int, int, int>;
     // Text, pixel size, bold, wrap width (0 for none), horizontal alignment.
     using TextKey = std::tuple<std::string, int, bool, int, int>;
 
@@ -56,12 +64,14 @@ private:
     void PopClip();
     void ApplyClip();
     SDL_Texture* PictureFor(const Texture& texture);
+    SDL_Texture* ScaledFor(const Texture& texture, const SDL_Rect& source, int width, int height);
     SDL_Texture* RenderText(const TextKey& key, int outline, int& width, int& height);
     void Evict();
 
     SDL_Renderer* renderer;
     FontLibrary* fonts;
     std::map<uint32_t, Picture> pictures;
+    std::map<ScaledKey, Scaled> scaled;
     std::map<TextKey, TextPicture> texts;
     std::vector<SDL_Rect> clips;
     uint64_t playCount = 0;

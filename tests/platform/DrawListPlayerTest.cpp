@@ -123,24 +123,27 @@ TEST_F(DrawListPlayerTest, ClipsThatDoNotMeetHideEverything) {
     ExpectColor(At(50, 50), {0, 255, 0}, "next frame");
 }
 
-TEST_F(DrawListPlayerTest, PicturesAreUploadedOncePerVersion) {
+TEST_F(DrawListPlayerTest, PicturesAreBuiltOncePerVersionAtEverySize) {
     auto t = Solid(Color(1, 0, 0));
-    list.SpritePart(t, {0, 0, 4, 4}, {0, 0, 8, 8}, Color::White());
-    Play();
-    Play();
-    EXPECT_EQ(player->Uploads(), 1);
-    ExpectColor(At(4, 4), {255, 0, 0}, "first version");
-
-    t->SetPixel(0, 0, Color(0, 0, 1));
-    t->SetPixel(1, 1, Color(0, 0, 1));
-    t->Touch();
-    list.Clear();
-    list.SpritePart(t, {0, 0, 4, 4}, {0, 0, 8, 8}, Color::White());
-    Play();
+    auto draw = [&] {
+        list.Clear();
+        list.SpritePart(t, {0, 0, 4, 4}, {0, 0, 4, 4}, Color::White());     // as it is
+        list.SpritePart(t, {0, 0, 4, 4}, {8, 0, 16, 16}, Color::White());   // scaled up
+        Play();
+    };
+    draw();
+    draw();
     EXPECT_EQ(player->Uploads(), 2);
-    ExpectColor(At(0, 0), {0, 0, 255}, "changed pixel");
-    ExpectColor(At(3, 3), {0, 0, 255}, "changed pixel");
-    ExpectColor(At(7, 7), {255, 0, 0}, "unchanged pixel");
+    ExpectColor(At(2, 2), {255, 0, 0}, "first version");
+    ExpectColor(At(15, 8), {255, 0, 0}, "first version, scaled");
+
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) t->SetPixel(x, y, Color(0, 0, 1));
+    t->Touch();
+    draw();
+    EXPECT_EQ(player->Uploads(), 4);
+    ExpectColor(At(2, 2), {0, 0, 255}, "new version");
+    ExpectColor(At(15, 8), {0, 0, 255}, "new version, scaled");
 }
 
 TEST_F(DrawListPlayerTest, TextDrawsInsideItsRectangleAsAligned) {

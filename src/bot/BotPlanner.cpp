@@ -31,7 +31,15 @@ bool PressTurn(const BotBoard& board, int type, BotShape& shape, int& x, int y) 
     return true;
 }
 
-bool SameShape(const BotShape& a, const BotShape& b) { return a.x == b.x && a.y == b.y; }
+// The same cells in any order: turning the square only makes its cells trade places.
+bool SameShape(const BotShape& a, const BotShape& b) {
+    for (size_t i = 0; i < 4; ++i) {
+        bool found = false;
+        for (size_t j = 0; j < 4 && !found; ++j) found = a.x[i] == b.x[j] && a.y[i] == b.y[j];
+        if (!found) return false;
+    }
+    return true;
+}
 
 struct Scored {
     BotPlanner::Placement p;

@@ -34,10 +34,11 @@ int RunWindow(const CommandLine& options) {
         case SdlBackend::StartResult::Started:
             break;
         case SdlBackend::StartResult::NoDisplay:
-            std::cerr << "brickwell: no display to open a window on (" << problem
-                      << "); run it under a virtual one with 'xvfb-run -s \"-screen 0 1080x1920x24\" brickwell', "
-                         "or without a window with 'brickwell --headless --script FILE.json'"
-                      << std::endl;
+            std::cerr
+                << "brickwell: no display to open a window on (" << problem
+                << "); run it under a virtual one with 'xvfb-run -s \"-screen 0 1080x1920x24\" brickwell', "
+                   "or without a window with 'brickwell --headless --script FILE.json'"
+                << std::endl;
             return 1;
         case SdlBackend::StartResult::Failed:
             std::cerr << "brickwell: cannot start: " << problem << std::endl;
@@ -48,7 +49,8 @@ int RunWindow(const CommandLine& options) {
 
     GameSetup();
     char* prefPath = SDL_GetPrefPath("Brickwell", "Brickwell");
-    if (!prefPath) std::cerr << "brickwell: no folder for saved records (" << SDL_GetError() << ")" << std::endl;
+    if (!prefPath)
+        std::cerr << "brickwell: no folder for saved records (" << SDL_GetError() << ")" << std::endl;
     PrefStore::Open(prefPath ? prefPath : "");
     SDL_free(prefPath);
 

@@ -60,8 +60,10 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
             options.seed = seed;
             ++i;
         } else if (arg == "--script") {
-            if (!hasNext || std::string_view(argv[i + 1]).empty()) fail("--script needs a file name");
-            else options.script = argv[i + 1];
+            if (!hasNext || std::string_view(argv[i + 1]).empty())
+                fail("--script needs a file name");
+            else
+                options.script = argv[i + 1];
             ++i;
         } else if (arg == "--window") {
             if (!hasNext || !ParseSize(argv[i + 1], options.windowWidth, options.windowHeight))

@@ -16,9 +16,13 @@ constexpr size_t MAX_SCALED = 768;
 constexpr int MAX_SCALED_PIXELS = 1024 * 1024;
 constexpr size_t MAX_TEXTS = 384;
 
-Uint8 Byte(float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+Uint8 Byte(float v) {
+    return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+}
 
-SDL_FRect ToF(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+SDL_FRect ToF(const Rect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
 
 // Whole-pixel rectangle covering the same area as `r` (edges rounded, so neighbours meet exactly).
 SDL_Rect ToPixels(const Rect& r) {
@@ -33,13 +37,18 @@ void Tint(SDL_Texture* texture, Color c) {
 }
 
 // Outline thickness for a font size: thin but visible at every size.
-int OutlinePixels(int fontSize) { return std::max(1, int(std::lround(fontSize / 14.0))); }
+int OutlinePixels(int fontSize) {
+    return std::max(1, int(std::lround(fontSize / 14.0)));
+}
 
 }  // namespace
 
-DrawListPlayer::DrawListPlayer(SDL_Renderer* renderer_, FontLibrary* fonts_) : renderer(renderer_), fonts(fonts_) {}
+DrawListPlayer::DrawListPlayer(SDL_Renderer* renderer_, FontLibrary* fonts_)
+    : renderer(renderer_), fonts(fonts_) {}
 
-DrawListPlayer::~DrawListPlayer() { Forget(); }
+DrawListPlayer::~DrawListPlayer() {
+    Forget();
+}
 
 void DrawListPlayer::Forget() {
     for (auto& [id, p] : pictures) SDL_DestroyTexture(p.texture);
@@ -62,11 +71,21 @@ void DrawListPlayer::Play(const DrawList& list, Color background) {
     SDL_RenderClear(renderer);
     for (const DrawCommand& c : list.commands) {
         switch (c.kind) {
-            case DrawCommand::Kind::Sprite: DrawSprite(c); break;
-            case DrawCommand::Kind::Fill: DrawFill(c); break;
-            case DrawCommand::Kind::Text: DrawText(c); break;
-            case DrawCommand::Kind::PushClip: PushClip(c.dest); break;
-            case DrawCommand::Kind::PopClip: PopClip(); break;
+            case DrawCommand::Kind::Sprite:
+                DrawSprite(c);
+                break;
+            case DrawCommand::Kind::Fill:
+                DrawFill(c);
+                break;
+            case DrawCommand::Kind::Text:
+                DrawText(c);
+                break;
+            case DrawCommand::Kind::PushClip:
+                PushClip(c.dest);
+                break;
+            case DrawCommand::Kind::PopClip:
+                PopClip();
+                break;
         }
     }
     // A list with more pushes than pops must not leave its clip on the next frame's clear.
@@ -90,8 +109,8 @@ SDL_Texture* DrawListPlayer::PictureFor(const Texture& texture) {
         texture.Pixels().size() < size_t(texture.Width()) * size_t(texture.Height()) * 4)
         return nullptr;
     if (!p.texture) {
-        p.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture.Width(),
-                                      texture.Height());
+        p.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                      texture.Width(), texture.Height());
         if (!p.texture) return nullptr;
         SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
@@ -102,15 +121,16 @@ SDL_Texture* DrawListPlayer::PictureFor(const Texture& texture) {
     return p.texture;
 }
 
-SDL_Texture* DrawListPlayer::ScaledFor(const Texture& texture, const SDL_Rect& source, int width, int height) {
+SDL_Texture* DrawListPlayer::ScaledFor(const Texture& texture, const SDL_Rect& source, int width,
+                                       int height) {
     ScaledKey key{texture.Id(), texture.Version(), source.x, source.y, source.w, source.h, width, height};
     Scaled& entry = scaled[key];
     entry.lastUsed = playCount;
     if (entry.texture) return entry.texture;
     // The picture's own pixels, read in place.
-    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture.Pixels().data()),
-                                                            texture.Width(), texture.Height(), 32,
-                                                            texture.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* whole =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture.Pixels().data()), texture.Width(),
+                                           texture.Height(), 32, texture.Width() * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (whole && part) {
         SDL_Rect from = source;
@@ -188,8 +208,12 @@ void DrawListPlayer::DrawText(const DrawCommand& c) {
         t.outline = RenderText(key, t.outlinePixels, t.outlineWidth, t.outlineHeight);
     }
     // Text is placed on whole pixels so letters stay crisp.
-    float x = hAlign == 0 ? c.dest.x : hAlign == 1 ? c.dest.x + (c.dest.w - float(t.width)) / 2 : c.dest.x + c.dest.w - float(t.width);
-    float y = vAlign == 0 ? c.dest.y : vAlign == 1 ? c.dest.y + (c.dest.h - float(t.height)) / 2 : c.dest.y + c.dest.h - float(t.height);
+    float x = hAlign == 0   ? c.dest.x
+              : hAlign == 1 ? c.dest.x + (c.dest.w - float(t.width)) / 2
+                            : c.dest.x + c.dest.w - float(t.width);
+    float y = vAlign == 0   ? c.dest.y
+              : vAlign == 1 ? c.dest.y + (c.dest.h - float(t.height)) / 2
+                            : c.dest.y + c.dest.h - float(t.height);
     int ix = int(std::lround(x)), iy = int(std::lround(y));
     if (outlined && t.outline) {
         Tint(t.outline, c.outline);

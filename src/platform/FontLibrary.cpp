@@ -85,11 +85,13 @@ bool FontLibrary::Open(std::string& problem) {
     if (regularPath.empty()) {
         const char* setting = std::getenv(FONT_SETTING);
         if (setting && *setting)
-            problem = std::string("Fonts: ") + FONT_SETTING + " names " + setting + ", which is not a font file";
+            problem =
+                std::string("Fonts: ") + FONT_SETTING + " names " + setting + ", which is not a font file";
         else
             problem = std::string("Fonts: DejaVu Sans (") + REGULAR_FILE +
                       ") is not in the standard font folders; install it with 'apt-get install "
-                      "fonts-dejavu-core' or point " + FONT_SETTING + " at a .ttf file";
+                      "fonts-dejavu-core' or point " +
+                      FONT_SETTING + " at a .ttf file";
         return false;
     }
     TTF_Font* probe = TTF_OpenFont(regularPath.c_str(), 16);

@@ -33,8 +33,10 @@ bool HeadlessBackend::Start(int width, int height, std::string& problem) {
         return false;
     }
     std::string fontProblem;
-    if (fonts.Open(fontProblem)) fonts.InstallMeasure();
-    else std::cerr << fontProblem << "; pictures are drawn without text" << std::endl;
+    if (fonts.Open(fontProblem))
+        fonts.InstallMeasure();
+    else
+        std::cerr << fontProblem << "; pictures are drawn without text" << std::endl;
     player = std::make_unique<DrawListPlayer>(renderer, &fonts);
 
     started = true;
@@ -44,11 +46,15 @@ bool HeadlessBackend::Start(int width, int height, std::string& problem) {
     // Sounds are played into a device that is never heard, as on SDL's dummy driver.
     AudioMixer::SetDeviceOpen(true);
     Platform::backend = "headless";
-    Platform::openUrl = [](const std::string& url) { std::cerr << "Headless: would open " << url << std::endl; };
+    Platform::openUrl = [](const std::string& url) {
+        std::cerr << "Headless: would open " << url << std::endl;
+    };
     return true;
 }
 
-void HeadlessBackend::Step() { Engine::Frame(FRAME_SECONDS); }
+void HeadlessBackend::Step() {
+    Engine::Frame(FRAME_SECONDS);
+}
 
 void HeadlessBackend::Draw() {
     SceneRenderer::Build(list);

@@ -114,34 +114,48 @@ std::string ExactText(double value) {
 void SeedRecord(const std::string& key, const Json& value) {
     bool plain = PrefKinds::IsPlain(key);
     if (value.is_boolean()) {
-        if (plain) PrefStore::SetPlainInt(key, value.get<bool>() ? 1 : 0);
-        else PrefStore::SetBool(key, value.get<bool>());
+        if (plain)
+            PrefStore::SetPlainInt(key, value.get<bool>() ? 1 : 0);
+        else
+            PrefStore::SetBool(key, value.get<bool>());
     } else if (value.is_string()) {
-        if (plain) PrefStore::SetPlainString(key, value.get<std::string>());
-        else PrefStore::SetString(key, value.get<std::string>());
+        if (plain)
+            PrefStore::SetPlainString(key, value.get<std::string>());
+        else
+            PrefStore::SetString(key, value.get<std::string>());
     } else if (value.is_number_float()) {
-        if (plain) PrefStore::SetDouble(key, value.get<double>());
-        else PrefStore::SetString(key, ExactText(value.get<double>()));
+        if (plain)
+            PrefStore::SetDouble(key, value.get<double>());
+        else
+            PrefStore::SetString(key, ExactText(value.get<double>()));
     } else {
         int64_t n = value.is_number_unsigned() ? int64_t(value.get<uint64_t>()) : value.get<int64_t>();
         bool fitsInt = n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
-        if (fitsInt && plain) PrefStore::SetPlainInt(key, int(n));
-        else if (fitsInt) PrefStore::SetInt(key, int(n));
-        else if (plain) PrefStore::SetPlainString(key, std::to_string(n));
-        else PrefStore::SetLong(key, n);
+        if (fitsInt && plain)
+            PrefStore::SetPlainInt(key, int(n));
+        else if (fitsInt)
+            PrefStore::SetInt(key, int(n));
+        else if (plain)
+            PrefStore::SetPlainString(key, std::to_string(n));
+        else
+            PrefStore::SetLong(key, n);
     }
 }
 
 Json StoredRecords() {
     Json prefs = Json::object();
     for (const auto& [key, entry] : PrefStore::Entries()) {
-        if (entry.isInt) prefs[key] = entry.intValue;
-        else prefs[key] = entry.textValue;
+        if (entry.isInt)
+            prefs[key] = entry.intValue;
+        else
+            prefs[key] = entry.textValue;
     }
     return prefs;
 }
 
-std::string Quoted(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Quoted(const std::string& text) {
+    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 }  // namespace
 
@@ -307,7 +321,9 @@ bool HeadlessRunner::Apply(const RunnerEvent& event, std::string& problem) {
 }
 
 bool HeadlessRunner::Finger(const RunnerEvent& event, std::string& problem) {
-    const char* verb = event.kind == RunnerEvent::Kind::Tap ? "tap" : event.kind == RunnerEvent::Kind::Press ? "press" : "release";
+    const char* verb = event.kind == RunnerEvent::Kind::Tap     ? "tap"
+                       : event.kind == RunnerEvent::Kind::Press ? "press"
+                                                                : "release";
     if (event.kind == RunnerEvent::Kind::Release) {
         // A finger that is down can always be lifted, even when what it pressed has gone.
         auto it = held.find(event.target);
@@ -320,7 +336,8 @@ bool HeadlessRunner::Finger(const RunnerEvent& event, std::string& problem) {
         return true;
     }
     if (event.kind == RunnerEvent::Kind::Press && held.count(event.target)) {
-        problem = std::string(verb) + " " + Quoted(event.target) + ": it is already pressed; release it first";
+        problem =
+            std::string(verb) + " " + Quoted(event.target) + ": it is already pressed; release it first";
         return false;
     }
     GameObject* target = FindTappable(event.target, problem);
@@ -331,8 +348,10 @@ bool HeadlessRunner::Finger(const RunnerEvent& event, std::string& problem) {
     Vector2 at = SceneRenderer::ScreenRect(target).Center();
     int id = nextPointerId++;
     Input::Pointer({id, PointerEvent::Phase::Down, at});
-    if (event.kind == RunnerEvent::Kind::Tap) Input::Pointer({id, PointerEvent::Phase::Up, at});
-    else held[event.target] = {id, at};
+    if (event.kind == RunnerEvent::Kind::Tap)
+        Input::Pointer({id, PointerEvent::Phase::Up, at});
+    else
+        held[event.target] = {id, at};
     return true;
 }
 
@@ -348,7 +367,8 @@ Json HeadlessRunner::Snapshot() {
 }
 
 Json HeadlessRunner::ListLine() {
-    return {{"frame", Time::frameCount}, {"scene", SceneManager::ActiveSceneIndex()}, {"tappable", Tappable()}};
+    return {
+        {"frame", Time::frameCount}, {"scene", SceneManager::ActiveSceneIndex()}, {"tappable", Tappable()}};
 }
 
 void HeadlessRunner::Print(const Json& line) {
@@ -398,12 +418,16 @@ void HeadlessRunner::RunInteractive() {
             Print(Snapshot());
         } else if (request.contains("snapshot")) {
             if (!only("snapshot")) continue;
-            if (request["snapshot"] != true) Answer("\"snapshot\" must be true", lineNumber);
-            else Print(Snapshot());
+            if (request["snapshot"] != true)
+                Answer("\"snapshot\" must be true", lineNumber);
+            else
+                Print(Snapshot());
         } else if (request.contains("list")) {
             if (!only("list")) continue;
-            if (request["list"] != true) Answer("\"list\" must be true", lineNumber);
-            else Print(ListLine());
+            if (request["list"] != true)
+                Answer("\"list\" must be true", lineNumber);
+            else
+                Print(ListLine());
         } else {
             RunnerEvent event;
             std::string problem;

@@ -5,8 +5,10 @@
 
 namespace {
 
-constexpr const char* SCRIPT_FIELDS[] = {"seed", "prefs", "prefsDir", "scene", "frames", "events", "snapshots"};
-constexpr const char* EVENT_FIELDS[] = {"frame", "key", "down", "tap", "press", "release", "screenshot", "appPause"};
+constexpr const char* SCRIPT_FIELDS[] = {"seed",   "prefs",  "prefsDir", "scene",
+                                         "frames", "events", "snapshots"};
+constexpr const char* EVENT_FIELDS[] = {"frame", "key",     "down",       "tap",
+                                        "press", "release", "screenshot", "appPause"};
 constexpr const char* EVENT_ACTIONS[] = {"key", "tap", "press", "release", "screenshot", "appPause"};
 // Longest run a script may ask for: an hour of play.
 constexpr int MAX_FRAMES = 60 * 60 * 60;
@@ -38,7 +40,9 @@ bool FrameNumber(const Json& value, int& out) {
     return true;
 }
 
-std::string FrameRange() { return "a whole number from 1 to " + std::to_string(MAX_FRAMES); }
+std::string FrameRange() {
+    return "a whole number from 1 to " + std::to_string(MAX_FRAMES);
+}
 
 }  // namespace
 
@@ -71,13 +75,15 @@ bool RunnerScript::ParseEvent(const Json& json, bool withFrame, RunnerEvent& eve
     for (const char* a : EVENT_ACTIONS)
         if (json.contains(a)) {
             if (!action.empty()) {
-                problem = "an event does one thing, but this one has both \"" + action + "\" and \"" + a + "\"";
+                problem =
+                    "an event does one thing, but this one has both \"" + action + "\" and \"" + a + "\"";
                 return false;
             }
             action = a;
         }
     if (action.empty()) {
-        problem = "an event needs one of \"key\", \"tap\", \"press\", \"release\", \"screenshot\", \"appPause\"";
+        problem =
+            "an event needs one of \"key\", \"tap\", \"press\", \"release\", \"screenshot\", \"appPause\"";
         return false;
     }
     if (json.contains("down") && action != "key") {
@@ -87,8 +93,10 @@ bool RunnerScript::ParseEvent(const Json& json, bool withFrame, RunnerEvent& eve
     const Json& value = json[action];
     if (action == "key") {
         event.kind = RunnerEvent::Kind::Key;
-        if (!value.is_string() || (event.key = Input::KeyFromName(value.get<std::string>())) == KeyCode::None) {
-            problem = "event \"key\": " + value.dump() + " is not a key name (\"Left\", \"A\", \"Space\", \"Escape\", ...)";
+        if (!value.is_string() ||
+            (event.key = Input::KeyFromName(value.get<std::string>())) == KeyCode::None) {
+            problem = "event \"key\": " + value.dump() +
+                      " is not a key name (\"Left\", \"A\", \"Space\", \"Escape\", ...)";
             return false;
         }
         if (!json.contains("down") || !json["down"].is_boolean()) {
@@ -148,7 +156,8 @@ bool RunnerScript::Parse(const Json& json, RunnerScript& script, std::string& pr
         for (auto& [key, value] : v.items()) {
             int64_t n = 0;
             bool ok = value.is_string() || value.is_boolean() || value.is_number_float() ||
-                      WholeNumber(value, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), n);
+                      WholeNumber(value, std::numeric_limits<int64_t>::min(),
+                                  std::numeric_limits<int64_t>::max(), n);
             if (key.empty() || !ok) {
                 problem = "\"prefs\" \"" + key + "\": a record holds a number, a text or true/false";
                 return false;
@@ -212,13 +221,15 @@ bool RunnerScript::Parse(const Json& json, RunnerScript& script, std::string& pr
             script.snapshots.push_back(n);
         }
         std::sort(script.snapshots.begin(), script.snapshots.end());
-        script.snapshots.erase(std::unique(script.snapshots.begin(), script.snapshots.end()), script.snapshots.end());
+        script.snapshots.erase(std::unique(script.snapshots.begin(), script.snapshots.end()),
+                               script.snapshots.end());
     }
     if (script.frames) {
         int last = script.LastNamedFrame();
         if (last > *script.frames) {
-            problem = "frame " + std::to_string(last) + " is past the last frame of the run (\"frames\": " +
-                      std::to_string(*script.frames) + ")";
+            problem = "frame " + std::to_string(last) +
+                      " is past the last frame of the run (\"frames\": " + std::to_string(*script.frames) +
+                      ")";
             return false;
         }
     }

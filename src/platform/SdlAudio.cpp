@@ -20,7 +20,9 @@ void SaySilent(const std::string& why) {
 
 }  // namespace
 
-SdlAudio::~SdlAudio() { Close(); }
+SdlAudio::~SdlAudio() {
+    Close();
+}
 
 bool SdlAudio::Open() {
     if (open) return true;

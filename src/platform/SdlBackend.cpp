@@ -61,7 +61,8 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
     videoStarted = true;
     // SDL falls back on an invisible driver when no display answers: a window nobody sees.
     if (!driverChosen && Invisible(SDL_GetCurrentVideoDriver())) {
-        problem = std::string("no display answered; SDL fell back on its ") + SDL_GetCurrentVideoDriver() + " driver";
+        problem = std::string("no display answered; SDL fell back on its ") + SDL_GetCurrentVideoDriver() +
+                  " driver";
         return StartResult::NoDisplay;
     }
     window = SDL_CreateWindow("Brickwell", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -123,8 +124,8 @@ bool SdlBackend::Tick() {
 }
 
 void SdlBackend::RunFrame(uint64_t now) {
-    double seconds = framesRun == 0 ? FramePeriod()
-                                    : double(now - lastFrameAt) / double(SDL_GetPerformanceFrequency());
+    double seconds =
+        framesRun == 0 ? FramePeriod() : double(now - lastFrameAt) / double(SDL_GetPerformanceFrequency());
     lastFrameAt = now;
     Engine::Frame(float(std::clamp(seconds, 0.0, MAX_FRAME_SECONDS)));
     ++framesRun;
@@ -211,14 +212,16 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
-            Input::Pointer({MOUSE_POINTER,
-                            e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Phase::Down : PointerEvent::Phase::Up,
-                            ToScreen(float(e.button.x), float(e.button.y))});
+            Input::Pointer(
+                {MOUSE_POINTER,
+                 e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Phase::Down : PointerEvent::Phase::Up,
+                 ToScreen(float(e.button.x), float(e.button.y))});
             break;
         case SDL_MOUSEMOTION:
             // Only drags matter: a hovering mouse moves nothing in the game.
             if (!(e.motion.state & SDL_BUTTON_LMASK) || e.motion.which == SDL_TOUCH_MOUSEID) break;
-            Input::Pointer({MOUSE_POINTER, PointerEvent::Phase::Move, ToScreen(float(e.motion.x), float(e.motion.y))});
+            Input::Pointer(
+                {MOUSE_POINTER, PointerEvent::Phase::Move, ToScreen(float(e.motion.x), float(e.motion.y))});
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -227,7 +230,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             SDL_GetRendererOutputSize(renderer, &ow, &oh);
             Vector2 at{e.tfinger.x * float(ow), e.tfinger.y * float(oh)};
             int id = FingerId(e.tfinger.fingerId);
-            auto phase = e.type == SDL_FINGERDOWN   ? PointerEvent::Phase::Down
+            auto phase = e.type == SDL_FINGERDOWN ? PointerEvent::Phase::Down
                          : e.type == SDL_FINGERUP ? PointerEvent::Phase::Up
                                                   : PointerEvent::Phase::Move;
             Input::Pointer({id, phase, at});

@@ -1,10 +1,9 @@
-#include "platform/DrawListPlayer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "platform/DrawListPlayer.h"
 #include "platform/FontLibrary.h"
 
 namespace {
@@ -127,8 +126,8 @@ TEST_F(DrawListPlayerTest, PicturesAreBuiltOncePerVersionAtEverySize) {
     auto t = Solid(Color(1, 0, 0));
     auto draw = [&] {
         list.Clear();
-        list.SpritePart(t, {0, 0, 4, 4}, {0, 0, 4, 4}, Color::White());     // as it is
-        list.SpritePart(t, {0, 0, 4, 4}, {8, 0, 16, 16}, Color::White());   // scaled up
+        list.SpritePart(t, {0, 0, 4, 4}, {0, 0, 4, 4}, Color::White());    // as it is
+        list.SpritePart(t, {0, 0, 4, 4}, {8, 0, 16, 16}, Color::White());  // scaled up
         Play();
     };
     draw();
@@ -152,8 +151,7 @@ TEST_F(DrawListPlayerTest, TextDrawsInsideItsRectangleAsAligned) {
         double minX, maxX, minY, maxY;
     };
     const Case cases[] = {
-        {3, 0, 20, 0, 64},   {4, 22, 42, 0, 64}, {5, 44, 64, 0, 64},
-        {1, 0, 64, 0, 24},   {7, 0, 64, 40, 64},
+        {3, 0, 20, 0, 64}, {4, 22, 42, 0, 64}, {5, 44, 64, 0, 64}, {1, 0, 64, 0, 24}, {7, 0, 64, 40, 64},
     };
     for (const Case& c : cases) {
         list.Clear();

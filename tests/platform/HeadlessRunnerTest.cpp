@@ -1,8 +1,5 @@
-#include "platform/HeadlessRunner.h"
-
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,6 +22,7 @@
 #include "engine/Snapshot.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
+#include "platform/HeadlessRunner.h"
 
 namespace fs = std::filesystem;
 
@@ -101,7 +99,9 @@ void BuildMenu() {
     MakeButton(root, "offBtn", {0, 200}, false);
 }
 
-void BuildOther() { MakeCanvas(OTHER_BACKGROUND); }
+void BuildOther() {
+    MakeCanvas(OTHER_BACKGROUND);
+}
 
 void SetupTestGame() {
     SceneManager::Register(0, "Menu", BuildMenu);
@@ -128,9 +128,9 @@ class HeadlessRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         seen = Seen{};
-        folder = fs::temp_directory_path() /
-                 ("brickwell-runner-test-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("brickwell-runner-test-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -143,7 +143,8 @@ protected:
     std::string Path(const std::string& name) const { return (folder / name).string(); }
 
     // Runs the runner on a script text with extra arguments and standard input.
-    RunResult Run(const std::string& scriptText, std::vector<std::string> args = {}, const std::string& input = "") {
+    RunResult Run(const std::string& scriptText, std::vector<std::string> args = {},
+                  const std::string& input = "") {
         std::vector<std::string> all = {"brickwell", "--headless"};
         if (!scriptText.empty()) {
             std::ofstream(Path("script.json")) << scriptText;
@@ -446,10 +447,13 @@ TEST(CommandLineTest, ReadsOptionsAndRefusesWhatItDoesNotKnow) {
         std::vector<const char*> argv = {"brickwell"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         CommandLine options = CommandLine::Parse(int(argv.size()), argv.data());
-        if (c.error.empty()) EXPECT_EQ(options.error, "") << c.args[0];
-        else EXPECT_NE(options.error.find(c.error), std::string::npos) << c.args[0] << " -> " << options.error;
+        if (c.error.empty())
+            EXPECT_EQ(options.error, "") << c.args[0];
+        else
+            EXPECT_NE(options.error.find(c.error), std::string::npos) << c.args[0] << " -> " << options.error;
     }
-    const char* argv[] = {"brickwell", "--headless", "--script", "s.json", "--seed", "9", "--window", "300x400", "--list", "12"};
+    const char* argv[] = {"brickwell", "--headless", "--script", "s.json", "--seed",
+                          "9",         "--window",   "300x400",  "--list", "12"};
     CommandLine o = CommandLine::Parse(10, argv);
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.script, "s.json");

@@ -1,5 +1,3 @@
-#include "platform/SdlBackend.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/Button.h"
@@ -9,6 +7,7 @@
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/SceneManager.h"
+#include "platform/SdlBackend.h"
 
 namespace {
 

@@ -217,7 +217,8 @@ int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>&
     held.clear();
     nextPointerId = 1;
     std::string problem;
-    if (!backend.Start(options.windowWidth, options.windowHeight, problem)) {
+    backend = std::make_unique<HeadlessBackend>();
+    if (!backend->Start(options.windowWidth, options.windowHeight, problem)) {
         err << "brickwell: the headless backend cannot start: " << problem << std::endl;
         return 1;
     }
@@ -258,6 +259,7 @@ int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>&
     SceneManager::Clear();
     Engine::Reset();
     PrefStore::Reset();
+    backend.reset();
     return code;
 }
 
@@ -300,7 +302,7 @@ int HeadlessRunner::RunScripted(const CommandLine& options) {
 }
 
 bool HeadlessRunner::Frame() {
-    backend.Step();
+    backend->Step();
     Input::BeginFrame();
     return !Engine::QuitRequested();
 }
@@ -314,7 +316,7 @@ bool HeadlessRunner::Apply(const RunnerEvent& event, std::string& problem) {
             Engine::ApplicationPause(event.paused);
             return true;
         case RunnerEvent::Kind::Screenshot:
-            return backend.Screenshot(event.target, problem);
+            return backend->Screenshot(event.target, problem);
         default:
             return Finger(event, problem);
     }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/Json.h"
@@ -59,7 +60,7 @@ private:
     std::ostream& out;
     std::ostream& err;
     RunnerScript script;
-    HeadlessBackend backend;
+    std::unique_ptr<HeadlessBackend> backend;
     std::map<std::string, HeldFinger> held;
     int nextPointerId = 1;
     int listFrame = 0;

@@ -12,3 +12,6 @@ if(BRICKWELL_FUZZ_TARGETS)
     set_tests_properties(${fuzz_name} PROPERTIES FIXTURES_REQUIRED fuzz_targets TIMEOUT 120 LABELS fuzz)
   endforeach()
 endif()
+
+# The crash-safety test (tests/reliability/) runs the game itself in child processes.
+add_dependencies(brickwell_tests brickwell)

@@ -1,0 +1,278 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/PrefStore.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The whole game killed at random moments: the headless game runs in a child process on one
+// store folder, is sent frames, keys and application pauses (each pause saves the store), and
+// is killed with SIGKILL in the middle of it all, some of the time just as a save starts. Every
+// restart must find the store loadable and every record that was flushed before the kill.
+namespace {
+
+constexpr int ROUNDS = 220;
+constexpr unsigned SEED = 20261223;
+// Records seeded on the first start so that a save writes a file of some size and takes long
+// enough to be caught in the middle.
+constexpr int BULK_RECORDS = 300;
+constexpr std::chrono::seconds ANSWER_TIMEOUT{20};
+
+const char* const KEYS[] = {"Left", "Right", "Up", "Down", "Space", "F"};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The game's child process with its standard input and output as pipes; stderr goes to a file.
+class GameChild {
+public:
+    GameChild(const std::string& script, const fs::path& errFile) {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+        std::string exe = BRICKWELL_BINARY_DIR "/brickwell";
+        std::vector<std::string> args = {exe, "--headless", "--interactive", "--script", script};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        toChild = in[1];
+        fromChild = out[0];
+        ::fcntl(toChild, F_SETFD, FD_CLOEXEC);
+        ::fcntl(fromChild, F_SETFD, FD_CLOEXEC);
+    }
+    ~GameChild() {
+        Kill();
+        if (toChild >= 0) ::close(toChild);
+        if (fromChild >= 0) ::close(fromChild);
+    }
+    GameChild(const GameChild&) = delete;
+    GameChild& operator=(const GameChild&) = delete;
+
+    bool Started() const { return pid > 0; }
+
+    void Send(const json& request) {
+        std::string line = request.dump() + "\n";
+        // A child that died early closes its end; the write then fails and the answer never comes.
+        if (::write(toChild, line.data(), line.size()) < 0) return;
+    }
+
+    // The next answer line, or nothing when the child ended or took too long.
+    std::optional<json> Answer() {
+        auto deadline = std::chrono::steady_clock::now() + ANSWER_TIMEOUT;
+        for (;;) {
+            size_t end = pending.find('\n');
+            if (end != std::string::npos) {
+                std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                json answer = json::parse(line, nullptr, false);
+                if (answer.is_discarded()) return std::nullopt;
+                return answer;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd readable{fromChild, POLLIN, 0};
+            if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+            char buffer[65536];
+            ssize_t n = ::read(fromChild, buffer, sizeof buffer);
+            if (n <= 0) return std::nullopt;
+            pending.append(buffer, static_cast<size_t>(n));
+        }
+    }
+
+    // Kills the child with SIGKILL and waits for it; true when it was still running.
+    bool Kill() {
+        if (pid <= 0) return false;
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+private:
+    pid_t pid = -1;
+    int toChild = -1;
+    int fromChild = -1;
+    std::string pending;
+};
+
+class CrashSafetyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrefStore::Reset();
+        scratch = fs::temp_directory_path() / ("brickwell_crash_safety_" + std::to_string(::getpid()));
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+        store = scratch / "store";
+        json settings = json::parse(ReadFile(BRICKWELL_SOURCE_DIR "/content/settings.json"), nullptr, false);
+        if (settings.is_object() && settings.contains("storeKey") && settings["storeKey"].is_string())
+            storeKey = settings["storeKey"].get<std::string>();
+    }
+    void TearDown() override {
+        PrefStore::Reset();
+        if (!HasFailure()) fs::remove_all(scratch);
+    }
+
+    // Opens the store as the next launch would and checks that it loads and holds every record
+    // in `flushed`. Records of the test must hold their exact values; the game's own may have
+    // moved on after the last flush we saw (a later save can complete before the kill), but
+    // never be lost, and its entry counters never go back.
+    void CheckStore(const json& flushed, int round) {
+        PrefStore::Reset();
+        if (!storeKey.empty()) PrefStore::SetObfuscationKey(storeKey);
+        testing::internal::CaptureStderr();
+        PrefStore::LoadResult result = PrefStore::Open(store.string());
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, PrefStore::LoadResult::Loaded) << "round " << round << ": " << err;
+        json loaded = json::object();
+        for (const auto& [key, entry] : PrefStore::Entries())
+            loaded[key] = entry.isInt ? json(entry.intValue) : json(entry.textValue);
+        CheckRecords(flushed, loaded, "store after kill in round " + std::to_string(round));
+        PrefStore::Reset();
+    }
+
+    void CheckRecords(const json& flushed, const json& found, const std::string& where) {
+        for (const auto& [key, value] : flushed.items()) {
+            ++recordsChecked;
+            bool ours = key.starts_with("crash_") || key.starts_with("bulk_");
+            bool lost = !found.contains(key) || (ours && found[key] != value) ||
+                        (key.starts_with("numof_enter_scene") && found[key].is_number() && value.is_number() &&
+                         found[key].get<int>() < value.get<int>());
+            if (lost) {
+                ++recordsLost;
+                ADD_FAILURE() << where << ": record \"" << key << "\" was " << value << ", now "
+                              << (found.contains(key) ? found[key].dump() : "missing");
+            }
+        }
+    }
+
+    fs::path scratch;
+    fs::path store;
+    std::string storeKey;
+    int recordsChecked = 0;
+    int recordsLost = 0;
+};
+
+TEST_F(CrashSafetyTest, KilledAtRandomTheGameNeverLosesAFlushedRecord) {
+    ASSERT_TRUE(fs::exists(BRICKWELL_BINARY_DIR "/brickwell")) << "the game is not built";
+    std::mt19937 random(SEED);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+
+    json flushed = json::object();  // every record known to be on disk before the current kill
+    int kills = 0, killsInSave = 0, killsAimedAtSave = 0;
+    const fs::path errFile = scratch / "stderr.txt";
+
+    for (int round = 0; round < ROUNDS && !HasFatalFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        json prefs = {{"crash_round_" + std::to_string(round), round},
+                      {"crash_text_" + std::to_string(round), "round " + std::to_string(round) + " \u00e9\u00e8"},
+                      {"game_mode", 0},
+                      {"difficulty_index", pick(1, 12)}};
+        if (round == 0)
+            for (int i = 0; i < BULK_RECORDS; ++i)
+                prefs["bulk_" + std::to_string(i)] = std::string(120, static_cast<char>('a' + i % 26));
+        json script = {{"seed", round}, {"prefsDir", store.string()}, {"scene", round % 3 == 0 ? 0 : 2}, {"prefs", prefs}};
+        fs::path scriptFile = scratch / "script.json";
+        std::ofstream(scriptFile) << script.dump();
+        fs::remove(errFile);
+
+        GameChild child(scriptFile.string(), errFile);
+        ASSERT_TRUE(child.Started());
+
+        // The runner saves the seeded records before it answers anything, and the game must have
+        // found every record flushed before the last kill.
+        child.Send({{"snapshot", true}});
+        std::optional<json> first = child.Answer();
+        ASSERT_TRUE(first && first->contains("prefs")) << ReadFile(errFile);
+        CheckRecords(flushed, (*first)["prefs"], "restart of round " + std::to_string(round));
+        for (const auto& [key, value] : prefs.items())
+            if (key.starts_with("crash_") || key.starts_with("bulk_")) flushed[key] = value;
+
+        // Some play, with saves on pause and resume, before the kill.
+        int actions = pick(0, 6);
+        for (int a = 0; a < actions; ++a) {
+            if (pick(0, 2) == 0) {
+                child.Send({{"appPause", pick(0, 1) == 1}});
+                child.Send({{"snapshot", true}});
+                std::optional<json> ok = child.Answer();
+                std::optional<json> snapshot = child.Answer();
+                ASSERT_TRUE(ok && snapshot && snapshot->contains("prefs")) << ReadFile(errFile);
+                // The pause step saved the store before the answer came: all of it is flushed.
+                for (const auto& [key, value] : (*snapshot)["prefs"].items()) flushed[key] = value;
+            } else {
+                child.Send({{"key", KEYS[pick(0, 5)]}, {"down", pick(0, 1) == 1}});
+                child.Send({{"step", pick(1, 120)}});
+                ASSERT_TRUE(child.Answer() && child.Answer()) << ReadFile(errFile);
+            }
+        }
+
+        // The kill: just after a save was asked for (within the time a save takes), in the
+        // middle of a run of frames, or while the game waits for input.
+        switch (pick(0, 3)) {
+            case 0:
+            case 1:
+                ++killsAimedAtSave;
+                child.Send({{"appPause", true}});
+                std::this_thread::sleep_for(std::chrono::microseconds(pick(0, 4000)));
+                break;
+            case 2:
+                child.Send({{"step", pick(30, 900)}});
+                std::this_thread::sleep_for(std::chrono::microseconds(pick(0, 30000)));
+                break;
+            default:
+                break;
+        }
+        if (child.Kill()) ++kills;
+        // A save's temporary file left behind means the kill came between its creation and the
+        // rename that completes the save.
+        if (fs::exists(store / "prefs.json.tmp") || fs::exists(store / "prefs.json.bak.tmp")) ++killsInSave;
+
+        CheckStore(flushed, round);
+        std::string err = ReadFile(errFile);
+        EXPECT_EQ(err.find("Preferences:"), std::string::npos) << err;
+    }
+
+    std::printf("crash safety: %d rounds, %d kills, %d aimed at a save, %d inside a save, %d records checked, "
+                "%d lost\n",
+                ROUNDS, kills, killsAimedAtSave, killsInSave, recordsChecked, recordsLost);
+    RecordProperty("kills", kills);
+    RecordProperty("killsInSave", killsInSave);
+    RecordProperty("recordsChecked", recordsChecked);
+    RecordProperty("recordsLost", recordsLost);
+    EXPECT_GE(kills, 200);
+    EXPECT_GT(killsInSave, 0) << "no kill landed inside a save; the test no longer reaches its point";
+    EXPECT_EQ(recordsLost, 0);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#include "ui/CBehaviour.h"
+
+#include "engine/GameObject.h"
+
+void CBehaviour::DestroyIfExist(GameObject* object) {
+    if (object && !object->IsDestroyed()) Destroy(object);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "engine/Behaviour.h"
+
+class GameObject;
+
+// Short messages that pop up, stay for their time and go, one at a time in the order they were
+// asked for. The toast object stays active; its children are its face.
+class Toast : public Behaviour {
+public:
+    // Seconds a hiding toast takes before the next one may show.
+    static constexpr float HIDE_TIME = 1.0f;
+    // Room around the text on the background, in interface units.
+    static constexpr float TEXT_PADDING = 30.0f;
+
+    struct AToast {
+        std::string msg;
+        float time;
+        AToast(std::string msg_, float time_) : msg(std::move(msg_)), time(time_) {}
+    };
+
+    GameObject* backgroundTransform = nullptr;
+    GameObject* messageTransform = nullptr;
+    static inline Toast* instance = nullptr;
+    bool isShowing = false;
+    std::deque<AToast> queue;
+
+    void OnCreate() override;
+    void OnDestroy() override;
+    // Queues a message for `time` seconds on screen.
+    void ShowMessage(const std::string& msg, float time);
+    void Show(const AToast& aToast);
+    void ShowOldestToast();
+    void SetMessage(const std::string& msg);
+    void Hide();
+    void CompleteHiding();
+    void SetEnabled(bool enabled);
+    // The text on screen (or last shown).
+    std::string CurrentMessage() const;
+};

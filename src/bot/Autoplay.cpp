@@ -1,0 +1,77 @@
+#include "bot/Autoplay.h"
+
+#include <functional>
+
+#include "engine/EventSystem.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Platform.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneRenderer.h"
+#include "engine/Time.h"
+#include "game/MainController.h"
+
+namespace {
+
+constexpr int HOME_SCENE = 0;
+constexpr int GAME_SCENE = 2;
+
+GameObject* FindNamed(GameObject* o, const std::string& name) {
+    if (!o->ActiveInHierarchy()) return nullptr;
+    if (o->name == name && EventSystem::Reachable(o)) return o;
+    for (auto& child : o->Children())
+        if (GameObject* found = FindNamed(child.get(), name)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+bool Autoplay::Tap(const std::string& name) {
+    for (GameObject* root : SceneManager::Roots()) {
+        GameObject* target = FindNamed(root, name);
+        if (!target) continue;
+        Vector2 at = SceneRenderer::ScreenRect(target).Center();
+        Input::Pointer({POINTER_ID, PointerEvent::Phase::Down, at});
+        Input::Pointer({POINTER_ID, PointerEvent::Phase::Up, at});
+        return true;
+    }
+    return false;
+}
+
+void Autoplay::Stop() {
+    if (!active) return;
+    active = false;
+    bot.ReleaseAll();
+    Platform::Log("Autoplay: handing the game back to the player");
+}
+
+void Autoplay::BeforeFrame() {
+    if (!active) return;
+    // Only a person's input can be down at this point: the bot has not sent this frame's keys.
+    if (Input::AnyDown()) {
+        Stop();
+        return;
+    }
+    long frame = Time::frameCount + 1;
+    int scene = SceneManager::ActiveSceneIndex();
+    MainController* mc = scene == GAME_SCENE ? MainController::instance : nullptr;
+    if (mc && mc->gameState == MainController::GAMESTATE::ENDGAME) {
+        bot.ReleaseAll();
+        if (endedAt < 0) {
+            endedAt = frame;
+            ++gamesEnded;
+        }
+        if (frame - endedAt >= RESULT_PAUSE && frame >= nextTapFrame) {
+            nextTapFrame = frame + TAP_INTERVAL;
+            Tap("replayBtn");
+        }
+        return;
+    }
+    endedAt = -1;
+    if (mc) {
+        bot.BeforeFrame();
+    } else if (scene == HOME_SCENE && frame >= nextTapFrame) {
+        nextTapFrame = frame + TAP_INTERVAL;
+        Tap("playClassicBtn");
+    }
+}

@@ -1,0 +1,161 @@
+#include "platform/Recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "bot/Autoplay.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/PrefStore.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "game/MainController.h"
+#include "platform/PlayOptions.h"
+#include "platform/ScriptPlayback.h"
+#include "scenes/GameSetup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("brickwell-recorder-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        SceneManager::Clear();
+        Engine::Reset();
+        PrefStore::Reset();
+        Time::SetWallClock(nullptr);
+        fs::remove_all(folder);
+    }
+    // The game as main starts it: scenes, a store in its own folder holding `records`, the seed.
+    void Launch(const std::string& storeName, uint64_t seed) {
+        SceneManager::Clear();
+        Engine::Reset();
+        PrefStore::Reset();
+        GameSetup();
+        PrefStore::Open((folder / storeName).string());
+        Random::Seed(seed);
+        Engine::SetScreenSize({540, 960});
+    }
+    static Json Read(const fs::path& path) {
+        std::ifstream file(path);
+        return Json::parse(file);
+    }
+
+    fs::path folder;
+};
+
+// A game in a window, as far as the recording can tell: frames of uneven length, a clock that
+// also moves while a frame runs, the bot at the keys from the home screen, a pause of the
+// application, and then a person who takes over and plays a few keys of their own.
+TEST_F(RecorderTest, ARecordedGameReplaysToTheSameEnd) {
+    const fs::path script = folder / "game.json";
+    int64_t now = 0;
+    Launch("window", 4242);
+    PrefStore::SetInt("difficulty_index", 4);  // a record from an earlier session
+    Recorder recorder;
+    recorder.Start(4242, [&now] { return now += 3; });
+    SceneManager::LoadSceneNow(0);
+    Autoplay autoplay;
+    const int FRAMES = 60 * 40;
+    for (int f = 1; f <= FRAMES; ++f) {
+        if (f == 900) Engine::ApplicationPause(true);
+        if (f == 960) Engine::ApplicationPause(false);
+        if (f == 2000) Input::KeyEvent(KeyCode::Left, true);  // the person takes over
+        if (f == 2010) Input::KeyEvent(KeyCode::Left, false);
+        if (f == 2030) {
+            Input::KeyEvent(KeyCode::Up, true);
+            Input::KeyEvent(KeyCode::Up, false);  // down and up within one frame
+        }
+        if (f == 2040) Input::KeyEvent(KeyCode::Space, true);
+        autoplay.BeforeFrame();
+        recorder.BeforeFrame();
+        float seconds = (f % 7 == 0 ? 2.5f : f % 3 == 0 ? 0.6f : 1.0f) / 60.f;
+        now += int64_t(seconds * 1e6f);
+        Engine::Frame(seconds);
+        recorder.AfterFrame();
+        Input::BeginFrame();
+    }
+    Engine::RunQuitHandler();
+    std::string problem;
+    ASSERT_TRUE(recorder.Finish(script.string(), problem)) << problem;
+    EXPECT_FALSE(autoplay.Active());
+    ASSERT_TRUE(MainController::instance) << "the bot should have started a classic game";
+    EXPECT_GT(MainController::instance->clearedLine, 0);
+    Json expected = Read(script.string() + ".end.json");
+
+    Json json = Read(script);
+    ScriptPlayback playback;
+    ASSERT_TRUE(ScriptPlayback::Take(json, playback, problem)) << problem;
+    EXPECT_TRUE(playback.Replaying());
+    EXPECT_EQ(json.size(), 3u) << "only seed, scene and frames are left for the script reader: " << json.dump();
+    ASSERT_EQ(json["frames"], FRAMES);
+
+    Launch("replay", json["seed"].get<uint64_t>());
+    playback.Begin();
+    SceneManager::LoadSceneNow(json["scene"].get<int>());
+    for (long f = 1; f <= FRAMES; ++f) {
+        playback.BeforeFrame(f);
+        Engine::Frame(playback.FrameSeconds(f));
+        Input::BeginFrame();
+    }
+    playback.End();
+    Engine::RunQuitHandler();
+    Json actual = Recorder::EndState();
+    for (const char* field : {"frame", "scene", "state", "score", "lines", "diff", "current", "board", "hold", "next"})
+        EXPECT_EQ(actual[field], expected[field]) << field;
+    EXPECT_EQ(actual["prefs"], expected["prefs"]);
+}
+
+TEST(ScriptPlayback, RefusesReplaysItCannotPlay) {
+    const char* broken[] = {
+        R"({"autoplay": 1})",
+        R"({"replay": []})",
+        R"({"replay": {"frameSeconds": [], "clock": []}})",
+        R"({"replay": {"clockStart": 1, "clock": []}})",
+        R"({"replay": {"clockStart": 1, "frameSeconds": [-1], "clock": []}})",
+        R"({"replay": {"clockStart": 1, "frameSeconds": [], "clock": [[1.5]]}})",
+        R"({"replay": {"clockStart": 1, "frameSeconds": [], "clock": [], "input": [{"frame": 2, "key": "Nope", "down": true}]}})",
+        R"({"replay": {"clockStart": 1, "frameSeconds": [], "clock": [], "input": [{"frame": 3, "appPause": true}, {"frame": 2, "appPause": false}]}})",
+        R"({"replay": {"clockStart": 1, "frameSeconds": [], "clock": [], "extra": 0}})",
+    };
+    for (const char* text : broken) {
+        Json json = Json::parse(text);
+        ScriptPlayback playback;
+        std::string problem;
+        EXPECT_FALSE(ScriptPlayback::Take(json, playback, problem)) << text;
+        EXPECT_FALSE(problem.empty()) << text;
+    }
+    Json plain = Json::parse(R"({"seed": 3, "autoplay": true})");
+    ScriptPlayback playback;
+    std::string problem;
+    ASSERT_TRUE(ScriptPlayback::Take(plain, playback, problem)) << problem;
+    EXPECT_TRUE(playback.Autoplaying());
+    EXPECT_FALSE(playback.Replaying());
+    EXPECT_EQ(plain, Json::parse(R"({"seed": 3})"));
+}
+
+TEST(PlayOptions, TakesItsOwnOptionsAndLeavesTheRest) {
+    const char* argv[] = {"brickwell", "--autoplay", "--window", "400x800", "--record", "game.json"};
+    PlayOptions o = PlayOptions::Take(6, argv);
+    EXPECT_TRUE(o.autoplay);
+    EXPECT_EQ(o.record, "game.json");
+    EXPECT_TRUE(o.error.empty());
+    ASSERT_EQ(o.rest.size(), 3u);
+    EXPECT_STREQ(o.rest[1], "--window");
+
+    const char* missing[] = {"brickwell", "--record"};
+    EXPECT_FALSE(PlayOptions::Take(2, missing).error.empty());
+    const char* empty[] = {"brickwell", "--record="};
+    EXPECT_FALSE(PlayOptions::Take(2, empty).error.empty());
+}
+
+}  // namespace

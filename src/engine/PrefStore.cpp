@@ -44,6 +44,12 @@ constexpr const char* DEFAULT_OBFUSCATION_KEY = "Brickwell/prefs/3c9e51d7a04b";
 constexpr std::uintmax_t MAX_FILE_SIZE = 16u << 20;
 // How many ignored keys a message names before it only counts them.
 constexpr size_t MAX_NAMED_KEYS = 5;
+// Copies of files the store could not take that are kept beside it (prefs.json.bad, then
+// prefs.json.bad.1 ...): a second damaged file must not replace the only copy of the first,
+// and a problem that comes back at every launch must not fill the disk.
+constexpr int MAX_BAD_COPIES = 10;
+// The members of the file this version reads and writes itself.
+constexpr const char* OWN_MEMBERS[] = {"checksum", "entries", "format", "generation"};
 
 constexpr uint64_t FNV_OFFSET = 0xcbf29ce484222325ull;
 constexpr uint64_t FNV_PRIME = 0x100000001b3ull;
@@ -55,6 +61,9 @@ struct State {
     // back unchanged so that running an older version never destroys a newer one's records;
     // setting or deleting the key drops them.
     std::map<std::string, json> foreign;
+    // Members of the file beside the ones this version writes (a newer version's data), written
+    // back unchanged for the same reason.
+    std::map<std::string, json> foreignMembers;
     std::string folder;
     std::string obfuscationKey = DEFAULT_OBFUSCATION_KEY;
     int saveCount = 0;
@@ -299,6 +308,8 @@ struct FileRead {
     int64_t generation = 0;
     std::map<std::string, json> foreign;  // entries of a kind this version does not know
     std::vector<std::string> unreadable;  // entries of a known kind whose value does not decode
+    std::map<std::string, json> foreignMembers;  // members of the file this version does not know
+    int64_t format = FORMAT;
 };
 
 FileRead ReadStoreFile(const fs::path& path) {
@@ -366,6 +377,13 @@ FileRead ReadStoreFile(const fs::path& path) {
             generation != nullptr && generation->is_number_integer()) {
             read.generation = std::clamp<int64_t>(generation->get<int64_t>(), 0, INT64_MAX / 2);
         }
+        read.format = format->is_number_unsigned() && format->get<uint64_t>() > uint64_t(INT64_MAX)
+                          ? INT64_MAX
+                          : format->get<int64_t>();
+        for (const auto& [name, value] : root.items())
+            if (std::find_if(std::begin(OWN_MEMBERS), std::end(OWN_MEMBERS),
+                             [&](const char* own) { return name == own; }) == std::end(OWN_MEMBERS))
+                read.foreignMembers[name] = value;
         for (const auto& [key, value] : entries->items()) {
             PrefStore::Entry entry;
             switch (EntryFromJson(key, value, entry)) {
@@ -384,15 +402,34 @@ FileRead ReadStoreFile(const fs::path& path) {
         read.problem = std::string("cannot be understood (") + e.what() + ")";
         read.entries.clear();
         read.foreign.clear();
+        read.foreignMembers.clear();
         return read;
     }
     read.status = FileRead::Status::Good;
     return read;
 }
 
-void ReportIgnored(const fs::path& path, const FileRead& read) {
-    if (read.foreign.empty() && read.unreadable.empty()) return;
-    std::string line = "Preferences: loaded " + path.string() + " but ignored ";
+// Says in one line what of a loaded file this version left aside; `kept` names the copy of the
+// file as it was, when one was made.
+void ReportIgnored(const fs::path& path, const FileRead& read, const std::string& kept) {
+    if (read.foreign.empty() && read.unreadable.empty() && read.foreignMembers.empty() && read.format <= FORMAT)
+        return;
+    std::string line = "Preferences: loaded " + path.string();
+    if (read.format > FORMAT)
+        line += ", written by a newer version of the game (store format " + std::to_string(read.format) +
+                ", this version knows " + std::to_string(FORMAT) + "),";
+    if (read.foreign.empty() && read.unreadable.empty() && read.foreignMembers.empty()) {
+        std::cerr << line << " and read everything in it this version knows" << std::endl;
+        return;
+    }
+    line += " but ignored ";
+    if (!read.foreignMembers.empty()) {
+        std::vector<std::string> names;
+        for (const auto& [name, value] : read.foreignMembers) names.push_back(name);
+        line += "the parts of the file this version does not know, which are kept in it as they are: " +
+                NameKeys(names);
+        if (!read.foreign.empty() || !read.unreadable.empty()) line += "; and ";
+    }
     if (!read.foreign.empty()) {
         std::vector<std::string> keys;
         for (const auto& [key, value] : read.foreign) keys.push_back(key);
@@ -406,6 +443,7 @@ void ReportIgnored(const fs::path& path, const FileRead& read) {
         line += std::to_string(read.unreadable.size()) +
                 " entries whose value cannot be read, which start from their defaults: " +
                 NameKeys(read.unreadable);
+        if (!kept.empty()) line += " (the file as it was is kept as " + kept + ")";
     }
     std::cerr << line << std::endl;
 }
@@ -496,6 +534,62 @@ fs::path SiblingPath(const char* suffix) {
     return path;
 }
 
+// True when the two files hold the same bytes.
+bool SameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    std::uintmax_t size = fs::file_size(a, ec);
+    if (ec || size != fs::file_size(b, ec) || ec || size > MAX_FILE_SIZE) return false;
+    std::optional<std::string> first = ReadWhole(a), second = ReadWhole(b);
+    return first && second && *first == *second;
+}
+
+// Keeps a copy of `file` (a file the store could not take whole) beside the store as
+// prefs.json.bad, or under the next free number when earlier copies are there; a copy of the
+// same text is not made twice, and past MAX_BAD_COPIES the oldest copy gives way. Returns the
+// file name of the copy, or empty with `error` set.
+std::string KeepBadCopy(const fs::path& file, std::string& error) {
+    std::vector<fs::path> copies;
+    for (int i = 0; i < MAX_BAD_COPIES; ++i) {
+        fs::path path = SiblingPath(BAD_SUFFIX);
+        if (i > 0) path += "." + std::to_string(i);
+        copies.push_back(path);
+    }
+    std::optional<fs::path> target;
+    std::error_code ec;
+    for (const fs::path& path : copies) {
+        if (!fs::exists(path, ec)) {
+            if (!target) target = path;
+            continue;
+        }
+        if (SameFile(path, file)) return path.filename().string();
+    }
+    if (!target) {
+        target = copies.front();
+        fs::file_time_type oldest = fs::file_time_type::max();
+        for (const fs::path& path : copies) {
+            fs::file_time_type when = fs::last_write_time(path, ec);
+            if (!ec && when < oldest) {
+                oldest = when;
+                target = path;
+            }
+        }
+    }
+    fs::path staging = *target;
+    staging += TEMP_SUFFIX;
+    fs::copy_file(file, staging, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        error = ec.message();
+        ::unlink(staging.c_str());
+        return {};
+    }
+    if (::rename(staging.c_str(), target->c_str()) != 0) {
+        error = "cannot rename " + staging.string() + " (" + ErrnoText() + ")";
+        ::unlink(staging.c_str());
+        return {};
+    }
+    return target->filename().string();
+}
+
 void Put(const std::string& key, bool isProtected, bool isInt, int intValue, std::string textValue) {
     Store().foreign.erase(key);
     PrefStore::Entry& entry = Store().entries[key];
@@ -518,6 +612,7 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
     State& state = Store();
     state.entries.clear();
     state.foreign.clear();
+    state.foreignMembers.clear();
     state.folder = folder;
     state.generation = 0;
     state.goodFileText.reset();
@@ -538,29 +633,33 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
     FileRead main = ReadStoreFile(file);
     if (main.status == FileRead::Status::Missing) return LoadResult::Missing;
     if (main.status == FileRead::Status::Good) {
-        ReportIgnored(file, main);
+        // Entries that cannot be read are not written back; the file as it was stays beside.
+        std::string kept, error;
+        if (!main.unreadable.empty()) kept = KeepBadCopy(file, error);
+        ReportIgnored(file, main, kept);
         state.entries = std::move(main.entries);
         state.foreign = std::move(main.foreign);
+        state.foreignMembers = std::move(main.foreignMembers);
         state.generation = main.generation;
         state.goodFileText = std::move(main.text);
         return LoadResult::Loaded;
     }
 
     // The file is bad: keep it beside for whoever wants to look at it, then fall back.
-    fs::path bad = SiblingPath(BAD_SUFFIX);
     std::string line = "Preferences: " + file.string() + " " + main.problem;
-    fs::copy_file(file, bad, fs::copy_options::overwrite_existing, ec);
-    line += ec ? "; could not keep a copy of it (" + ec.message() + ")"
-               : "; kept it as " + bad.filename().string();
+    std::string error;
+    std::string kept = KeepBadCopy(file, error);
+    line += kept.empty() ? "; could not keep a copy of it (" + error + ")" : "; kept it as " + kept;
 
     fs::path backupPath = SiblingPath(BACKUP_SUFFIX);
     FileRead backup = ReadStoreFile(backupPath);
     if (backup.status == FileRead::Status::Good) {
         std::cerr << line << " and loaded the previous good copy " << backupPath.filename().string()
                   << std::endl;
-        ReportIgnored(backupPath, backup);
+        ReportIgnored(backupPath, backup, {});
         state.entries = std::move(backup.entries);
         state.foreign = std::move(backup.foreign);
+        state.foreignMembers = std::move(backup.foreignMembers);
         state.generation = backup.generation;
         return LoadResult::RecoveredBackup;
     }
@@ -573,6 +672,7 @@ void PrefStore::Reset() {
     State& state = Store();
     state.entries.clear();
     state.foreign.clear();
+    state.foreignMembers.clear();
     state.folder.clear();
     state.obfuscationKey = DEFAULT_OBFUSCATION_KEY;
     state.saveCount = 0;
@@ -697,6 +797,7 @@ bool PrefStore::Save() {
         for (const auto& [key, entry] : state.entries) entries[key] = EntryToJson(key, entry);
         for (const auto& [key, value] : state.foreign) entries[key] = value;
         json root = json::object();
+        for (const auto& [name, value] : state.foreignMembers) root[name] = value;
         root["format"] = FORMAT;
         root["generation"] = state.generation + 1;
         root["entries"] = std::move(entries);

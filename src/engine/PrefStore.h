@@ -25,8 +25,10 @@ public:
     };
 
     // Points the store at a folder and loads "prefs.json" from it (creating the folder).
-    // A missing file starts empty; a corrupt file is kept beside as "prefs.json.bad" and the
-    // store starts from the last good copy or empty, saying so in one line on stderr.
+    // A missing file starts empty; a corrupt file is kept beside as "prefs.json.bad" (or the next
+    // free "prefs.json.bad.N" when earlier ones are there) and the store starts from the last good
+    // copy or empty, saying so in one line on stderr. What a good file holds that this version
+    // cannot read is named on stderr too; what it does not know is kept and written back.
     static LoadResult Open(const std::string& folder);
     // Drops every entry in memory and forgets the folder (tests).
     static void Reset();

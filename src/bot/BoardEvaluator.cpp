@@ -1,5 +1,6 @@
 #include "bot/BoardEvaluator.h"
 
+#include <array>
 #include <bit>
 
 #include "game/MainController.h"
@@ -13,7 +14,7 @@ int RowTransitions(const BotBoard& b, int height) {
     for (int r = 0; r < height; ++r) {
         // Wall bits on both sides, then count changes between neighbouring bits.
         uint32_t row = uint32_t(b.rows[size_t(r)]) << 1 | 1u | 1u << (BotBoard::COLS + 1);
-        n += std::popcount((row ^ (row >> 1)) & ((1u << (BotBoard::COLS + 1)) - 1));
+        n += BotBoard::Bits((row ^ (row >> 1)) & ((1u << (BotBoard::COLS + 1)) - 1));
     }
     return n;
 }
@@ -25,7 +26,7 @@ int ColumnTransitions(const BotBoard& b, int height) {
     uint16_t below = BotBoard::FULL;
     for (int r = 0; r <= height && r < BotBoard::ROWS; ++r) {
         uint16_t row = b.rows[size_t(r)];
-        n += std::popcount(uint16_t(row ^ below));
+        n += BotBoard::Bits(uint32_t(row ^ below));
         below = row;
     }
     return n;
@@ -36,25 +37,25 @@ int Holes(const BotBoard& b, int height) {
     uint16_t covered = 0;
     for (int r = height; r-- > 0;) {
         uint16_t row = b.rows[size_t(r)];
-        n += std::popcount(uint16_t(covered & ~row & BotBoard::FULL));
+        n += BotBoard::Bits(uint32_t(covered & ~row & BotBoard::FULL));
         covered |= row;
     }
     return n;
 }
 
 int WellSums(const BotBoard& b, int height) {
+    // A well cell is empty with both neighbours filled (the walls count as filled); each column's
+    // run of well cells adds 1 + 2 + ... + depth, and a filled cell ends the run.
     int sum = 0;
-    for (int c = 0; c < BotBoard::COLS; ++c) {
-        int depth = 0;
-        for (int r = height; r-- > 0;) {
-            bool inWell = !b.Filled(c, r) && b.Filled(c - 1, r) && b.Filled(c + 1, r);
-            if (inWell) {
-                ++depth;
-                sum += depth;
-            } else if (b.Filled(c, r)) {
-                depth = 0;
-            }
+    std::array<int, BotBoard::COLS> depth{};
+    for (int r = height; r-- > 0;) {
+        uint32_t row = b.rows[size_t(r)];
+        uint32_t left = row << 1 | 1u, right = row >> 1 | 1u << (BotBoard::COLS - 1);
+        for (uint32_t wells = ~row & left & right & BotBoard::FULL; wells; wells &= wells - 1) {
+            int c = std::countr_zero(wells);
+            sum += ++depth[size_t(c)];
         }
+        for (uint32_t filled = row; filled; filled &= filled - 1) depth[size_t(std::countr_zero(filled))] = 0;
     }
     return sum;
 }

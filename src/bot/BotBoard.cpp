@@ -1,7 +1,6 @@
 #include "bot/BotBoard.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 
 #include "game/Brick.h"
@@ -35,8 +34,12 @@ bool BotBoard::Filled(int col, int row) const {
 void BotBoard::Set(int col, int row, bool isGrey) {
     // Hidden layout rows under the floor never meet a falling piece; they are left out.
     if (col < 0 || col >= COLS || row < 0 || row >= ROWS) return;
-    rows[size_t(row)] |= uint16_t(1u << col);
-    if (isGrey) grey[size_t(row)] |= uint16_t(1u << col);
+    uint16_t bit = uint16_t(1u << col);
+    if (isGrey && !(grey[size_t(row)] & bit)) {
+        grey[size_t(row)] |= bit;
+        ++greyCells;
+    }
+    rows[size_t(row)] |= bit;
 }
 
 bool BotBoard::Fits(const BotShape& s, int ox, int oy) const {
@@ -66,6 +69,7 @@ int BotBoard::ClearFull(uint32_t* rowsMask) {
         if (read < CLEAR_ROWS && rows[size_t(read)] == FULL) {
             ++cleared;
             mask |= 1u << read;
+            greyCells -= Bits(grey[size_t(read)]);
             continue;
         }
         rows[size_t(write)] = rows[size_t(read)];
@@ -87,10 +91,4 @@ int BotBoard::ColumnHeight(int col) const {
     for (int r = ROWS; r-- > 0;)
         if (rows[size_t(r)] >> col & 1) return r + 1;
     return 0;
-}
-
-int BotBoard::GreyCount() const {
-    int n = 0;
-    for (uint16_t g : grey) n += std::popcount(g);
-    return n;
 }

@@ -46,8 +46,18 @@ public:
     // Height of the highest filled cell plus one (0 for an empty well).
     int Height() const;
     int ColumnHeight(int col) const;
-    int GreyCount() const;
+    int GreyCount() const { return greyCells; }
+
+    // Cells set in a row word. Written out because the build targets processors without a
+    // population-count instruction, where the library call costs more than this.
+    static constexpr int Bits(uint32_t v) {
+        v = v - ((v >> 1) & 0x55555555u);
+        v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+        v = (v + (v >> 4)) & 0x0f0f0f0fu;
+        return int((v * 0x01010101u) >> 24);
+    }
 
     std::array<uint16_t, ROWS> rows{};
     std::array<uint16_t, ROWS> grey{};
+    int greyCells = 0;
 };

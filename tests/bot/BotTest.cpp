@@ -31,8 +31,8 @@ std::vector<std::pair<int, int>> ShapeCells(const BotShape& s) {
 // ---- Board measures ---------------------------------------------------------------------------
 
 TEST(BoardEvaluator, MeasuresHolesWellsTransitionsAndClears) {
-    // Row 0 is full but for column 9, where the column of four goes; row 1 has a hole under an
-    // overhang at column 2 and a one-deep well at column 5.
+    // Row 0 is full but for column 9, where the column of four goes; row 1 has gaps at columns 2
+    // (under an overhang: a hole) and 5, each between two filled cells: two wells one deep.
     BotBoard before = Well({
         "..x.......",
         "xx.xx.xxx.",
@@ -47,7 +47,7 @@ TEST(BoardEvaluator, MeasuresHolesWellsTransitionsAndClears) {
     // After the clear: the old row 1 is row 0 with column 9 filled, the overhang on row 1.
     EXPECT_EQ(f.height, 3);
     EXPECT_EQ(f.holes, 1);
-    EXPECT_EQ(f.wellSums, 1);
+    EXPECT_EQ(f.wellSums, 2);
     EXPECT_FALSE(f.topOut);
     EXPECT_EQ(after.ColumnHeight(9), 3);
 

@@ -1,0 +1,126 @@
+// The cost of drawing: one frame of game logic plus the software rendering of the game scene at
+// 540x960, with 200 cells on the board and a piece dropping; the drawing alone; and a bot-played
+// classic game drawn every frame (frames per second with rendering).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bot/BotGame.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "game/Brick.h"
+#include "game/MainController.h"
+#include "platform/HeadlessBackend.h"
+
+namespace {
+
+constexpr int WIDTH = 540, HEIGHT = 960;
+
+// A classic game on the headless backend's surface and manual clock.
+void StartDrawnGame(HeadlessBackend& backend, int difficulty) {
+    BotGame::Options o;
+    o.mode = 0;
+    o.difficulty = difficulty;
+    o.seed = 5;
+    BotGame::Start(o);
+    std::string problem;
+    if (!backend.Start(WIDTH, HEIGHT, problem)) std::fprintf(stderr, "RenderBench: %s\n", problem.c_str());
+}
+
+// Landed cells row by row from the floor, one gap per row so that no row is full, as pieces of
+// four cells.
+void FillBoard(int count) {
+    MainController& mc = *MainController::instance;
+    std::vector<GridPos> cells;
+    for (int row = 0; int(cells.size()) < count; ++row)
+        for (int col = 0; col < MainController::NUM_COL && int(cells.size()) < count; ++col)
+            if (col != (row * 3) % MainController::NUM_COL) cells.push_back({float(col), float(row)});
+    for (size_t i = 0; i < cells.size(); i += 4) {
+        std::vector<GridPos> group(cells.begin() + std::ptrdiff_t(i),
+                                   cells.begin() + std::ptrdiff_t(std::min(cells.size(), i + 4)));
+        Brick* b = Instantiate<Brick>(mc.brickTemplate, mc.brickRegion);
+        b->SpawnStaticBrick(group);
+        b->brickType = int(i / 4) % 7;
+        b->movable = false;
+        b->UpdateCorner();
+        mc.bricks.insert(mc.bricks.begin(), b);
+    }
+}
+
+// A piece high over the crowded board, dropping; lifted again before it lands.
+struct Dropper {
+    Brick* piece = nullptr;
+    void Lift() {
+        piece->brickPos = {4, 40};
+        piece->flashed = false;
+        piece->MoveFlash();
+        piece->UpdateBrickPos();
+    }
+    void KeepDropping(benchmark::State& state) {
+        if (piece->brickPos.y >= 30) return;
+        state.PauseTiming();
+        Lift();
+        state.ResumeTiming();
+    }
+};
+
+Dropper CrowdedGame(HeadlessBackend& backend) {
+    StartDrawnGame(backend, 1);
+    backend.Step();
+    FillBoard(200);
+    backend.Step();
+    Dropper d{MainController::instance->currentBrick.Get()};
+    d.Lift();
+    return d;
+}
+
+void BM_FrameLogicAndDrawing(benchmark::State& state) {
+    HeadlessBackend backend;
+    Dropper d = CrowdedGame(backend);
+    for (auto _ : state) {
+        backend.Step();
+        backend.Draw();
+        d.KeepDropping(state);
+    }
+    BotGame::Finish();
+}
+BENCHMARK(BM_FrameLogicAndDrawing)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_DrawingOnly(benchmark::State& state) {
+    HeadlessBackend backend;
+    Dropper d = CrowdedGame(backend);
+    for (auto _ : state) {
+        state.PauseTiming();
+        backend.Step();
+        d.KeepDropping(state);
+        state.ResumeTiming();
+        backend.Draw();
+    }
+    BotGame::Finish();
+}
+BENCHMARK(BM_DrawingOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// A minute of bot play, every frame drawn.
+void BM_BotClassicMinuteDrawn(benchmark::State& state) {
+    constexpr long FRAMES = 60L * 60;
+    long frames = 0;
+    for (auto _ : state) {
+        HeadlessBackend backend;
+        StartDrawnGame(backend, 1);
+        Bot bot;
+        for (long f = 0; f < FRAMES; ++f) {
+            BotGame::Step(bot);
+            backend.Draw();
+        }
+        frames += FRAMES;
+        BotGame::Finish();
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BotClassicMinuteDrawn)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -380,10 +380,12 @@ FileRead ReadStoreFile(const fs::path& path) {
         read.format = format->is_number_unsigned() && format->get<uint64_t>() > uint64_t(INT64_MAX)
                           ? INT64_MAX
                           : format->get<int64_t>();
-        for (const auto& [name, value] : root.items())
+        for (const auto& member : root.items()) {
+            const std::string& name = member.key();
             if (std::find_if(std::begin(OWN_MEMBERS), std::end(OWN_MEMBERS),
                              [&](const char* own) { return name == own; }) == std::end(OWN_MEMBERS))
-                read.foreignMembers[name] = value;
+                read.foreignMembers[name] = member.value();
+        }
         for (const auto& [key, value] : entries->items()) {
             PrefStore::Entry entry;
             switch (EntryFromJson(key, value, entry)) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -151,7 +150,11 @@ void ScrollRect::OnBeginDrag(const PointerData& data) {
         std::fprintf(stderr, "ScrollRect: '%s' has no content to scroll\n", gameObject->Path().c_str());
     } else {
         velocity = {};
-        pointerStart = LocalPointer(data);
+        // From where the finger went down, so the content keeps under the finger even though a drag
+        // is recognised only after a few pixels of travel.
+        PointerData press = data;
+        press.position = data.pressPosition;
+        pointerStart = LocalPointer(press);
         contentStart = content->transform.anchoredPosition;
         dragging = true;
     }

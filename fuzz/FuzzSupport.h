@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -51,9 +52,11 @@ private:
 };
 
 // Stops the run with a message, the way a failed check in a target should: libFuzzer keeps the
-// input that got here as a crash reproducer.
+// input that got here as a crash reproducer. The message goes where the sanitizers report, which
+// stays open when the runs silence the game's own stderr (-close_fd_mask=2).
 [[noreturn]] inline void Fail(const std::string& what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
+    __sanitizer_report_error_summary(("fuzz check failed: " + what).c_str());
     std::abort();
 }
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "bot/BotGame.h"
+#include "engine/DrawList.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/SceneRenderer.h"
 #include "engine/Time.h"
 #include "game/Brick.h"
 #include "game/MainController.h"
@@ -101,6 +103,23 @@ void BM_DrawingOnly(benchmark::State& state) {
     BotGame::Finish();
 }
 BENCHMARK(BM_DrawingOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The engine's half of drawing: walking the scene into a draw list, without playing it.
+void BM_BuildDrawList(benchmark::State& state) {
+    HeadlessBackend backend;
+    Dropper d = CrowdedGame(backend);
+    DrawList list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        backend.Step();
+        d.KeepDropping(state);
+        state.ResumeTiming();
+        SceneRenderer::Build(list);
+        benchmark::DoNotOptimize(list);
+    }
+    BotGame::Finish();
+}
+BENCHMARK(BM_BuildDrawList)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // A minute of bot play, every frame drawn.
 void BM_BotClassicMinuteDrawn(benchmark::State& state) {

@@ -1,6 +1,9 @@
 #include "platform/PlayOptions.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 PlayOptions PlayOptions::Take(int argc, const char* const* argv) {
     PlayOptions o;
@@ -14,6 +17,12 @@ PlayOptions PlayOptions::Take(int argc, const char* const* argv) {
         } else if (i > 0 && std::strncmp(a, "--record=", 9) == 0) {
             o.record = a + 9;
             if (o.record.empty()) o.error = "--record needs a file name";
+        } else if (i > 0 && std::strcmp(a, "--quit-after-frames") == 0) {
+            char* end = nullptr;
+            long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+            if (i + 1 >= argc || !end || *end || n < 1) o.error = "--quit-after-frames needs a number of frames, 1 or more";
+            else o.quitAfterFrames = n;
+            ++i;
         } else {
             o.rest.push_back(a);
         }
@@ -24,5 +33,12 @@ PlayOptions PlayOptions::Take(int argc, const char* const* argv) {
 std::string PlayOptions::Usage() {
     return "  --autoplay         the bot plays classic games (in a window: any key or click takes over)\n"
            "  --record FILE      record the game played in the window as a script that\n"
-           "                     --headless --script FILE plays back to the same end (FILE.end.json)\n";
+           "                     --headless --script FILE plays back to the same end (FILE.end.json)\n"
+           "  --quit-after-frames N  quit once N frames have been presented (timing the start-up)\n";
+}
+
+std::string PlayOptions::FirstFrameLine() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return "brickwell: first frame presented at monotonic " + std::to_string(int64_t(now.tv_sec) * 1000000000 + now.tv_nsec) + " ns";
 }

@@ -152,6 +152,12 @@ TEST(PlayOptions, TakesItsOwnOptionsAndLeavesTheRest) {
     ASSERT_EQ(o.rest.size(), 3u);
     EXPECT_STREQ(o.rest[1], "--window");
 
+    const char* quit[] = {"brickwell", "--quit-after-frames", "3"};
+    EXPECT_EQ(PlayOptions::Take(3, quit).quitAfterFrames, 3);
+    for (const char* bad : {"0", "x", "2x"}) {
+        const char* argvBad[] = {"brickwell", "--quit-after-frames", bad};
+        EXPECT_FALSE(PlayOptions::Take(3, argvBad).error.empty()) << bad;
+    }
     const char* missing[] = {"brickwell", "--record"};
     EXPECT_FALSE(PlayOptions::Take(2, missing).error.empty());
     const char* empty[] = {"brickwell", "--record="};

@@ -1,93 +1,213 @@
 #include "scenes/HomeScene.h"
 
-#include <functional>
+#include <algorithm>
 #include <string>
+#include <vector>
 
-#include "app/BaseController.h"
-#include "app/CUtils.h"
 #include "app/FirstSceneController.h"
-#include "app/Sound.h"
+#include "app/Music.h"
 #include "engine/Button.h"
-#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
-#include "engine/PrefStore.h"
+#include "engine/Json.h"
+#include "engine/Snapshot.h"
 #include "engine/Text.h"
+#include "progress/GameMode.h"
+#include "progress/HomeController.h"
+#include "progress/Utils.h"
 #include "scenes/DialogTemplates.h"
 #include "scenes/GameArt.h"
+#include "scenes/MenuKit.h"
 #include "scenes/PersistentServices.h"
+
+using namespace MenuKit;
 
 namespace {
 
-constexpr int GAME_SCENE = 2;
-constexpr int SELECT_LEVEL_SCENE = 1;
-constexpr Color BACKGROUND = Color::Hex(0x1b2233);
-constexpr Color TITLE_COLOR = Color::Hex(0xffd36b);
-constexpr Vector2 BUTTON_SIZE{420, 110};
+// The classic difficulties the chooser and the panel offer, one picture each.
+constexpr int NUM_DIFFICULTIES = 15;
+constexpr int PANEL_COLUMNS = 5;
+constexpr Vector2 CARD_SIZE{318, 250};
+constexpr Vector2 TILE_SIZE{112, 132};
+constexpr Color SELECTED = Color::Hex(0xFFD23A);
 
-// The home scene's controller until the full home screen arrives: the work common to every
-// scene, nothing of its own yet.
-class HomeSceneController : public BaseController {};
+// Where a block sits, as a fraction of the design area's height, for a centre `y` pixels above the
+// middle of the 1280-pixel design: taller screens spread the blocks out evenly.
+constexpr float Spread(float y) { return (640 + y) / 1280; }
 
-// A button with a face, a label and a click that sounds before it acts.
-GameObject* MakeButton(GameObject* parent, const std::string& name, const std::string& label, int face,
-                       Vector2 position, std::function<void()> action) {
-    auto* object = GameObject::Create(name, parent);
-    object->transform.SetSize(BUTTON_SIZE);
-    object->transform.anchoredPosition = position;
-    auto* image = object->AddComponent<Image>();
-    image->sprite = GameArt::ButtonFace(face);
-    image->type = Image::Type::Sliced;
-    auto* button = object->AddComponent<Button>();
-    button->targetGraphic = image;
-    button->onClick.Add([action = std::move(action)] {
-        if (Sound::instance) Sound::instance->PlayButton(Sound::Button::Default);
-        action();
-    });
-    auto* text = GameObject::Create("Label", object)->AddComponent<Text>();
-    text->transform().Stretch();
-    text->text = label;
-    text->fontSize = 40;
-    text->bold = true;
-    return object;
+// A block centred on its spread place.
+GameObject* Block(const std::string& name, GameObject* area, float y, Vector2 size) {
+    GameObject* o = Node(name, area, {0.5f, Spread(y)}, {0, 0}, size);
+    o->transform.pivot = {0.5f, 0.5f};
+    return o;
+}
+
+// Keeps the parts of the home screen that show the chooser's state in step with it: the picture
+// and number of the difficulty, the chooser dimmed while challenge is selected, the unselected
+// mode card dimmed, the stored difficulty marked in the panel and the best score.
+class HomeView : public Behaviour {
+public:
+    GameMode* chooser = nullptr;
+    CanvasGroup* classicCard = nullptr;
+    CanvasGroup* challengeCard = nullptr;
+    Text* diffNumber = nullptr;
+    Text* bestScore = nullptr;
+    std::vector<GameObject*> panelMarks;
+
+    void OnCreate() override {
+        Snapshot::AddProvider("home", [this](Json& snapshot) {
+            snapshot["home"] = {{"selected", chooser->selectedIndex},
+                                {"diff", chooser->diff},
+                                {"difficultyPanel", chooser->pnlDifficult->ActiveSelf()}};
+        });
+    }
+    void OnDestroy() override { Snapshot::RemoveProvider("home"); }
+    void OnActivate() override { OnFrame(); }
+    void OnFrame() override {
+        int d = chooser->diff;
+        if (!chooser->difficulties.empty())
+            chooser->difficultyImage->sprite =
+                chooser->difficulties[size_t(std::clamp(d, 1, int(chooser->difficulties.size())) - 1)];
+        diffNumber->text = "SPEED " + std::to_string(d);
+        bool classic = chooser->selectedIndex == GameMode::CLASSIC_MODE;
+        chooser->difficulty->alpha = classic ? 1 : 0.35f;
+        classicCard->alpha = classic ? 1 : 0.72f;
+        challengeCard->alpha = chooser->selectedIndex == GameMode::CHALLENGE_MODE ? 1 : 0.72f;
+        for (size_t i = 0; i < panelMarks.size(); ++i) panelMarks[i]->SetActive(int(i) + 1 == d);
+        bestScore->text = std::to_string(Corvale::Utils::GetHighScore());
+    }
+};
+
+// The game's name drawn large, with a few pieces tumbling above it.
+void BuildTitle(GameObject* area) {
+    GameObject* title = Block("Title", area, 315, {700, 390});
+    struct Cell {
+        int shape;
+        float x, y;
+    };
+    // An L, a T and an S piece, in cells of 34 pixels, tilted into a loose arc.
+    const Cell cells[] = {{0, -180, 0}, {0, -180, 34}, {0, -180, 68}, {0, -146, 0},
+                          {4, -17, 34}, {4, 17, 34},   {4, 51, 34},   {4, 17, 0},
+                          {3, 150, 0},  {3, 184, 0},   {3, 184, 34},  {3, 218, 34}};
+    GameObject* pieces = Node("Pieces", title, {0.5f, 1}, {0, -8}, {0, 0});
+    for (const Cell& c : cells)
+        Picture(Node("Cell", pieces, {0.5f, 0.5f}, {c.x, -c.y}, {34, 34}), GameArt::Cell(c.shape));
+    Label(title, "Brick", "BRICK", 132, VALUE, {0.5f, 1}, {0, -92}, {700, 140});
+    Label(title, "Well", "WELL", 132, GOLD, {0.5f, 1}, {0, -204}, {700, 140});
+    Label(title, "Tagline", "FALLING BLOCK PUZZLE", 24, CAPTION, {0.5f, 1}, {0, -350}, {700, 34});
+}
+
+// A mode card: its face, icon, name and a line about it, with the selection mark over it.
+CanvasGroup* ModeCard(GameObject* parent, const std::string& name, int face, const std::string& icon,
+                      const std::string& title, const std::string& line, float x, GameObject** mark,
+                      std::function<void()> action) {
+    Button* button = FaceButton(parent, name, face, {0.5f, 0.5f}, {x, 0}, CARD_SIZE, std::move(action));
+    GameObject* o = button->gameObject;
+    auto* group = o->AddComponent<CanvasGroup>();
+    Picture(Node("Icon", o, {0.5f, 1}, {0, -26}, {84, 84}), GameArt::Icon(icon))->preserveAspect = true;
+    Label(o, "Name", title, 40, VALUE, {0.5f, 0}, {0, 76}, {CARD_SIZE.x - 16, 50});
+    Label(o, "Line", line, 22, Color(1, 1, 1, 0.86f), {0.5f, 0}, {0, 36}, {CARD_SIZE.x - 16, 30}, Text::Align::Center,
+          false);
+    GameObject* selected = Fill(name + "Selected", o);
+    Frame("Frame", selected, 6, 9, SELECTED);
+    GameObject* check = Node("Check", selected, {1, 1}, {14, 14}, {58, 58});
+    Picture(check, GameArt::Panel(1), Color::White(), true);
+    Picture(Node("Tick", check, {0.5f, 0.5f}, {0, 1}, {34, 34}), GameArt::Icon("check"), Color::Hex(0x2A2F45))
+        ->preserveAspect = true;
+    *mark = selected;
+    return group;
+}
+
+// The difficulty panel: one tile per difficulty in a grid, and the way back.
+GameObject* BuildDifficultyPanel(GameObject* area, GameMode* chooser, HomeView* view) {
+    GameObject* panel = Fill("pnlDifficult", area);
+    panel->transform.Stretch(-400, -400, -400, -400);  // the dimming reaches past any screen edge
+    Picture(panel, GameArt::White(), DIM)->raycastTarget = true;
+    int rows = (NUM_DIFFICULTIES + PANEL_COLUMNS - 1) / PANEL_COLUMNS;
+    float gridH = float(rows) * (TILE_SIZE.y + 16) - 16;
+    Vector2 cardSize{664, gridH + 290};
+    GameObject* card = Node("Card", panel, {0.5f, 0.5f}, {0, 0}, cardSize);
+    Picture(card, GameArt::Panel(0), Color::White(), true)->raycastTarget = true;
+    Label(card, "Title", "CHOOSE DIFFICULTY", 40, GOLD, {0.5f, 1}, {0, -40}, {620, 50});
+    Label(card, "Hint", "Pieces fall faster at every step", 22, CAPTION, {0.5f, 1}, {0, -88}, {620, 30},
+          Text::Align::Center, false);
+    GameObject* grid = Node("Grid", card, {0.5f, 1}, {0, -130}, {0, 0});
+    float gridW = PANEL_COLUMNS * (TILE_SIZE.x + 12) - 12;
+    for (int d = 1; d <= NUM_DIFFICULTIES; ++d) {
+        int col = (d - 1) % PANEL_COLUMNS, row = (d - 1) / PANEL_COLUMNS;
+        Vector2 pos{-gridW / 2 + TILE_SIZE.x / 2 + float(col) * (TILE_SIZE.x + 12),
+                    -TILE_SIZE.y / 2 - float(row) * (TILE_SIZE.y + 16)};
+        Button* tile = FaceButton(grid, "diffBtn" + std::to_string(d), 2, {0.5f, 0.5f}, pos, TILE_SIZE,
+                                  [chooser, d] { chooser->FncSetDifficult(d); });
+        GameObject* t = tile->gameObject;
+        Picture(Node("Badge", t, {0.5f, 1}, {0, -10}, {80, 80}), GameArt::DifficultyBadge(d))->preserveAspect = true;
+        Label(t, "Number", std::to_string(d), 26, VALUE, {0.5f, 0}, {0, 24}, {TILE_SIZE.x, 30});
+        GameObject* mark = Fill("Current", t);
+        Frame("Frame", mark, 5, 6, SELECTED);
+        view->panelMarks.push_back(mark);
+    }
+    WideButton(card, "backDiffBtn", 2, "back", "BACK", 34, {0.5f, 0}, {0, 36}, {300, 100},
+               [chooser] { chooser->FncBtnBackDiff(); });
+    panel->SetActive(false);
+    return panel;
 }
 
 }  // namespace
 
 void BuildHomeScene() {
-    auto* root = GameObject::Create("Canvas");
-    root->transform.Stretch();
-    root->AddComponent<Canvas>();
-    auto* background = root->AddComponent<Image>();
-    background->color = BACKGROUND;
+    Screen screen = MakeScreen("HomeCanvas");
+    GameObject* area = screen.area;
 
-    auto* controllerObject = GameObject::Create("HomeController", root);
+    GameObject* controllerObject = GameObject::Create("HomeController", screen.canvas);
     controllerObject->tag = "GameController";
-    auto* controller = controllerObject->AddComponent<HomeSceneController>();
-    controller->persistentRoot = PersistentServices;
-    controller->sceneName = "Home";
-    controller->music = Music::Type::MainMusic;
+    auto* home = controllerObject->AddComponent<HomeController>();
+    home->persistentRoot = PersistentServices;
+    home->sceneName = "Home";
+    home->music = Music::Type::MainMusic;
     controllerObject->AddComponent<FirstSceneController>();
 
-    auto* title = GameObject::Create("Title", root);
-    title->transform.SetAnchor({0.5f, 0.72f});
-    title->transform.SetSize({680, 200});
-    auto* titleText = title->AddComponent<Text>();
-    titleText->text = "BRICKWELL";
-    titleText->fontSize = 96;
-    titleText->bold = true;
-    titleText->color = TITLE_COLOR;
-    titleText->outline = Color::Hex(0x000000, 0.6f);
+    auto* chooser = GameObject::Create("GameMode", screen.canvas)->AddComponent<GameMode>();
+    for (int d = 1; d <= NUM_DIFFICULTIES; ++d) chooser->difficulties.push_back(GameArt::DifficultyBadge(d));
+    auto* view = chooser->gameObject->AddComponent<HomeView>();
+    view->chooser = chooser;
 
-    MakeButton(root, "playClassicBtn", "CLASSIC", 0, {0, -60}, [] {
-        PrefStore::SetInt("game_mode", 0);
-        CUtils::LoadScene(GAME_SCENE, false);
-    });
-    MakeButton(root, "challengeBtn", "CHALLENGE", 1, {0, -200}, [] {
-        PrefStore::SetInt("game_mode", 1);
-        CUtils::LoadScene(SELECT_LEVEL_SCENE, false);
-    });
+    // The top bar: the best classic score, and the sound and music switches.
+    GameObject* best = Node("Best", area, {0, 1}, {28, -28}, {240, 84});
+    Picture(best, GameArt::Panel(0), Color::White(), true);
+    Picture(Node("Trophy", best, {0, 0.5f}, {18, 0}, {46, 46}), GameArt::Icon("trophy"), GOLD)->preserveAspect = true;
+    Label(best, "Caption", "BEST", 18, CAPTION, {0, 1}, {80, -12}, {150, 24}, Text::Align::Left);
+    view->bestScore = Label(best, "bestScore", "0", 30, VALUE, {0, 0}, {80, 10}, {150, 40}, Text::Align::Left);
+    AudioSwitches(area, {-28, -28});
 
-    // The dialog manager and the quit confirmation that Escape opens.
+    BuildTitle(area);
+
+    // The two modes, side by side.
+    GameObject* modes = Block("Modes", area, -25, {700, CARD_SIZE.y});
+    view->classicCard = ModeCard(modes, "classicBtn", 0, "drop", "CLASSIC", "Endless, ever faster", -CARD_SIZE.x / 2 - 14,
+                                 &chooser->classicSelected, [chooser] { chooser->OnSelectMode(GameMode::CLASSIC_MODE); });
+    view->challengeCard = ModeCard(modes, "challengeBtn", 1, "trophy", "CHALLENGE", "4 worlds of levels",
+                                   CARD_SIZE.x / 2 + 14, &chooser->challengeSelected,
+                                   [chooser] { chooser->OnSelectMode(GameMode::CHALLENGE_MODE); });
+
+    // The step chooser of the classic difficulty.
+    GameObject* steps = Block("Difficulty", area, -262, {560, 164});
+    chooser->difficulty = steps->AddComponent<CanvasGroup>();
+    Picture(steps, GameArt::Panel(0), Color::White(), true);
+    Label(steps, "Caption", "CLASSIC DIFFICULTY", 20, CAPTION, {0.5f, 1}, {0, -22}, {520, 26});
+    IconButton(steps, "prevBtn", 1, "left", {0.5f, 0.5f}, {-190, -12}, {100, 96}, [chooser] { chooser->OnPrevClick(); });
+    IconButton(steps, "nextBtn", 1, "right", {0.5f, 0.5f}, {190, -12}, {100, 96}, [chooser] { chooser->OnNextClick(); });
+    GameObject* badge = Node("difficultyImage", steps, {0.5f, 0.5f}, {0, -4}, {92, 92});
+    chooser->difficultyImage = Picture(badge, GameArt::DifficultyBadge(1));
+    chooser->difficultyImage->preserveAspect = true;
+    view->diffNumber = Label(steps, "diffTxt", "SPEED 1", 18, VALUE, {0.5f, 0}, {0, 16}, {200, 24});
+
+    GameObject* playSlot = Block("Play", area, -440, {460, 130});
+    Button* play = WideButton(playSlot, "playBtn", 0, "play", "PLAY", 56, {0.5f, 0.5f}, {0, 0}, {460, 130},
+                              [home] { home->OnPlayClick(); });
+    play->gameObject->FindChild("Caption")->GetComponent<Text>()->outline = Color::Hex(0x7A3C00, 0.8f);
+
+    chooser->pnlDifficult = BuildDifficultyPanel(area, chooser, view);
+
     DialogTemplates::Install();
 }

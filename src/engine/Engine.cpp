@@ -5,6 +5,7 @@
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/KeyboardFocus.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
@@ -52,6 +53,8 @@ void Engine::Frame(float deltaSeconds) {
     }
 
     // 2. Pointer input: presses, releases and clicks reach buttons before the frame ticks read keys.
+    //    The keyboard focus goes first: Enter on a focused button is a press at its centre.
+    KeyboardFocus::Process();
     EventSystem::Process();
 
     // 3. The physics ticks this frame's time makes due, on the fixed step.
@@ -101,6 +104,7 @@ void Engine::Reset() {
     SceneManager::Clear();
     Input::Reset();
     EventSystem::Reset();
+    KeyboardFocus::Reset();
     Tween::Reset();
     AudioMixer::Reset();
     Time::Reset();

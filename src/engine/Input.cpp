@@ -34,6 +34,8 @@ bool Input::AnyDown() {
     return false;
 }
 
+bool Input::PointerWentDown() { return anyPointerDown; }
+
 void Input::BeginFrame() {
     wentDown.fill(false);
     wentUp.fill(false);

@@ -32,6 +32,8 @@ public:
     static bool GetKey(KeyCode key);
     // Any key or pointer press in this frame.
     static bool AnyDown();
+    // A pointer went down in this frame.
+    static bool PointerWentDown();
 
     // Backend side: clears this frame's edges, then events come in before the frame runs.
     static void BeginFrame();

@@ -6,6 +6,7 @@
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
+#include "engine/KeyboardFocus.h"
 #include "engine/RectMask.h"
 #include "engine/SceneManager.h"
 
@@ -67,4 +68,5 @@ void SceneRenderer::Build(DrawList& list) {
         if (!root->GetComponent<Canvas>()) continue;
         Walk(list, root, 1, ScaleFor(root));
     }
+    KeyboardFocus::Draw(list);
 }

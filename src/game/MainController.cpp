@@ -200,6 +200,16 @@ void MainController::OnPauseClick() {
     UpdatePanels();
 }
 
+void MainController::OnAppPause(bool paused) {
+    if (paused && IsPlaying()) {
+        // No click sound: nobody pressed anything.
+        gameState = GAMESTATE::PAUSED;
+        CUtils::ShowBannerAd();
+        UpdatePanels();
+    }
+    BaseController::OnAppPause(paused);
+}
+
 void MainController::OnResumeClick() {
     gameState = GAMESTATE::PLAYING;
     PlayButtonSound();

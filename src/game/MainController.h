@@ -127,6 +127,9 @@ public:
     void OnPhysics() override;
     void OnFrame() override;
     void OnDestroy() override;
+    // Leaving the application (focus lost, minimised) pauses a running game, which stays paused
+    // when the player comes back until they resume it; the store is saved either way.
+    void OnAppPause(bool paused) override;
 
     // Creates a new current piece of a shape at the top of the board.
     void SpawnABrick(int type, bool allowHold);

@@ -9,6 +9,7 @@
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/KeyboardClaim.h"
 #include "engine/RectMask.h"
 #include "engine/Text.h"
 #include "game/Brick.h"
@@ -259,6 +260,8 @@ GameObject* BuildBottom(MainController& mc, GameObject* canvas) {
     bottom->transform.pivot = {0.5f, 0.5f};
 
     GameObject* play = Fill("playBotPanel", bottom);
+    // While the game runs every key is the game's: no focus ring over the controls.
+    play->AddComponent<KeyboardClaim>();
     constexpr float B = 124, GAP = 10, Y = 0;
     // Left hand: the three moves; right hand: the turn and the drop.
     Button* left = MakeButton(play, "leftBtn", 1, "left", "", {0.5f, 0.5f}, {-360 + 20 + B / 2, Y}, {B, B});
@@ -395,6 +398,9 @@ void BuildGameScene() {
     mc->music = Music::Type::MainMusic;
     mc->brickTemplate = GameTemplates::BrickTemplate;
     controller->AddComponent<GameSnapshot>();
+    // The pieces answer the arrows and Space in every state of the game (a paused piece still
+    // turns), so on this screen Tab and Enter drive the menus.
+    controller->AddComponent<KeyboardClaim>()->scope = KeyboardClaim::Scope::ArrowsAndSpace;
 
     // One picture per difficulty value, for the result panel.
     GameObject* pictures = GameObject::Create("SceneUtils");

@@ -30,7 +30,8 @@ constexpr int NUM_DIFFICULTIES = 15;
 constexpr int PANEL_COLUMNS = 5;
 constexpr Vector2 CARD_SIZE{318, 250};
 constexpr Vector2 TILE_SIZE{112, 132};
-constexpr Color SELECTED = Color::Hex(0xFFD23A);
+// White, so the mark never reads as the gold ring of the keyboard focus.
+constexpr Color SELECTED = Color::Hex(0xFFFFFF);
 
 // Where a block sits, as a fraction of the design area's height, for a centre `y` pixels above the
 // middle of the 1280-pixel design: taller screens spread the blocks out evenly.

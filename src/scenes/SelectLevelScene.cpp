@@ -1,5 +1,6 @@
 #include "scenes/SelectLevelScene.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

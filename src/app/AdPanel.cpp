@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
 
@@ -27,6 +28,7 @@ void AdPanel::Refresh() {
         else
             countdownText->text = (rewarded ? "Reward in " : "Close in ") + std::to_string(seconds);
     }
+    if (progress) progress->fillAmount = countdown > 0 ? std::fmin(1.f, std::fmax(0.f, 1 - remaining / countdown)) : 1;
     if (closeButton) closeButton->SetActive(rewarded || over);
     if (closeLabel) closeLabel->text = (rewarded && !over) ? "SKIP" : "CLOSE";
 }

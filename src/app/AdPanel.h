@@ -5,6 +5,7 @@
 #include "engine/Behaviour.h"
 
 class GameObject;
+class Image;
 class Text;
 
 // The full-screen panel of the offline ads: it counts down a few seconds, then lets the player
@@ -19,6 +20,8 @@ public:
     Text* countdownText = nullptr;
     GameObject* closeButton = nullptr;
     Text* closeLabel = nullptr;
+    // A bar that fills as the countdown runs; may be absent.
+    Image* progress = nullptr;
     // Runs once when the panel closes, telling whether its countdown had ended.
     std::function<void(bool watchedToEnd)> onClosed;
 

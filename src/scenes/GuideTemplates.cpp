@@ -1,0 +1,93 @@
+#include "scenes/GuideTemplates.h"
+
+#include <string>
+
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Text.h"
+#include "scenes/GameArt.h"
+#include "scenes/HintArt.h"
+#include "scenes/MenuKit.h"
+#include "ui/Guide.h"
+#include "ui/MyButton.h"
+
+namespace {
+
+constexpr Vector2 CARD_SIZE{460, 600};
+constexpr float CARD_MARGIN = 24;
+constexpr float ROW_HEIGHT = 78;
+constexpr float FIRST_ROW = 150;  // from the card's top edge to the first row's centre
+constexpr Color CARD_COLOR = Color::Hex(0xffffff, 0.96f);
+
+struct Row {
+    const char* icons[2];
+    const char* caption;
+    const char* keys;
+};
+
+// The controls in the order the buttons sit under the well, with their keys.
+constexpr Row ROWS[] = {
+    {{"left", "right"}, "Move", "A D"},
+    {{"rotate", nullptr}, "Turn", "W"},
+    {{"down", nullptr}, "Faster", "S"},
+    {{"drop", nullptr}, "Drop", "Space"},
+    {{"hold", nullptr}, "Hold", "F"},
+};
+
+}  // namespace
+
+Guide* GuideTemplates::InstallFirstGameGuide(GameObject* parent) {
+    if (Guide::IsDone(Guide::Type::FirstGameControls)) return nullptr;
+    Guide* guide = nullptr;
+    Instantiate(
+        [&guide](GameObject* p) {
+            GameObject* root = MenuKit::Fill("FirstGameGuide", p);
+            guide = root->AddComponent<Guide>();
+            guide->type = Guide::Type::FirstGameControls;
+            guide->autoHideAfterTime = GuideTemplates::FIRST_GAME_GUIDE_TIME;
+
+            GameObject* card = MenuKit::Node("guideCard", root, {0.5f, 0.5f}, {0, 40}, CARD_SIZE);
+            // As wide as the well allows, with a margin on each side.
+            card->transform.anchorMin = {0, 0.5f};
+            card->transform.anchorMax = {1, 0.5f};
+            card->transform.pivot = {0.5f, 0.5f};
+            card->transform.sizeDelta = {-2 * CARD_MARGIN, CARD_SIZE.y};
+            auto* face = MenuKit::Picture(card, GameArt::Panel(0), CARD_COLOR, true);
+            face->raycastTarget = true;
+            card->AddComponent<Button>()->onClick.Add([g = guide] {
+                MyButton::PlayClick();
+                g->Done();
+            });
+            card->SetActive(false);
+            guide->content = card;
+
+            MenuKit::Label(card, "Title", "CONTROLS", 40, MenuKit::GOLD, {0.5f, 1}, {0, -30}, {420, 60});
+            MenuKit::Label(card, "Keys", "Buttons below, or the keys:", 22, MenuKit::CAPTION, {0.5f, 1}, {0, -86},
+                           {420, 34}, Text::Align::Center, false);
+            float y = -FIRST_ROW;
+            for (const Row& row : ROWS) {
+                const std::string name = row.caption;
+                GameObject* line = MenuKit::Node("Row" + name, card, {0.5f, 1}, {0, y}, {400, ROW_HEIGHT - 8});
+                line->transform.pivot = {0.5f, 0.5f};
+                for (int i = 0; i < 2; ++i) {
+                    if (!row.icons[i]) continue;
+                    GameObject* chip = MenuKit::Node(std::string("Chip") + row.icons[i], line, {0, 0.5f},
+                                                     {float(i) * 66, 0}, {60, 60});
+                    MenuKit::Picture(chip, GameArt::ButtonFace(row.icons[i] == std::string("rotate") ? 0 : 1),
+                                     Color::White(), true);
+                    HintArt::Icon(chip, row.icons[i], {0.5f, 0.5f}, {0, 2}, 34);
+                }
+                MenuKit::Label(line, "Caption", row.caption, 30, MenuKit::VALUE, {0, 0.5f}, {146, 0}, {150, 60},
+                               Text::Align::Left);
+                HintArt::Tag(line, "Key", row.keys, {1, 0.5f}, {-50, 0}, {100, 50}, 2, 22);
+                y -= ROW_HEIGHT;
+            }
+            MenuKit::Label(card, "Hint", "Tap to start playing", 22, MenuKit::CAPTION, {0.5f, 0}, {0, 26}, {420, 34},
+                           Text::Align::Center, false);
+            return root;
+        },
+        parent);
+    if (guide) guide->Show();
+    return guide;
+}

@@ -80,6 +80,10 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
     fonts.InstallMeasure();
     player = std::make_unique<DrawListPlayer>(renderer, &fonts);
     SDL_StopTextInput();
+    NoteWindowedGeometry();
+    // Without the controller subsystem the game still runs on the keyboard, mouse and touch.
+    std::string padProblem;
+    if (!gamepads.Start(padProblem)) Platform::Log("No game controllers: " + padProblem);
     UpdateScreenSize();
     Platform::backend = "sdl";
     Platform::openUrl = [](const std::string& url) {
@@ -207,6 +211,10 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_F11) {
+                if (e.type == SDL_KEYDOWN && !e.key.repeat) SetFullscreen(!fullscreen);
+                break;
+            }
             Input::KeyEvent(KeyFor(e.key.keysym.sym), e.type == SDL_KEYDOWN, e.key.repeat != 0);
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -238,6 +246,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             break;
         }
         default:
+            gamepads.Handle(e);
             break;
     }
 }
@@ -246,12 +255,18 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
+            NoteWindowedGeometry();
             UpdateScreenSize();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             needRedraw = true;
             break;
+        case SDL_WINDOWEVENT_MOVED:
+            NoteWindowedGeometry();
+            break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            // A controller's buttons let go while the window is away do not reach it.
+            gamepads.ReleaseAll();
             focused = false;
             UpdatePause();
             break;
@@ -274,4 +289,46 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
         default:
             break;
     }
+}
+
+void SdlBackend::SetFullscreen(bool on) {
+    if (!window || on == fullscreen) return;
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Platform::Log(std::string("Cannot switch full screen: ") + SDL_GetError());
+        return;
+    }
+    fullscreen = on;
+    UpdateScreenSize();
+}
+
+void SdlBackend::PlaceWindow(int x, int y) {
+    if (!window) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    // Some of the title bar's width must be on a display, or the player could not reach the window.
+    SDL_Rect grip{x, y, std::max(1, std::min(w, 64)), 16};
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect bounds, overlap;
+        if (SDL_GetDisplayUsableBounds(d, &bounds) == 0 && SDL_IntersectRect(&grip, &bounds, &overlap)) {
+            SDL_SetWindowPosition(window, x, y);
+            NoteWindowedGeometry();
+            return;
+        }
+    }
+}
+
+void SdlBackend::NoteWindowedGeometry() {
+    if (!window) return;
+    Uint32 flags = SDL_GetWindowFlags(window);
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+        return;
+    SDL_GetWindowPosition(window, &windowedX, &windowedY);
+    SDL_GetWindowSize(window, &windowedW, &windowedH);
+}
+
+void SdlBackend::WindowedGeometry(int& x, int& y, int& width, int& height) const {
+    x = windowedX;
+    y = windowedY;
+    width = windowedW;
+    height = windowedH;
 }

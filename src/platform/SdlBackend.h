@@ -12,6 +12,7 @@
 #include "engine/Input.h"
 #include "platform/DrawListPlayer.h"
 #include "platform/FontLibrary.h"
+#include "platform/GamepadInput.h"
 
 // The game in a window: a portrait, resizable, high-DPI aware window drawn by SDL's software
 // renderer, keyboard, mouse and touch input, and a loop that aims at the target frame rate.
@@ -33,7 +34,16 @@ public:
     // Runs this many frames at the target pace, handling events between them (tests).
     void RunFrames(long frames);
 
-    long FramesRun() const { return framesRun; }
+    // Fills the screen (at the desktop's resolution) or goes back to the window; F11 switches too.
+    void SetFullscreen(bool on);
+    bool Fullscreen() const { return fullscreen; }
+    // Puts the window where it was last time, when that place still lies on a display.
+    void PlaceWindow(int x, int y);
+    // The window's place and size in its last plain state (not full screen, maximised or
+    // minimised), to remember for the next start.
+    void WindowedGeometry(int& x, int& y, int& width, int& height) const;
+
+        long FramesRun() const { return framesRun; }
     long FramesDrawn() const { return framesDrawn; }
     bool Closing() const { return closing; }
     SDL_Window* Window() const { return window; }
@@ -50,6 +60,7 @@ private:
     Vector2 ToScreen(float windowX, float windowY) const;
     KeyCode KeyFor(SDL_Keycode key);
     int FingerId(SDL_FingerID finger);
+    void NoteWindowedGeometry();
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -65,4 +76,7 @@ private:
     std::unordered_map<SDL_Keycode, KeyCode> keys;
     std::map<SDL_FingerID, int> fingers;
     int nextFingerId = 1;
+    GamepadInput gamepads;
+    bool fullscreen = false;
+    int windowedX = 0, windowedY = 0, windowedW = 0, windowedH = 0;
 };

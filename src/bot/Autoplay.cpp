@@ -10,6 +10,8 @@
 #include "engine/SceneRenderer.h"
 #include "engine/Time.h"
 #include "game/MainController.h"
+#include "progress/GameMode.h"
+#include "progress/Utils.h"
 
 namespace {
 
@@ -71,7 +73,10 @@ void Autoplay::BeforeFrame() {
     if (mc) {
         bot.BeforeFrame();
     } else if (scene == HOME_SCENE && frame >= nextTapFrame) {
+        // The classic card first, then the play button, as a finger would choose.
         nextTapFrame = frame + TAP_INTERVAL;
-        Tap("playClassicBtn");
+        bool classic = Corvale::Utils::GetGameMode() == GameMode::CLASSIC_MODE;
+        if (!classic) Tap("classicBtn");
+        else Tap("playBtn");
     }
 }

@@ -6,8 +6,8 @@
 
 class GameObject;
 
-// The demo: the bot plays classic games on its own. From the home screen it taps the classic
-// button, in the game scene it plays, and after a game it waits a moment and taps replay. Any key
+// The demo: the bot plays classic games on its own. On the home screen it taps the classic card
+// and then play, in the game scene it plays, and after a game it waits a moment and taps replay. Any key
 // or click of a person hands the game back to them: the bot lets go of its keys and stops.
 class Autoplay {
 public:

@@ -11,16 +11,16 @@
 #include "engine/Snapshot.h"
 #include "engine/Time.h"
 
-namespace {
-
 // Hears the application's pause steps for the recorder; it lives on a persistent object.
-class PauseWatch : public Behaviour {
+class Recorder::PauseWatch : public Behaviour {
 public:
     Recorder* recorder = nullptr;
     void OnAppPause(bool paused) override {
         if (recorder && recorder->Recording()) recorder->NotePause(paused);
     }
 };
+
+namespace {
 
 Json StoreRecords() {
     Json records = Json::object();
@@ -47,8 +47,17 @@ bool WriteFile(const std::string& path, const std::string& text, std::string& pr
 }  // namespace
 
 Recorder::~Recorder() {
-    // The clock reads this recorder; it must not outlive it.
+    // The clock and the pause watch reach this recorder; neither may outlive it.
     if (recording) Time::SetWallClock(nullptr);
+    Unwatch();
+}
+
+void Recorder::Unwatch() {
+    if (PauseWatch* w = watch.Get()) {
+        w->recorder = nullptr;
+        Destroy(w->gameObject);
+    }
+    watch = nullptr;
 }
 
 void Recorder::Start(uint64_t seed_, std::function<int64_t()> micros) {
@@ -69,9 +78,11 @@ void Recorder::Start(uint64_t seed_, std::function<int64_t()> micros) {
     recording = true;
     Time::SetWallClock([this] { return Read(); });
 
-    GameObject* watch = GameObject::Create("Recorder");
-    watch->AddComponent<PauseWatch>()->recorder = this;
-    SceneManager::MarkPersistent(watch);
+    Unwatch();
+    GameObject* object = GameObject::Create("Recorder");
+    watch = object->AddComponent<PauseWatch>();
+    watch->recorder = this;
+    SceneManager::MarkPersistent(object);
 }
 
 double Recorder::Read() {
@@ -148,6 +159,7 @@ bool Recorder::Finish(const std::string& path, std::string& problem) {
     }
     recording = false;
     Time::SetWallClock(nullptr);
+    Unwatch();
     // Numbers are written so that they read back as exactly the same values.
     Json seconds = Json::array();
     for (float f : frameSeconds) seconds.push_back(double(f));

@@ -8,6 +8,7 @@
 
 #include "engine/Input.h"
 #include "engine/Json.h"
+#include "engine/LifeToken.h"
 #include "engine/Math.h"
 
 // Records a game played in a window as a script that `--headless --script` plays back to the same
@@ -43,7 +44,9 @@ public:
     void NotePause(bool paused);
 
 private:
+    class PauseWatch;
     double Read();
+    void Unwatch();
     void Note(Json event);
 
     bool recording = false;
@@ -60,4 +63,5 @@ private:
     Json input = Json::array();
     std::array<bool, size_t(KeyCode::Count)> held{};
     Vector2 screen, startScreen;
+    ObjRef<PauseWatch> watch;
 };

@@ -43,7 +43,7 @@ bool ScriptPlayback::Take(Json& script, ScriptPlayback& p, std::string& problem)
             return Fail(problem, "unknown field \"replay." + name + "\"");
     if (!r.contains("clockStart") || !r["clockStart"].is_number())
         return Fail(problem, "\"replay.clockStart\" must be a number");
-    p.clockStart = r["clockStart"].get<double>();
+    p.clock->start = r["clockStart"].get<double>();
     if (r.contains("screen")) {
         const Json& s = r["screen"];
         if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_number() || s[0].get<double>() <= 0 ||
@@ -75,7 +75,7 @@ bool ScriptPlayback::Take(Json& script, ScriptPlayback& p, std::string& problem)
             if (!IsCount(v)) return Fail(problem, "\"replay.clock\" holds a reading that is not a whole number of microseconds");
             readings.push_back(v.get<int64_t>());
         }
-        p.clock.push_back(std::move(readings));
+        p.clock->groups.push_back(std::move(readings));
     }
     if (r.contains("input")) {
         if (!r["input"].is_array()) return Fail(problem, "\"replay.input\" must be an array");
@@ -115,21 +115,25 @@ void ScriptPlayback::Begin() {
     }
     if (!store.empty()) PrefStore::Save();
     if (screenW > 0) Engine::SetScreenSize({screenW, screenH});
-    group = index = 0;
-    micros = 0;
-    Time::SetWallClock([this] { return Read(); });
+    clock->StartGroup(0);
+    Time::SetWallClock([c = clock] { return c->Read(); });
 }
 
-double ScriptPlayback::Read() {
-    if (group < clock.size() && index < clock[group].size()) {
-        int64_t v = clock[group][index];
+void ScriptPlayback::Clock::StartGroup(size_t g) {
+    group = g;
+    index = 0;
+}
+
+double ScriptPlayback::Clock::Read() {
+    if (group < groups.size() && index < groups[group].size()) {
+        int64_t v = groups[group][index];
         micros = index == 0 ? v : micros + v;
         ++index;
     } else {
         // Read more often than the recording did: the game has gone another way.
         if (overReads++ == 0) firstOverRead = Time::frameCount + 1;
     }
-    return clockStart + double(micros) * 1e-6;
+    return start + double(micros) * 1e-6;
 }
 
 void ScriptPlayback::Apply(const Json& e) {
@@ -152,10 +156,7 @@ void ScriptPlayback::Apply(const Json& e) {
 void ScriptPlayback::BeforeFrame(long frame) {
     if (replaying) {
         // Readings of group f are those after frame f - 1 ended, up to the end of frame f.
-        if (size_t(frame - 1) != group) {
-            group = size_t(frame - 1);
-            index = 0;
-        }
+        if (size_t(frame - 1) != clock->group) clock->StartGroup(size_t(frame - 1));
         for (; nextInput < input.size() && input[nextInput].frame <= frame; ++nextInput) Apply(input[nextInput].what);
     }
     if (bot) bot->BeforeFrame();
@@ -168,10 +169,10 @@ float ScriptPlayback::FrameSeconds(long frame) const {
 
 void ScriptPlayback::End() {
     if (!replaying) return;
-    group = size_t(Time::frameCount);
-    index = 0;
+    clock->StartGroup(size_t(Time::frameCount));
     for (; nextInput < input.size(); ++nextInput) Apply(input[nextInput].what);
-    if (overReads > 0)
-        std::cerr << "brickwell: the replay read the clock " << overReads << " more time(s) than the recording, first at frame "
-                  << firstOverRead << "; the game may have gone another way" << std::endl;
+    if (clock->overReads > 0)
+        std::cerr << "brickwell: the replay read the clock " << clock->overReads
+                  << " more time(s) than the recording, first at frame " << clock->firstOverRead
+                  << "; the game may have gone another way" << std::endl;
 }

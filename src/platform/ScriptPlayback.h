@@ -43,22 +43,29 @@ private:
         long frame = 0;
         Json what;
     };
-    double Read();
+    // The recorded clock readings and where the game is in them. Shared with the clock the game
+    // reads, so the readings live as long as that clock is installed.
+    struct Clock {
+        double start = 0;
+        // Readings per frame: the first absolute, in microseconds from the start, the rest as
+        // steps from the one before.
+        std::vector<std::vector<int64_t>> groups;
+        size_t group = 0, index = 0;
+        int64_t micros = 0;
+        long overReads = 0;
+        long firstOverRead = 0;
+        double Read();
+        void StartGroup(size_t g);
+    };
     void Apply(const Json& what);
 
     bool autoplay = false;
     std::unique_ptr<Autoplay> bot;
     bool replaying = false;
-    double clockStart = 0;
     float screenW = 0, screenH = 0;
     Json store = Json::object();
     std::vector<float> frameSeconds;
-    std::vector<std::vector<int64_t>> clock;
+    std::shared_ptr<Clock> clock = std::make_shared<Clock>();
     std::vector<Event> input;
     size_t nextInput = 0;
-    // The clock group being read (its frame) and the place in it.
-    size_t group = 0, index = 0;
-    int64_t micros = 0;
-    long overReads = 0;
-    long firstOverRead = 0;
 };

@@ -14,6 +14,8 @@
 #include "engine/SceneManager.h"
 #include "engine/ScrollRect.h"
 #include "platform/HeadlessBackend.h"
+#include "progress/GameMode.h"
+#include "progress/Utils.h"
 #include "scenes/AdTemplates.h"
 #include "scenes/GameSetup.h"
 #include "scenes/GuideTemplates.h"
@@ -102,6 +104,13 @@ int main(int argc, char** argv) {
     Shot("ad_interstitial");
     Steps(200);
     Shot("ad_interstitial_closable");
+    if (GameObject* close = SceneManager::Find("adCloseBtn")) close->GetComponent<Button>()->Click();
+    // In challenge mode the panel promotes classic play.
+    Corvale::Utils::SetGameMode(GameMode::CHALLENGE_MODE);
+    ads->ShowInterstitial();
+    Steps(140);
+    Shot("ad_interstitial_from_challenge");
+    Steps(200);
     if (GameObject* close = SceneManager::Find("adCloseBtn")) close->GetComponent<Button>()->Click();
     ads->ShowRewardedVideo();
     Steps(60);

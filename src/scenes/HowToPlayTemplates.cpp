@@ -117,15 +117,15 @@ void ModesPage(GameObject* content) {
         {145, "CHALLENGE", "Clear every grey cell before time runs out. Stars open new worlds."},
     };
     for (const Column& c : columns) {
-        GameObject* column = MenuKit::Node(std::string("Column") + c.name, page, {0.5f, 1}, {c.x, -100}, {270, 470});
+        GameObject* column = MenuKit::Node(std::string("Column") + c.name, page, {0.5f, 1}, {c.x, -100}, {270, 520});
         column->transform.pivot = {0.5f, 1};
         MenuKit::Picture(column, GameArt::Panel(0), Color::White(), true);
         MenuKit::Label(column, "Name", c.name, 30, MenuKit::VALUE, {0.5f, 1}, {0, -20}, {250, 44});
-        Text* body = MenuKit::Label(column, "Text", c.text, 24, MenuKit::VALUE, {0.5f, 0}, {0, 24}, {240, 170},
+        Text* body = MenuKit::Label(column, "Text", c.text, 24, MenuKit::VALUE, {0.5f, 0}, {0, 22}, {240, 132},
                                     Text::Align::Top, false);
         body->wrap = true;
     }
-    Body(page, "Choose a mode on the home screen.", 36, 50)->color = MenuKit::CAPTION;
+    Body(page, "Choose a mode on the home screen.", 22, 44)->color = MenuKit::CAPTION;
     // Classic: a rising difficulty badge over a colourful stack.
     GameObject* classic = page->FindChild("ColumnCLASSIC");
     GameObject* badge = MenuKit::Node("Badge", classic, {0.5f, 1}, {0, -130}, {110, 110});

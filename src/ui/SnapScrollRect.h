@@ -15,6 +15,7 @@ class Text;
 // Turns the scroll view on its object into a pager of equal pages: on release the view glides to
 // one page, the nearest after a slow drag, the next one in the flick's direction after a quick
 // flick. It drives the page dots, an optional caption and grow effect, and reports page changes.
+// Add it after the scroll view: the scroll view takes the drags and hands each one on to it.
 class SnapScrollRect : public Behaviour, public PointerHandler {
 public:
     // A release this long after the drag began, or longer, counts as a slow drag.

@@ -86,3 +86,24 @@ TEST_F(AdTemplatesTest, TheRewardedPanelPaysOnlyWhenWatchedToTheEnd) {
     Frames(2);
     EXPECT_EQ(PrefStore::GetPlainInt("reward", 0), 1);
 }
+
+TEST_F(AdTemplatesTest, BuiltIntoThePersistentServicesItServesFromThere) {
+    SceneManager::Clear();
+    GameObject* services = Instantiate(
+        [](GameObject*) {
+            auto* root = GameObject::Create("Services");
+            root->transform.Stretch();
+            root->AddComponent<Canvas>();
+            AdTemplates::Build(root);
+            GameObject::Create("ScreenFader", root);
+            return root;
+        },
+        nullptr);
+    Frames(40);
+    ASSERT_NE(AdManager::_Instance, nullptr);
+    EXPECT_EQ(AdManager::_Instance->gameObject->Parent(), services);
+    EXPECT_TRUE(SceneManager::IsPersistent(services));
+    AdManager::_Instance->ShowInterstitial();
+    Frames(int(AdManager::_Instance->GivenDelayAfterCall * 60) + 2);
+    EXPECT_NE(hintskit::Find("Services/AdManager/AdInterstitial"), nullptr);
+}

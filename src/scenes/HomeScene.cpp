@@ -18,8 +18,10 @@
 #include "progress/Utils.h"
 #include "scenes/DialogTemplates.h"
 #include "scenes/GameArt.h"
+#include "scenes/HowToPlayTemplates.h"
 #include "scenes/MenuKit.h"
 #include "scenes/PersistentServices.h"
+#include "scenes/PrivacyTemplates.h"
 
 using namespace MenuKit;
 
@@ -208,7 +210,13 @@ void BuildHomeScene() {
                               [home] { home->OnPlayClick(); });
     play->gameObject->FindChild("Caption")->GetComponent<Text>()->outline = Color::Hex(0x7A3C00, 0.8f);
 
+    GameObject* helpSlot = Block("HowToPlay", area, -565, {300, 72});
+    HowToPlayTemplates::AddButton(helpSlot, {0.5f, 0.5f}, {0, 0}, {300, 72})
+        ->FindChild("Label")->GetComponent<Text>()->fontSize = 26;
+
     chooser->pnlDifficult = BuildDifficultyPanel(area, chooser, view);
 
     DialogTemplates::Install();
+    // The notice of the first launch, over the screen and under the dialogs.
+    PrivacyTemplates::Install();
 }

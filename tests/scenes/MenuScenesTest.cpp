@@ -6,6 +6,7 @@
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/PrefStore.h"
 #include "engine/SceneRenderer.h"
 #include "engine/Text.h"
 #include "progress/GameMode.h"
@@ -27,6 +28,8 @@ protected:
         SceneManager::Register(0, "Home", BuildHomeScene);
         SceneManager::Register(1, "SelectLevel", BuildSelectLevelScene);
         SceneManager::Register(2, "Game", [] { GameObject::Create("game"); });
+        // The privacy notice of the first launch has been seen, unless a test says otherwise.
+        PrefStore::SetPlainInt("Privacy", 1);
     }
     void Open(int scene, Vector2 screen = {540, 960}) {
         Engine::SetScreenSize(screen);
@@ -54,6 +57,16 @@ protected:
     }
     static std::string TextOf(const std::string& name) { return Find(name)->GetComponent<Text>()->text; }
 };
+
+TEST_F(MenuScenesTest, TheFirstLaunchShowsThePrivacyNoticeOverTheHomeScreen) {
+    PrefStore::DeleteKey("Privacy");
+    Open(0);
+    EXPECT_TRUE(Shown("classicBtnSelected"));
+    EXPECT_FALSE(EventSystem::Reachable(Find("classicBtn")));
+    Tap("privacyOkBtn");
+    Tap("classicBtn");
+    EXPECT_TRUE(Shown("pnlDifficult"));
+}
 
 TEST_F(MenuScenesTest, ClassicOpensThePanelAndADifficultyStartsTheGameAtIt) {
     Open(0);
@@ -105,7 +118,8 @@ TEST_F(MenuScenesTest, ALockedWorldCoversItsGridAndPlay) {
 
 TEST_F(MenuScenesTest, EveryButtonIsOnScreenAndUncoveredOnPhonesAndTablets) {
     const Vector2 screens[] = {{540, 960}, {540, 1170}, {1080, 2520}, {768, 1024}};
-    const char* home[] = {"soundBtn", "musicBtn", "classicBtn", "challengeBtn", "prevBtn", "nextBtn", "playBtn"};
+    const char* home[] = {"soundBtn",  "musicBtn", "classicBtn",  "challengeBtn",
+                          "prevBtn", "nextBtn",  "playBtn", "howToPlayBtn"};
     const char* levels[] = {"backBtn", "prevWorldBtn", "nextWorldBtn", "levelBtn1", "levelBtn12", "playBtn"};
     for (Vector2 screen : screens) {
         std::string size = std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y));

@@ -2,7 +2,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "platform/HeadlessRunner.h"
 #include "platform/SdlAudio.h"
 #include "platform/SdlBackend.h"
+#include "platform/WindowState.h"
 #include "scenes/GameSetup.h"
 
 namespace {
@@ -27,10 +30,32 @@ std::string ExecutablePath(const char* argv0) {
     return path;
 }
 
+// The folder of the saved records: --data-dir, or the per-user one SDL names ("" when none).
+std::string DataFolder(const CommandLine& options) {
+    if (!options.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataDir, ec);
+        return options.dataDir;
+    }
+    char* prefPath = SDL_GetPrefPath("Brickwell", "Brickwell");
+    if (!prefPath) {
+        std::cerr << "brickwell: no folder for saved records (" << SDL_GetError() << ")" << std::endl;
+        return "";
+    }
+    std::string folder = prefPath;
+    SDL_free(prefPath);
+    return folder;
+}
+
 int RunWindow(const CommandLine& options) {
-    SdlBackend backend;
+    std::string dataFolder = DataFolder(options);
     std::string problem;
-    switch (backend.Start(options.windowWidth, options.windowHeight, problem)) {
+    std::optional<WindowState> last = WindowState::Load(dataFolder, problem);
+    if (!problem.empty()) std::cerr << "brickwell: " << problem << "; the window opens as new" << std::endl;
+    bool reopen = last && !options.windowGiven;
+    SdlBackend backend;
+    switch (backend.Start(reopen ? last->width : options.windowWidth, reopen ? last->height : options.windowHeight,
+                          problem)) {
         case SdlBackend::StartResult::Started:
             break;
         case SdlBackend::StartResult::NoDisplay:
@@ -44,15 +69,13 @@ int RunWindow(const CommandLine& options) {
             std::cerr << "brickwell: cannot start: " << problem << std::endl;
             return 1;
     }
+    if (last) backend.PlaceWindow(last->x, last->y);
+    if (options.fullscreen) backend.SetFullscreen(true);
     SdlAudio audio;
     audio.Open();
 
     GameSetup();
-    char* prefPath = SDL_GetPrefPath("Brickwell", "Brickwell");
-    if (!prefPath)
-        std::cerr << "brickwell: no folder for saved records (" << SDL_GetError() << ")" << std::endl;
-    PrefStore::Open(prefPath ? prefPath : "");
-    SDL_free(prefPath);
+    PrefStore::Open(dataFolder);
 
     Random::Seed(options.seed ? *options.seed : std::random_device{}());
     if (SceneManager::SceneCount() == 0) {
@@ -61,6 +84,10 @@ int RunWindow(const CommandLine& options) {
     }
     SceneManager::LoadSceneNow(0);
     backend.Run();
+    WindowState now;
+    backend.WindowedGeometry(now.x, now.y, now.width, now.height);
+    if (now.width > 0 && !now.Save(dataFolder, problem))
+        std::cerr << "brickwell: the window's place is not kept: " << problem << std::endl;
     SceneManager::Clear();
     audio.Close();
     return 0;

@@ -70,6 +70,15 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
                 fail("--window needs a size WxH with each side from " + std::to_string(MIN_SIDE) + " to " +
                      std::to_string(MAX_SIDE) + ", as in --window 540x960");
             ++i;
+            options.windowGiven = true;
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (arg == "--data-dir") {
+            if (!hasNext || std::string_view(argv[i + 1]).empty())
+                fail("--data-dir needs a folder, as in --data-dir ~/brickwell-saves");
+            else
+                options.dataDir = argv[i + 1];
+            ++i;
         } else {
             fail("unknown option '" + std::string(arg) + "'");
         }
@@ -85,7 +94,10 @@ std::string CommandLine::Usage() {
            "  --help              show this text\n"
            "  --version           show the version\n"
            "  --seed N            seed the random generator (a run can then be replayed)\n"
-           "  --window WxH        size of the window or of the headless picture (540x960)\n"
+           "  --window WxH        size of the window or of the headless picture (540x960;\n"
+           "                      a window otherwise opens as it was last time)\n"
+           "  --fullscreen        fill the screen (F11 switches while playing)\n"
+           "  --data-dir DIR      keep the saved records (and the window's place) in DIR\n"
            "  --headless          run without a window or sound device, on a manual clock\n"
            "  --script FILE.json  headless: the run's settings, events and snapshots\n"
            "  --interactive       headless: read events as JSON lines on standard input\n"

@@ -23,6 +23,11 @@ public:
     std::string script;
     int windowWidth = 540;
     int windowHeight = 960;
+    // Whether --window set the size (otherwise the window opens as it was last time).
+    bool windowGiven = false;
+    bool fullscreen = false;
+    // Set by --data-dir: the folder of the store instead of the per-user one.
+    std::string dataDir;
     // What was wrong with the command line; empty when it parsed.
     std::string error;
 

@@ -225,7 +225,8 @@ int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>&
     if (setup) setup();
 
     std::unique_ptr<TempFolder> temp;
-    std::string folder = script.prefsDir;
+    // The script's folder first, then --data-dir; without either a fresh one that goes at the end.
+    std::string folder = script.prefsDir.empty() ? options.dataDir : script.prefsDir;
     if (folder.empty()) {
         temp = std::make_unique<TempFolder>();
         if (temp->path.empty()) {

@@ -3,8 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "ui/Toast.h"
+
 class GameObject;
-class Toast;
 struct AnimatorController;
 
 // The toast of the game: a rounded pill near the top of the screen that fades in, stays and fades
@@ -14,7 +15,7 @@ class ToastTemplates {
 public:
     // Above dialogs (900), below the screen fader (1000).
     static constexpr int SORTING_ORDER = 950;
-    static constexpr float DEFAULT_TIME = 2.5f;
+    static constexpr float DEFAULT_TIME = Toast::DEFAULT_TIME;
     static constexpr float FADE_IN = 0.25f;
     static constexpr float FADE_OUT = 0.6f;
 
@@ -22,7 +23,8 @@ public:
     static void Show(const std::string& message, float seconds = DEFAULT_TIME);
     // Builds the toast as its own persistent root and returns it.
     static Toast* Install();
-    // The toast's object tree under `parent` (null: a root with its own canvas).
+    // The toast's object tree under `parent` (the persistent services), or a root with its own
+    // canvas when `parent` is null.
     static GameObject* Build(GameObject* parent);
     // Fades the face in on "show" and out when it clears.
     static std::shared_ptr<const AnimatorController> Animation();

@@ -1,5 +1,7 @@
 #include "ui/Toast.h"
 
+#include <cstdio>
+
 #include "app/Timer.h"
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
@@ -12,6 +14,11 @@ void Toast::OnCreate() {
 
 void Toast::OnDestroy() {
     if (instance == this) instance = nullptr;
+}
+
+void Toast::Post(const std::string& msg, float time) {
+    if (instance) instance->ShowMessage(msg, time);
+    else std::fprintf(stderr, "Toast: no toast to show \"%s\" on\n", msg.c_str());
 }
 
 void Toast::ShowMessage(const std::string& msg, float time) {

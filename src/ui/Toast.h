@@ -11,6 +11,8 @@ class GameObject;
 // asked for. The toast object stays active; its children are its face.
 class Toast : public Behaviour {
 public:
+    // Seconds a message stays when the caller does not say.
+    static constexpr float DEFAULT_TIME = 2.5f;
     // Seconds a hiding toast takes before the next one may show.
     static constexpr float HIDE_TIME = 1.0f;
     // Room around the text on the background, in interface units.
@@ -30,6 +32,8 @@ public:
 
     void OnCreate() override;
     void OnDestroy() override;
+    // Queues a message on the run's toast; said on stderr (and dropped) when there is none.
+    static void Post(const std::string& msg, float time = DEFAULT_TIME);
     // Queues a message for `time` seconds on screen.
     void ShowMessage(const std::string& msg, float time);
     void Show(const AToast& aToast);

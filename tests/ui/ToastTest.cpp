@@ -170,3 +170,12 @@ TEST_F(GuideTest, TheBadgeAppearsWithItsAnimationAndStaysAfterIt) {
     alert->OnHideNotification();
     EXPECT_FALSE(badge->ActiveSelf());
 }
+
+TEST_F(ToastTest, PostQueuesOnTheRunsToastAndIsHarmlessWithoutOne) {
+    Toast::Post("posted");
+    EXPECT_EQ(Seen(), "posted");
+    DestroyImmediate(toast->gameObject);
+    Frames(1);
+    EXPECT_EQ(Toast::instance, nullptr);
+    Toast::Post("nobody to show it");  // a line on stderr, nothing else
+}

@@ -298,6 +298,12 @@ void SdlBackend::SetFullscreen(bool on) {
         return;
     }
     fullscreen = on;
+    // Back in a window: put it where and as big as it was, which not every window manager (or
+    // a display without one) does by itself.
+    if (!on && windowedW > 0) {
+        SDL_SetWindowSize(window, windowedW, windowedH);
+        SDL_SetWindowPosition(window, windowedX, windowedY);
+    }
     UpdateScreenSize();
 }
 

@@ -28,16 +28,19 @@ GameObject* FindNamed(GameObject* o, const std::string& name) {
 
 }  // namespace
 
+GameObject* Autoplay::FindTappable(const std::string& name) {
+    for (GameObject* root : SceneManager::Roots())
+        if (GameObject* target = FindNamed(root, name)) return target;
+    return nullptr;
+}
+
 bool Autoplay::Tap(const std::string& name) {
-    for (GameObject* root : SceneManager::Roots()) {
-        GameObject* target = FindNamed(root, name);
-        if (!target) continue;
-        Vector2 at = SceneRenderer::ScreenRect(target).Center();
-        Input::Pointer({POINTER_ID, PointerEvent::Phase::Down, at});
-        Input::Pointer({POINTER_ID, PointerEvent::Phase::Up, at});
-        return true;
-    }
-    return false;
+    GameObject* target = FindTappable(name);
+    if (!target) return false;
+    Vector2 at = SceneRenderer::ScreenRect(target).Center();
+    Input::Pointer({POINTER_ID, PointerEvent::Phase::Down, at});
+    Input::Pointer({POINTER_ID, PointerEvent::Phase::Up, at});
+    return true;
 }
 
 void Autoplay::Stop() {
@@ -70,12 +73,21 @@ void Autoplay::BeforeFrame() {
         return;
     }
     endedAt = -1;
+    if (scene != HOME_SCENE) homeSince = -1;
     if (mc) {
         bot.BeforeFrame();
     } else if (scene == HOME_SCENE && frame >= nextTapFrame) {
         // The classic card first, then the play button, as a finger would choose.
+        // A notice over the screen (the privacy notice of the first launch) stays up long enough
+        // to be read, then the bot closes it as a person would.
         nextTapFrame = frame + TAP_INTERVAL;
+        if (homeSince < 0) homeSince = frame;
         bool classic = Corvale::Utils::GetGameMode() == GameMode::CLASSIC_MODE;
+        if (frame - homeSince < NOTICE_PAUSE) {
+            if (FindTappable("privacyOkBtn")) return;
+        } else if (Tap("privacyOkBtn")) {
+            return;
+        }
         if (!classic) Tap("classicBtn");
         else Tap("playBtn");
     }

@@ -14,6 +14,8 @@ public:
     // Frames between taps on a screen that has not changed yet, and the pause on the result panel.
     static constexpr long TAP_INTERVAL = 30;
     static constexpr long RESULT_PAUSE = 120;
+    // Frames a notice over the home screen stays up before the bot closes it.
+    static constexpr long NOTICE_PAUSE = 180;
     // Pointer id of the bot's taps, apart from the mouse and the fingers.
     static constexpr int POINTER_ID = 900;
 
@@ -29,11 +31,14 @@ public:
     // A tap on the visible, reachable object of that name, as a finger would give it; false
     // when there is none.
     static bool Tap(const std::string& name);
+    // The visible object of that name a finger would reach now; null when there is none.
+    static GameObject* FindTappable(const std::string& name);
 
 private:
     Bot bot;
     bool active = true;
     long nextTapFrame = 0;
     long endedAt = -1;
+    long homeSince = -1;
     int gamesEnded = 0;
 };

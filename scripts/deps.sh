@@ -4,7 +4,7 @@
 set -e
 PKGS="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core"
 if [ "$1" = "test" ]; then
-  PKGS="$PKGS libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth clang libclang-rt-14-dev"
+  PKGS="$PKGS libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth clang libclang-rt-14-dev xdotool x11-apps netpbm"
 fi
 MISSING=""
 for p in $PKGS; do

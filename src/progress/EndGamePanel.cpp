@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/AdManager.h"
 #include "app/CUtils.h"
 #include "app/JobWorker.h"
 #include "engine/Animator.h"
@@ -14,6 +15,7 @@
 #include "progress/LevelController.h"
 #include "progress/SceneUtils.h"
 #include "progress/Utils.h"
+#include "ui/Toast.h"
 
 using Corvale::Utils;
 
@@ -69,6 +71,7 @@ void EndGamePanel::UpdateInfo(int diffVal, int scoreVal, int lineVal, int time, 
             best = scoreVal;
             Utils::SetHighScore(best);
             if (JobWorker::instance) JobWorker::instance->ReportScore(best);
+            Toast::Post("New best score!");
         }
         SetText(highScoreTxt, std::to_string(best));
         int bestLine = Utils::GetHighLine();
@@ -107,14 +110,17 @@ void EndGamePanel::UpdateUnlockWorld() {
     int total = Utils::CalculateTotalStar();
     int u = LevelController::GetUnlockWorld();
     if (u > Const::NUM_WORLD || u < 0) return;
-    if (total >= Const::UNLOCK_STARS[size_t(u)]) LevelController::SetUnlockWorld(u + 1);
+    if (total >= Const::UNLOCK_STARS[size_t(u)]) {
+        LevelController::SetUnlockWorld(u + 1);
+        if (u + 1 <= Const::NUM_WORLD) Toast::Post("World " + std::to_string(u + 1) + " is open!");
+    }
 }
 
 void EndGamePanel::FncShowAdAfter() {
     int level = LevelController::GetCurrentLevel(LevelController::GetCurrentWorld());
     if (level % 2 != 0) return;
-    // FIXME: calls the advertising placeholder until the advertising manager lands.
-    CUtils::ShowInterstitialAd();
+    // The manager appears shortly after start-up; before that there is nothing to show.
+    if (AdManager::_Instance) AdManager::_Instance->ShowInterstitial();
 }
 
 void EndGamePanel::PlaySound(int /*i*/) {}

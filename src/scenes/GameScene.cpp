@@ -20,8 +20,11 @@
 #include "scenes/DialogTemplates.h"
 #include "scenes/GameArt.h"
 #include "scenes/GameTemplates.h"
+#include "scenes/GuideTemplates.h"
+#include "scenes/MenuKit.h"
 #include "scenes/PersistentServices.h"
 #include "ui/ButtonPause.h"
+#include "ui/ButtonReplay.h"
 #include "ui/UICamera.h"
 
 namespace {
@@ -166,16 +169,22 @@ Screen BuildWell(MainController& mc, GameObject* screen) {
     Brick* ghost = GameTemplates::MakeScenePiece("Shadow", board, 1, true);
     ghost->gameObject->transform.SetAnchor({0, 0});
     mc.shadowBrick = ghost;
+    // The controls, shown over the well on the very first game only.
+    GuideTemplates::InstallFirstGameGuide(well);
 
     // The pause panel covers the well while the game is paused.
     GameObject* pause = Fill("PausePanel", well);
     Picture(pause, GameArt::White(), DIM)->raycastTarget = true;
-    GameObject* card = Node("Card", pause, {0.5f, 0.5f}, {0, 40}, {340, 230});
+    GameObject* card = Node("Card", pause, {0.5f, 0.5f}, {0, 40}, {340, 330});
     Picture(card, GameArt::Panel(2), Color::White(), true);
     GameObject* icon = Node("Icon", card, {0.5f, 1}, {0, -26}, {64, 64});
     Picture(icon, GameArt::Icon("pause"))->preserveAspect = true;
-    Label(card, "Title", "PAUSED", 44, VALUE, {0.5f, 0.5f}, {0, -12}, {320, 56}, Text::Align::Center, true);
-    Label(card, "Hint", "Press Esc or Resume", 20, Color(1, 1, 1, 0.8f), {0.5f, 0}, {0, 26}, {320, 28});
+    Label(card, "Title", "PAUSED", 44, VALUE, {0.5f, 1}, {0, -104}, {320, 56}, Text::Align::Center, true);
+    Label(card, "Hint", "Press Esc or Resume", 20, Color(1, 1, 1, 0.8f), {0.5f, 1}, {0, -164}, {320, 28});
+    // Replay (after a confirmation) and the two audio switches, along the bottom of the card.
+    Button* replay = MakeButton(card, "pauseReplayBtn", 0, "replay", "", {0, 0}, {30, 24}, {84, 84});
+    replay->gameObject->AddComponent<ButtonReplay>()->showConfirmDialog = true;
+    MenuKit::AudioSwitches(card, {-30, -(330 - 24 - 84)});
     pause->SetActive(false);
     mc.pausePanel = pause;
     return {well, board};

@@ -8,6 +8,8 @@
 #include "app/Music.h"
 #include "app/PersistentRoot.h"
 #include "app/ScreenFader.h"
+#include "scenes/AdTemplates.h"
+#include "scenes/ToastTemplates.h"
 #include "app/Sound.h"
 #include "app/SoundSynth.h"
 #include "app/TimerHost.h"
@@ -71,6 +73,9 @@ GameObject* PersistentServices(GameObject* parent) {
     GameObject::Create("GameMaster", root)->AddComponent<GameMaster>();
     GameObject::Create("JobWorker", root)->AddComponent<JobWorker>();
     GameObject::Create("Timer", root)->AddComponent<TimerHost>();
+
+    ToastTemplates::Build(root);  // the run's toast, persisting with the services
+    AdTemplates::Build(root);     // the advertising manager, its waiting notice and offline providers
 
     // The fader's cover catches every tap while it shows, so nothing is pressed mid-change.
     auto* faderObject = GameObject::Create("ScreenFader", root);

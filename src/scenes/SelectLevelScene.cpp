@@ -21,6 +21,7 @@
 #include "scenes/MenuKit.h"
 #include "scenes/PersistentServices.h"
 #include "ui/ButtonGotoScene.h"
+#include "ui/ButtonPause.h"
 
 using namespace MenuKit;
 
@@ -175,6 +176,9 @@ void BuildSelectLevelScene() {
     goHome->sceneIndex = HOME_SCENE;
     goHome->useKeyCode = true;
     goHome->keyCode = KeyCode::Escape;
+    // Settings: the pause dialog's music and sound switches, and the way home.
+    Button* settings = IconButton(area, "settingsBtn", 2, "settings", {0, 1}, {140, -28}, {96, 84}, nullptr);
+    settings->gameObject->AddComponent<ButtonPause>();
     GameObject* total = Node("StarTotal", area, {1, 1}, {-28, -28}, {200, 84});
     Picture(total, GameArt::Panel(0), Color::White(), true);
     Picture(Node("Star", total, {0, 0.5f}, {14, 2}, {50, 50}), GameArt::Icon("star"), GOLD)->preserveAspect = true;

@@ -20,29 +20,37 @@ Module['preRun'].push(function () {
   });
 });
 
-// Writes the folder out to IndexedDB after the game saved its store. A save that comes while
-// one is being written is written right after it, so the last one always lands.
+// Writes the folder out to IndexedDB after the game's store saved its `count`th time. A save
+// that comes while one is being written is written right after it, so the last one always lands.
+// brickwellSavesWritten is the count of the last save that reached the browser's storage.
 Module['brickwellSavesWritten'] = 0;
 (function () {
-  var writing = false, again = false;
-  Module['brickwellWriteSaves'] = function () {
-    if (Module['brickwellNoStorage']) return;
-    if (writing) {
-      again = true;
-      return;
-    }
+  var writing = false, wanted = 0;
+  function write() {
     writing = true;
+    var count = wanted;
     FS.syncfs(false, function (err) {
       writing = false;
       if (err) console.error('Saves: cannot write to browser storage (' + err + ')');
-      else Module['brickwellSavesWritten']++;
-      if (again) {
-        again = false;
-        Module['brickwellWriteSaves']();
-      }
+      else Module['brickwellSavesWritten'] = count;
+      if (wanted !== count) write();
     });
+  }
+  Module['brickwellWriteSaves'] = function (count) {
+    if (Module['brickwellNoStorage']) return;
+    wanted = count;
+    if (!writing) write();
   };
 })();
+
+// A hidden or closing page gets no more display refreshes: the game gets one pass at once to
+// pause and save, and the save is written while the page still runs.
+Module['brickwellListen'] = function () {
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') Module['_brickwell_web_pass']();
+  });
+  window.addEventListener('pagehide', function () { Module['_brickwell_web_pass'](); });
+};
 
 // The first frame is on screen: note when, and let the page take its loading text away.
 Module['brickwellFirstFrame'] = function () {

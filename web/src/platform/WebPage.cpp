@@ -1,3 +1,6 @@
+// Arguments reach the page's script as $0, $1...
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+
 #include "platform/WebPage.h"
 
 #include <emscripten.h>
@@ -6,6 +9,8 @@
 #include <string>
 
 #include "bot/Bot.h"
+#include "engine/Engine.h"
+#include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Json.h"
 #include "engine/PrefStore.h"
@@ -20,8 +25,27 @@ namespace {
 
 bool firstFrameShown = false;
 int savesWritten = 0;
+WebPage::Pass running = nullptr;
 // The last answer to the page, kept until its next question.
 std::string answer;
+
+// Each save of the store ends in the in-memory folder; the page copies it to IndexedDB.
+void WriteSavesIfStored() {
+    if (PrefStore::SaveCount() == savesWritten) return;
+    savesWritten = PrefStore::SaveCount();
+    EM_ASM({ Module['brickwellWriteSaves']($0); }, savesWritten);
+}
+
+void RunPass() {
+    if (!running) return;
+    bool going = running();
+    if (!going) {
+        running = nullptr;
+        emscripten_cancel_main_loop();
+        Engine::RunQuitHandler();
+    }
+    WriteSavesIfStored();
+}
 
 GameObject* FindActive(GameObject* o, const std::string& name) {
     if (!o->ActiveInHierarchy()) return nullptr;
@@ -33,25 +57,33 @@ GameObject* FindActive(GameObject* o, const std::string& name) {
 
 }  // namespace
 
-void WebPage::AfterPass(long framesDrawn) {
-    if (!firstFrameShown && framesDrawn > 0) {
-        firstFrameShown = true;
-        EM_ASM({ Module['brickwellFirstFrame'](); });
-    }
-    // Each save of the store ends in the in-memory folder; the page copies it to IndexedDB.
-    if (PrefStore::SaveCount() != savesWritten) {
-        savesWritten = PrefStore::SaveCount();
-        EM_ASM({ Module['brickwellWriteSaves'](); });
-    }
+void WebPage::RunLoop(Pass pass) {
+    running = pass;
+    // The window's own listeners are in place by now; the page's come after them, so a hidden
+    // page's pass already sees the window event that pauses the game.
+    EM_ASM({ Module['brickwellListen'](); });
+    emscripten_set_main_loop(RunPass, 0, true);
 }
 
-// The canvas rectangle (pixels) of the first active object of that name, as JSON; null if none.
+void WebPage::FrameShown() {
+    if (firstFrameShown) return;
+    firstFrameShown = true;
+    EM_ASM({ Module['brickwellFirstFrame'](); });
+}
+
+// A pass right now: the page is being hidden or left.
+extern "C" EMSCRIPTEN_KEEPALIVE void brickwell_web_pass() {
+    RunPass();
+}
+
+// The canvas rectangle (pixels) of the first active object of that name, and whether a finger
+// on its centre reaches it (nothing covers it), as JSON; null if there is none.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* brickwell_web_find(const char* name) {
     Json result = nullptr;
     for (GameObject* root : SceneManager::Roots()) {
         if (GameObject* o = FindActive(root, name ? name : "")) {
             Rect r = SceneRenderer::ScreenRect(o);
-            result = {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}};
+            result = {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}, {"reachable", EventSystem::Reachable(o)}};
             break;
         }
     }
@@ -59,7 +91,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brickwell_web_find(const char* name)
     return answer.c_str();
 }
 
-// The game's state as JSON: frame, scene, the game's own fields and every stored record.
+// The game's state as JSON: frame, scene, the game's own fields, every stored record and how
+// many times the store was saved.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* brickwell_web_snapshot() {
     Json snapshot = {{"frame", Time::frameCount}, {"scene", SceneManager::ActiveSceneIndex()}};
     Snapshot::Fill(snapshot);
@@ -71,6 +104,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brickwell_web_snapshot() {
             prefs[key] = entry.textValue;
     }
     snapshot["prefs"] = std::move(prefs);
+    snapshot["storeSaves"] = PrefStore::SaveCount();
     answer = snapshot.dump(-1, ' ', false, Json::error_handler_t::replace);
     return answer.c_str();
 }

@@ -1,13 +1,23 @@
 #pragma once
 
-// The game's side of the page it runs in (web build only). After every pass of the browser's
-// loop it tells the page once the first frame is on screen, and has the page write the save
-// folder out to the browser's storage after a pass in which the store was saved.
+// The game's side of the page it runs in (web build only).
+//
+// The browser owns the loop: RunLoop runs one pass of the game per display refresh, and one more
+// at once when the page is hidden or left, so the game pauses and saves while it still runs.
+// After every pass in which the store was saved, the page writes the save folder out to the
+// browser's storage.
 //
 // It also answers the page's questions for the browser test: where an object is on the canvas,
 // the same snapshot of the game the headless runner prints, and where the game's own player would
 // put the current piece.
 class WebPage {
 public:
-    static void AfterPass(long framesDrawn);
+    // One pass of the game: handles events, runs a frame when one is due; false ends the game.
+    using Pass = bool (*)();
+
+    // Runs `pass` under the browser until it returns false, then runs the quit handler. Never
+    // returns to its caller.
+    static void RunLoop(Pass pass);
+    // The game's first frame is on screen: the page takes its loading text away.
+    static void FrameShown();
 };

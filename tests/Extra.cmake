@@ -6,3 +6,10 @@ add_executable(prefstore_crash_child ${CMAKE_CURRENT_LIST_DIR}/engine/PrefStoreC
 target_link_libraries(prefstore_crash_child PRIVATE brickwell_engine)
 set_target_properties(prefstore_crash_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 add_dependencies(brickwell_tests prefstore_crash_child)
+
+# Installing: the game, its content, the menu entry and the icon go into a temporary prefix, and
+# the installed game, started by name from another folder, plays with the installed content.
+add_test(NAME InstallAndStartFromElsewhere
+         COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_BINARY_DIR}/install-check
+                 -P ${CMAKE_CURRENT_LIST_DIR}/packaging/InstallCheck.cmake)
+set_tests_properties(InstallAndStartFromElsewhere PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -113,6 +114,41 @@ TEST_F(RecorderTest, ARecordedGameReplaysToTheSameEnd) {
     for (const char* field : {"frame", "scene", "state", "score", "lines", "diff", "current", "board", "hold", "next"})
         EXPECT_EQ(actual[field], expected[field]) << field;
     EXPECT_EQ(actual["prefs"], expected["prefs"]);
+}
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The real program: a game played by the bot in a window (SDL's dummy video driver) and recorded,
+// then the recording run by the headless runner. Both must end in the same state.
+TEST_F(RecorderTest, AGameRecordedInTheWindowReplaysHeadlessToTheSameEnd) {
+    const std::string game = std::string(BRICKWELL_BINARY_DIR) + "/brickwell";
+    if (!fs::exists(game)) GTEST_SKIP() << game << " is not built";
+    if (Shell(game + " --help").find("--record") == std::string::npos) GTEST_SKIP() << "this build cannot record";
+    const std::string dir = folder.string(), script = dir + "/window.json";
+    // Eight seconds of play: the privacy notice of a first launch, the home screen, then the game.
+    std::string window = "cd " + dir + " && HOME=" + dir + " XDG_DATA_HOME=" + dir +
+                         "/data SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s INT 8 " + game +
+                         " --autoplay --seed 9 --record " + script + " >/dev/null 2>" + dir + "/window.err";
+    Shell(window);
+    ASSERT_TRUE(fs::exists(script)) << "nothing recorded; stderr: " << Shell("cat " + dir + "/window.err");
+    Json expected = Read(script + ".end.json");
+    EXPECT_EQ(expected["scene"], 2) << "the bot should be in a game by now";
+    EXPECT_FALSE(expected["board"].empty());
+
+    std::string out = Shell(game + " --headless --script " + script + " 2>" + dir + "/replay.err");
+    size_t last = out.rfind('\n', out.size() - 2);
+    ASSERT_FALSE(out.empty()) << Shell("cat " + dir + "/replay.err");
+    Json actual = Json::parse(out.substr(last == std::string::npos ? 0 : last + 1));
+    for (auto& [field, value] : expected.items()) EXPECT_EQ(actual[field], value) << field;
+    EXPECT_EQ(Shell("cat " + dir + "/replay.err").find("went another way"), std::string::npos);
 }
 
 TEST(ScriptPlayback, RefusesReplaysItCannotPlay) {

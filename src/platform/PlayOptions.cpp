@@ -31,10 +31,11 @@ PlayOptions PlayOptions::Take(int argc, const char* const* argv) {
 }
 
 std::string PlayOptions::Usage() {
-    return "  --autoplay         the bot plays classic games (in a window: any key or click takes over)\n"
-           "  --record FILE      record the game played in the window as a script that\n"
-           "                     --headless --script FILE plays back to the same end (FILE.end.json)\n"
-           "  --quit-after-frames N  quit once N frames have been presented (timing the start-up)\n";
+    return "  --autoplay          the bot plays classic games (in a window: any key or click takes over)\n"
+           "  --record FILE       window: record the game as a script that --headless --script FILE\n"
+           "                      plays back to the same end (the end is written to FILE.end.json)\n"
+           "  --quit-after-frames N\n"
+           "                      window: quit once N frames have been presented (start-up timing)\n";
 }
 
 std::string PlayOptions::FirstFrameLine() {

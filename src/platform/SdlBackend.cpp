@@ -46,6 +46,9 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
     // Measured on machines without a GPU: the software renderer presenting straight through the
     // window system's shared memory is the cheapest way to put a frame on screen.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Where the system scales windows for high-DPI screens, ask for the screen's own pixels instead:
+    // the game draws at the output size, so nothing is scaled up and blurred afterwards.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     // Touch and mouse stay apart: each reaches the game once, as what it is.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -19,9 +19,13 @@ void KeyboardClaim::OnCreate() {
     if (std::find(Claims().begin(), Claims().end(), this) == Claims().end()) Claims().push_back(this);
 }
 
-void KeyboardClaim::OnDestroy() { Forget(this); }
+void KeyboardClaim::OnDestroy() {
+    Forget(this);
+}
 
-KeyboardClaim::~KeyboardClaim() { Forget(this); }
+KeyboardClaim::~KeyboardClaim() {
+    Forget(this);
+}
 
 KeyboardClaim::Scope KeyboardClaim::Active() {
     Scope widest = Scope::None;

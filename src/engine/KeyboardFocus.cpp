@@ -30,9 +30,8 @@ constexpr float RING_MIN = 3;
 // A step sideways counts this much more than a step in the direction of an arrow.
 constexpr float SIDEWAYS_WEIGHT = 2;
 
-constexpr KeyCode NAVIGATION_KEYS[] = {KeyCode::Tab,  KeyCode::Left,   KeyCode::Right,
-                                       KeyCode::Up,   KeyCode::Down,   KeyCode::Return,
-                                       KeyCode::Space};
+constexpr KeyCode NAVIGATION_KEYS[] = {KeyCode::Tab,  KeyCode::Left,   KeyCode::Right, KeyCode::Up,
+                                       KeyCode::Down, KeyCode::Return, KeyCode::Space};
 
 ObjRef<GameObject> focused;
 std::vector<ObjRef<GameObject>> history;
@@ -96,7 +95,8 @@ std::vector<GameObject*> ReadingOrder(std::vector<GameObject*> items) {
     for (size_t i = 0; i <= items.size(); ++i) {
         bool newRow = i == items.size();
         if (!newRow && i > rowStart) {
-            Rect first = SceneRenderer::ScreenRect(items[rowStart]), here = SceneRenderer::ScreenRect(items[i]);
+            Rect first = SceneRenderer::ScreenRect(items[rowStart]),
+                 here = SceneRenderer::ScreenRect(items[i]);
             newRow = here.Center().y - first.Center().y > std::min(first.h, here.h) / 2;
         }
         if (!newRow) continue;
@@ -120,10 +120,10 @@ int Step(const std::vector<GameObject*>& items, int from, KeyCode key) {
         bool back = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
         return (from + (back ? n - 1 : 1)) % n;
     }
-    Vector2 dir = key == KeyCode::Left ? Vector2{-1, 0}
+    Vector2 dir = key == KeyCode::Left    ? Vector2{-1, 0}
                   : key == KeyCode::Right ? Vector2{1, 0}
-                  : key == KeyCode::Up ? Vector2{0, -1}
-                                       : Vector2{0, 1};
+                  : key == KeyCode::Up    ? Vector2{0, -1}
+                                          : Vector2{0, 1};
     Vector2 here = SceneRenderer::ScreenRect(items[size_t(from)]).Center();
     int best = -1;
     float bestScore = 0;
@@ -151,9 +151,8 @@ bool IsArrowOrSpace(KeyCode k) {
 
 void Remember(GameObject* o) {
     focused = o;
-    history.erase(std::remove_if(history.begin(), history.end(), [&](const ObjRef<GameObject>& r) {
-                      return !r.Get() || r.Get() == o;
-                  }),
+    history.erase(std::remove_if(history.begin(), history.end(),
+                                 [&](const ObjRef<GameObject>& r) { return !r.Get() || r.Get() == o; }),
                   history.end());
     history.push_back(o);
     if (history.size() > HISTORY) history.erase(history.begin());
@@ -237,7 +236,9 @@ void KeyboardFocus::Draw(DrawList& list) {
     AddRing(list, r, t, RING_COLOR);
 }
 
-GameObject* KeyboardFocus::Focused() { return focused.Get(); }
+GameObject* KeyboardFocus::Focused() {
+    return focused.Get();
+}
 
 bool KeyboardFocus::Visible() {
     return visible && Usable(focused.Get()) && KeyboardClaim::Active() != KeyboardClaim::Scope::Everything;
@@ -247,7 +248,9 @@ bool KeyboardFocus::DrivesMenus() {
     return KeyboardClaim::Active() != KeyboardClaim::Scope::Everything && !Targets().empty();
 }
 
-bool KeyboardFocus::ArrowsMove() { return KeyboardClaim::Active() == KeyboardClaim::Scope::None; }
+bool KeyboardFocus::ArrowsMove() {
+    return KeyboardClaim::Active() == KeyboardClaim::Scope::None;
+}
 
 std::vector<GameObject*> KeyboardFocus::Targets() {
     std::vector<GameObject*> items;

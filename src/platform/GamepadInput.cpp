@@ -12,18 +12,39 @@ using Control = GamepadInput::Control;
 // SDL's buttons as the game's controls; the two shoulders both hold.
 bool ControlOf(Uint8 button, Control& control) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: control = Control::Left; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: control = Control::Right; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: control = Control::Up; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: control = Control::Down; return true;
-        case SDL_CONTROLLER_BUTTON_A: control = Control::A; return true;
-        case SDL_CONTROLLER_BUTTON_B: control = Control::B; return true;
-        case SDL_CONTROLLER_BUTTON_X: control = Control::X; return true;
-        case SDL_CONTROLLER_BUTTON_Y: control = Control::Y; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            control = Control::Left;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            control = Control::Right;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            control = Control::Up;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            control = Control::Down;
+            return true;
+        case SDL_CONTROLLER_BUTTON_A:
+            control = Control::A;
+            return true;
+        case SDL_CONTROLLER_BUTTON_B:
+            control = Control::B;
+            return true;
+        case SDL_CONTROLLER_BUTTON_X:
+            control = Control::X;
+            return true;
+        case SDL_CONTROLLER_BUTTON_Y:
+            control = Control::Y;
+            return true;
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: control = Control::Shoulder; return true;
-        case SDL_CONTROLLER_BUTTON_START: control = Control::Start; return true;
-        default: return false;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            control = Control::Shoulder;
+            return true;
+        case SDL_CONTROLLER_BUTTON_START:
+            control = Control::Start;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -50,28 +71,44 @@ bool GamepadInput::Start(std::string& problem) {
 KeyCode GamepadInput::KeyFor(Control control, bool menus, bool arrowsMove) {
     if (!menus) {
         switch (control) {
-            case Control::Left: return KeyCode::Left;
-            case Control::Right: return KeyCode::Right;
-            case Control::Down: return KeyCode::Down;
-            case Control::A: return KeyCode::Up;
+            case Control::Left:
+                return KeyCode::Left;
+            case Control::Right:
+                return KeyCode::Right;
+            case Control::Down:
+                return KeyCode::Down;
+            case Control::A:
+                return KeyCode::Up;
             case Control::X:
-            case Control::Y: return KeyCode::Space;
-            case Control::Shoulder: return KeyCode::F;
-            case Control::Start: return KeyCode::Escape;
-            default: return KeyCode::None;
+            case Control::Y:
+                return KeyCode::Space;
+            case Control::Shoulder:
+                return KeyCode::F;
+            case Control::Start:
+                return KeyCode::Escape;
+            default:
+                return KeyCode::None;
         }
     }
     switch (control) {
         // On the game screen the arrows turn the pieces even in its menus, so the d-pad uses Tab.
-        case Control::Left: return arrowsMove ? KeyCode::Left : KeyCode::Tab;
-        case Control::Right: return arrowsMove ? KeyCode::Right : KeyCode::Tab;
-        case Control::Up: return arrowsMove ? KeyCode::Up : KeyCode::Tab;
-        case Control::Down: return arrowsMove ? KeyCode::Down : KeyCode::Tab;
-        case Control::A: return KeyCode::Return;
-        case Control::B: return KeyCode::Escape;
+        case Control::Left:
+            return arrowsMove ? KeyCode::Left : KeyCode::Tab;
+        case Control::Right:
+            return arrowsMove ? KeyCode::Right : KeyCode::Tab;
+        case Control::Up:
+            return arrowsMove ? KeyCode::Up : KeyCode::Tab;
+        case Control::Down:
+            return arrowsMove ? KeyCode::Down : KeyCode::Tab;
+        case Control::A:
+            return KeyCode::Return;
+        case Control::B:
+            return KeyCode::Escape;
         // Start resumes a paused game, and presses the focused button anywhere else.
-        case Control::Start: return arrowsMove ? KeyCode::Return : KeyCode::Escape;
-        default: return KeyCode::None;
+        case Control::Start:
+            return arrowsMove ? KeyCode::Return : KeyCode::Escape;
+        default:
+            return KeyCode::None;
     }
 }
 

@@ -1,5 +1,3 @@
-#include "engine/KeyboardFocus.h"
-
 #include <algorithm>
 #include <map>
 
@@ -11,6 +9,7 @@
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/KeyboardClaim.h"
+#include "engine/KeyboardFocus.h"
 #include "engine/SceneRenderer.h"
 #include "engine/Toggle.h"
 
@@ -61,9 +60,8 @@ protected:
     int RingFills() {
         DrawList list;
         SceneRenderer::Build(list);
-        return int(std::count_if(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
-            return c.kind == DrawCommand::Kind::Fill;
-        }));
+        return int(std::count_if(list.commands.begin(), list.commands.end(),
+                                 [](const DrawCommand& c) { return c.kind == DrawCommand::Kind::Fill; }));
     }
     std::map<std::string, Counts> counts;
 };
@@ -110,12 +108,21 @@ TEST_F(MenuTest, TheFirstKeyShowsTheRingThenKeysMoveIt) {
         const char* then;
     };
     const Step steps[] = {
-        {KeyCode::Right, false, "b"}, {KeyCode::Down, false, "d"},  {KeyCode::Left, false, "c"},
-        {KeyCode::Down, false, "wide"}, {KeyCode::Up, false, "c"},  {KeyCode::Tab, false, "d"},
-        {KeyCode::Tab, false, "wide"}, {KeyCode::Tab, false, "a"},  // Tab wraps round
-        {KeyCode::Tab, true, "wide"},  {KeyCode::Up, false, "c"},   {KeyCode::Up, false, "a"},
+        {KeyCode::Right, false, "b"},
+        {KeyCode::Down, false, "d"},
+        {KeyCode::Left, false, "c"},
+        {KeyCode::Down, false, "wide"},
+        {KeyCode::Up, false, "c"},
+        {KeyCode::Tab, false, "d"},
+        {KeyCode::Tab, false, "wide"},
+        {KeyCode::Tab, false, "a"},  // Tab wraps round
+        {KeyCode::Tab, true, "wide"},
+        {KeyCode::Up, false, "c"},
+        {KeyCode::Up, false, "a"},
         // Nothing lies that way: the arrow falls back on reading order.
-        {KeyCode::Left, false, "wide"}, {KeyCode::Right, false, "d"}, {KeyCode::Right, false, "wide"},
+        {KeyCode::Left, false, "wide"},
+        {KeyCode::Right, false, "d"},
+        {KeyCode::Right, false, "wide"},
     };
     for (const Step& s : steps) {
         if (s.shift) Input::KeyEvent(KeyCode::LeftShift, true);

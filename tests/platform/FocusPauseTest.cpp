@@ -56,9 +56,9 @@ private:
 class FocusPauseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("brickwell-focus-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("brickwell-focus-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -104,7 +104,11 @@ TEST_F(FocusPauseTest, TheRunnersAppPauseEventPausesTheGameAndSavesTheStore) {
              checked.push_back("back");
          }},
         {R"({"step": 1})", nullptr},
-        {R"({"key": "Escape", "down": false})", [&] { EXPECT_TRUE(Game().IsPlaying()); checked.push_back("resumed"); }},
+        {R"({"key": "Escape", "down": false})",
+         [&] {
+             EXPECT_TRUE(Game().IsPlaying());
+             checked.push_back("resumed");
+         }},
     });
     std::istream in(&input);
     std::ostringstream out, err;

@@ -1,5 +1,3 @@
-#include "platform/GamepadInput.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/Button.h"
@@ -9,6 +7,7 @@
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/KeyboardClaim.h"
+#include "platform/GamepadInput.h"
 
 namespace {
 
@@ -132,7 +131,8 @@ TEST_F(GamepadInputTest, TheStickLeansWithSomeSlackAndSharesItsKeysWithTheDpad) 
     EXPECT_EQ(Held(Axis(SDL_CONTROLLER_AXIS_LEFTX, -press)), Keys{KeyCode::Left}) << "swung across";
     EXPECT_EQ(Held(Axis(SDL_CONTROLLER_AXIS_LEFTX, -release + 1)), Keys{});
     EXPECT_EQ(Held(Axis(SDL_CONTROLLER_AXIS_LEFTY, 32767)), Keys{KeyCode::Down}) << "down speeds the fall";
-    EXPECT_EQ(Held(Axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767)), Keys{KeyCode::Down}) << "the right stick does nothing";
+    EXPECT_EQ(Held(Axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767)), Keys{KeyCode::Down})
+        << "the right stick does nothing";
 
     // The d-pad and the stick both on Down: the key is held until both let go.
     EXPECT_EQ(Held(ButtonEvent(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true)), Keys{KeyCode::Down});

@@ -40,7 +40,8 @@ TEST(SdlGamepadTest, APluggedInControllerPlaysThroughTheWindow) {
         std::string problem;
         ASSERT_EQ(backend.Start(540, 960, problem), SdlBackend::StartResult::Started) << problem;
         SceneManager::LoadSceneNow(0);
-        int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+        int device =
+            SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
         ASSERT_GE(device, 0) << SDL_GetError();
         backend.RunFrames(2);
         SDL_Joystick* stick = SDL_JoystickOpen(device);

@@ -54,8 +54,8 @@ int RunWindow(const CommandLine& options) {
     if (!problem.empty()) std::cerr << "brickwell: " << problem << "; the window opens as new" << std::endl;
     bool reopen = last && !options.windowGiven;
     SdlBackend backend;
-    switch (backend.Start(reopen ? last->width : options.windowWidth, reopen ? last->height : options.windowHeight,
-                          problem)) {
+    switch (backend.Start(reopen ? last->width : options.windowWidth,
+                          reopen ? last->height : options.windowHeight, problem)) {
         case SdlBackend::StartResult::Started:
             break;
         case SdlBackend::StartResult::NoDisplay:

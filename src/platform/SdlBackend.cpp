@@ -329,7 +329,8 @@ void SdlBackend::PlaceWindow(int x, int y) {
 void SdlBackend::NoteWindowedGeometry() {
     if (!window) return;
     Uint32 flags = SDL_GetWindowFlags(window);
-    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+    if (flags &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
         return;
     SDL_GetWindowPosition(window, &windowedX, &windowedY);
     SDL_GetWindowSize(window, &windowedW, &windowedH);

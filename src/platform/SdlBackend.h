@@ -43,7 +43,7 @@ public:
     // minimised), to remember for the next start.
     void WindowedGeometry(int& x, int& y, int& width, int& height) const;
 
-        long FramesRun() const { return framesRun; }
+    long FramesRun() const { return framesRun; }
     long FramesDrawn() const { return framesDrawn; }
     bool Closing() const { return closing; }
     SDL_Window* Window() const { return window; }

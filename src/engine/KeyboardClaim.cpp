@@ -4,9 +4,11 @@
 #include <vector>
 
 namespace {
+// Never freed: claims on objects that outlive main() (persistent ones torn down at exit) may still
+// unregister themselves after every other static is gone.
 std::vector<KeyboardClaim*>& Claims() {
-    static std::vector<KeyboardClaim*> claims;
-    return claims;
+    static auto* claims = new std::vector<KeyboardClaim*>;
+    return *claims;
 }
 
 void Forget(KeyboardClaim* claim) {

@@ -224,15 +224,16 @@ async function play(page, cdp, url, problems) {
   }
   const before = s;
   await hand.press(1, await centre(page, 'downBtn'));
-  await frames(page, 3);
+  await frames(page, 2);
   await hand.press(2, await centre(page, 'rotateBtn'));
-  await frames(page, 3);
-  await hand.lift(2);
-  await frames(page, 4);
+  await frames(page, 2);
   s = await snapshot(page);
+  await hand.lift(2);
   await hand.lift(1);
-  check(s.current && shapeOf(s.current) !== shapeOf(before.current), 'a second finger turns the piece while the first holds down');
-  check(s.current && before.current.pos[1] - s.current.pos[1] >= 2, 'holding down makes the piece fall faster', `row ${before.current.pos[1]} -> ${s.current && s.current.pos[1]}`);
+  // Four frames are too few for the piece to land from where it starts: it is still the same one.
+  const samePiece = s.current && s.current.type === before.current.type;
+  check(samePiece && shapeOf(s.current) !== shapeOf(before.current), 'a second finger turns the piece while the first holds down');
+  check(samePiece && before.current.pos[1] - s.current.pos[1] >= 2, 'holding down makes the piece fall faster', `row ${before.current.pos[1]} -> ${s.current && s.current.pos[1]}`);
   await shot('4-two-fingers.png');
 
   // Play for lines: the game's own player says where each piece goes; the buttons get it there.

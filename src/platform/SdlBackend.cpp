@@ -178,8 +178,11 @@ Vector2 SdlBackend::ToScreen(float windowX, float windowY) const {
 KeyCode SdlBackend::KeyFor(SDL_Keycode key) {
     auto it = keys.find(key);
     if (it != keys.end()) return it->second;
-    // The game's key names are SDL's own; the phone's back key acts as Escape.
-    KeyCode code = key == SDLK_AC_BACK ? KeyCode::Escape : Input::KeyFromName(SDL_GetKeyName(key));
+    // The game's key names are SDL's own; the phone's back key acts as Escape, and the keypad's
+    // Enter as the main one.
+    KeyCode code = key == SDLK_AC_BACK    ? KeyCode::Escape
+                   : key == SDLK_KP_ENTER ? KeyCode::Return
+                                          : Input::KeyFromName(SDL_GetKeyName(key));
     keys[key] = code;
     return code;
 }

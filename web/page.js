@@ -58,3 +58,8 @@ Module['brickwellFirstFrame'] = function () {
   Module['brickwellFirstFrameMs'] = performance.now();
   if (Module['onFirstFrame']) Module['onFirstFrame']();
 };
+
+// The player quit: the game's loop has ended and the page says so.
+Module['brickwellEnded'] = function () {
+  if (Module['onGameEnded']) Module['onGameEnded']();
+};

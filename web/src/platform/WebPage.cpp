@@ -43,6 +43,7 @@ void RunPass() {
         running = nullptr;
         emscripten_cancel_main_loop();
         Engine::RunQuitHandler();
+        EM_ASM({ Module['brickwellEnded'](); });
     }
     WriteSavesIfStored();
 }

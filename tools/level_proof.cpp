@@ -1,5 +1,6 @@
 // Plays every shipped challenge level with the bot, on several seeds each, and prints a table:
-// level, how many seeds cleared it, and for each seed the time used and the pieces used. A level
+// level, how many seeds cleared it, and for each seed the time used (marked when the level was
+// lost, by a top-out or by the clock) and the pieces used. A level
 // the bot cannot clear in its time on most seeds is one to redesign; they are listed at the end.
 //
 //   level_proof [--seeds N] [--first-seed S] [--world W] [--level L]
@@ -80,8 +81,9 @@ int main(int argc, char** argv) {
                 limit = r.totalTime;
                 if (r.complete) ++cleared;
                 char cell[32];
-                std::snprintf(cell, sizeof cell, "%s%.0f%s", times.empty() ? "" : " ", double(r.passTime),
-                              r.complete ? "" : "✗");
+                // Not cleared: the stack topped out (✗), or the clock ran out (⌛).
+                const char* mark = r.complete ? "" : r.remainTime > 0 ? "✗" : "⌛";
+                std::snprintf(cell, sizeof cell, "%s%.0f%s", times.empty() ? "" : " ", double(r.passTime), mark);
                 times += cell;
                 if (!pieces.empty()) pieces += ' ';
                 pieces += std::to_string(r.pieces);
@@ -96,7 +98,8 @@ int main(int argc, char** argv) {
         }
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("\n%d of %d levels cleared on most seeds (%d seeds each) in %.1f s.\n", clearedLevels, levels,
+    std::printf("\n✗ the stack topped out, ⌛ the time ran out.\n");
+    std::printf("%d of %d levels cleared on most seeds (%d seeds each) in %.1f s.\n", clearedLevels, levels,
                 args.seeds, seconds);
     if (redesign.empty()) {
         std::printf("Levels to redesign: none.\n");

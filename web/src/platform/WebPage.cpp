@@ -84,7 +84,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brickwell_web_find(const char* name)
     for (GameObject* root : SceneManager::Roots()) {
         if (GameObject* o = FindActive(root, name ? name : "")) {
             Rect r = SceneRenderer::ScreenRect(o);
-            result = {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}, {"reachable", EventSystem::Reachable(o)}};
+            result = {
+                {"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}, {"reachable", EventSystem::Reachable(o)}};
             break;
         }
     }
@@ -121,7 +122,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brickwell_web_plan() {
             BotPlanner::Situation seen = Bot::Look(*mc, *current);
             BotPlanner::Plan plan = BotPlanner::Choose(seen);
             if (plan.valid)
-                result = {{"hold", plan.hold}, {"turns", plan.turns}, {"targetX", plan.targetX}, {"x", seen.x}};
+                result = {
+                    {"hold", plan.hold}, {"turns", plan.turns}, {"targetX", plan.targetX}, {"x", seen.x}};
         }
     }
     answer = result.dump();

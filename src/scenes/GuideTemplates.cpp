@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "engine/Behaviour.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Input.h"
 #include "engine/Text.h"
 #include "scenes/GameArt.h"
 #include "scenes/HintArt.h"
@@ -37,6 +39,22 @@ constexpr Row ROWS[] = {
 
 }  // namespace
 
+namespace {
+
+// Keyboard and gamepad players start playing with their first key, as a finger does with a tap;
+// the key still reaches the game.
+class CloseGuideOnKey : public Behaviour {
+public:
+    Guide* guide = nullptr;
+    void OnFrame() override {
+        if (!guide || !Input::AnyDown() || Input::PointerWentDown()) return;
+        guide->Done();
+        SetEnabled(false);
+    }
+};
+
+}  // namespace
+
 Guide* GuideTemplates::InstallFirstGameGuide(GameObject* parent) {
     if (Guide::IsDone(Guide::Type::FirstGameControls)) return nullptr;
     Guide* guide = nullptr;
@@ -46,6 +64,7 @@ Guide* GuideTemplates::InstallFirstGameGuide(GameObject* parent) {
             guide = root->AddComponent<Guide>();
             guide->type = Guide::Type::FirstGameControls;
             guide->autoHideAfterTime = GuideTemplates::FIRST_GAME_GUIDE_TIME;
+            root->AddComponent<CloseGuideOnKey>()->guide = guide;
 
             GameObject* card = MenuKit::Node("guideCard", root, {0.5f, 0.5f}, {0, 40}, CARD_SIZE);
             // As wide as the well allows, with a margin on each side.
@@ -83,7 +102,7 @@ Guide* GuideTemplates::InstallFirstGameGuide(GameObject* parent) {
                 HintArt::Tag(line, "Key", row.keys, {1, 0.5f}, {-50, 0}, {100, 50}, 2, 22);
                 y -= ROW_HEIGHT;
             }
-            MenuKit::Label(card, "Hint", "Tap to start playing", 22, MenuKit::CAPTION, {0.5f, 0}, {0, 26}, {420, 34},
+            MenuKit::Label(card, "Hint", "Tap or press a key to play", 22, MenuKit::CAPTION, {0.5f, 0}, {0, 26}, {420, 34},
                            Text::Align::Center, false);
             return root;
         },

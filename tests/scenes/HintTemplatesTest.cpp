@@ -1,4 +1,5 @@
 #include "engine/Canvas.h"
+#include "engine/Input.h"
 #include "scenes/GuideTemplates.h"
 #include "scenes/HintsKit.h"
 #include "scenes/PrivacyTemplates.h"
@@ -41,6 +42,19 @@ TEST_F(HintTemplatesTest, TheFirstGameGuideShowsOnceAndGoesWhenTappedOrByItself)
     Guide::SetDone(Guide::Type::FirstGameControls, false);
     guide = GuideTemplates::InstallFirstGameGuide(well);
     Frames(int(GuideTemplates::FIRST_GAME_GUIDE_TIME * 60) + 2);
+    EXPECT_FALSE(guide->content->ActiveSelf());
+    EXPECT_TRUE(Guide::IsDone(Guide::Type::FirstGameControls));
+}
+
+TEST_F(HintTemplatesTest, TheFirstGameGuideAlsoGoesWithTheFirstKey) {
+    Guide* guide = GuideTemplates::InstallFirstGameGuide(well);
+    ASSERT_NE(guide, nullptr);
+    Frames(2);
+    Input::BeginFrame();
+    Input::KeyEvent(KeyCode::Left, true);
+    Frames(1);
+    Input::KeyEvent(KeyCode::Left, false);
+    Frames(2);
     EXPECT_FALSE(guide->content->ActiveSelf());
     EXPECT_TRUE(Guide::IsDone(Guide::Type::FirstGameControls));
 }

@@ -31,10 +31,11 @@ namespace {
 
 // ---- Look ------------------------------------------------------------------------------------
 
-constexpr Color CAPTION = Color::Hex(0x8FA6E8);
-constexpr Color VALUE = Color::Hex(0xFFFFFF);
-constexpr Color GOLD = Color::Hex(0xFFD23A);
-constexpr Color SHADOW = Color(0.02f, 0.03f, 0.1f, 0.85f);
+using MenuKit::CAPTION;
+using MenuKit::GOLD;
+using MenuKit::SHADOW;
+using MenuKit::VALUE;
+// A little lighter than the menus' dimming, so the paused board still shows through.
 constexpr Color DIM = Color(0.02f, 0.03f, 0.09f, 0.72f);
 
 // The playing screen, in its own design units (the fitting camera scales it to the screen).
@@ -54,42 +55,11 @@ constexpr float BOTTOM_W = 720, BOTTOM_H = 290;
 
 // ---- Building blocks ---------------------------------------------------------------------------
 
-// An object anchored (and pivoted) at a fraction of its parent, placed and sized in design units.
-GameObject* Node(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
-    GameObject* o = GameObject::Create(name, parent);
-    o->transform.SetAnchor(anchor);
-    o->transform.anchoredPosition = pos;
-    o->transform.sizeDelta = size;
-    return o;
-}
-
-GameObject* Fill(const std::string& name, GameObject* parent) {
-    GameObject* o = GameObject::Create(name, parent);
-    o->transform.Stretch();
-    return o;
-}
-
-Image* Picture(GameObject* o, std::shared_ptr<Sprite> sprite, Color color = Color::White(), bool sliced = false) {
-    auto* image = o->AddComponent<Image>();
-    image->sprite = std::move(sprite);
-    image->color = color;
-    image->type = sliced ? Image::Type::Sliced : Image::Type::Simple;
-    image->raycastTarget = false;
-    return image;
-}
-
-Text* Label(GameObject* parent, const std::string& name, const std::string& value, int size, Color color,
-            Vector2 anchor, Vector2 pos, Vector2 box, Text::Align align = Text::Align::Center, bool bold = false) {
-    GameObject* o = Node(name, parent, anchor, pos, box);
-    auto* text = o->AddComponent<Text>();
-    text->text = value;
-    text->fontSize = size;
-    text->color = color;
-    text->alignment = align;
-    text->bold = bold;
-    text->outline = SHADOW;
-    return text;
-}
+// The menus' building blocks serve the game screen too, so both read as one game.
+using MenuKit::Fill;
+using MenuKit::Label;
+using MenuKit::Node;
+using MenuKit::Picture;
 
 // A raised button with an icon and an optional caption beneath it.
 Button* MakeButton(GameObject* parent, const std::string& name, int style, const std::string& icon,

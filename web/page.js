@@ -63,3 +63,14 @@ Module['brickwellFirstFrame'] = function () {
 Module['brickwellEnded'] = function () {
   if (Module['onGameEnded']) Module['onGameEnded']();
 };
+
+// Sound may only start from a gesture the browser counts as one: a touch that ends, a click, a
+// key. (SDL asks on touchstart, which phones do not count, and asks only once.) Every such
+// gesture resumes the game's sound if the browser has held it back or interrupted it.
+['touchend', 'pointerup', 'click', 'keydown'].forEach(function (type) {
+  document.addEventListener(type, function () {
+    var sdl = Module['SDL2'];
+    var context = sdl && sdl.audioContext;
+    if (context && context.state !== 'running' && context.state !== 'closed') context.resume();
+  }, true);
+});

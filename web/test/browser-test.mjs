@@ -175,7 +175,7 @@ async function play(page, cdp, url, problems) {
   await frames(page, 30);
   await shot('1-home.png');
   const route = [['privacyOkBtn'], ['classicBtn'], ['diffBtn1', 'playBtn']];
-  let firstTouch = true;
+  let firstTouch = true, heldBack = false;
   for (const step of route) {
     const name = await until(page, `one of ${step.join(', ')}`, async (s) => {
       for (const n of step) if (await reachable(page, n)) return true;
@@ -186,9 +186,17 @@ async function play(page, cdp, url, problems) {
     });
     if (!name) continue;
     await tap(page, hand, name);
+    const sound = await page.evaluate(() => Module.SDL2.audioContext.state);
+    if (heldBack) {
+      heldBack = false;
+      check(sound === 'running', 'held-back sound starts again on a touch', sound);
+    }
     if (firstTouch) {
       firstTouch = false;
-      check(await page.evaluate(() => Module.SDL2.audioContext.state) === 'running', 'sound is running after the first touch');
+      check(sound === 'running', 'sound is running after the first touch', sound);
+      // Held back by the browser (as a phone does until a gesture counts), it starts again on a touch.
+      await page.evaluate(() => Module.SDL2.audioContext.suspend());
+      heldBack = true;
     }
     if (name === 'classicBtn') {
       await frames(page, 20);

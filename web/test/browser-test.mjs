@@ -207,6 +207,14 @@ async function play(page, cdp, url, problems) {
   check(s.mode === 0, 'a classic game started by touch');
   await frames(page, 30);
   await shot('3-game.png');
+  // A first game may open with a word on the controls over the well: a tap there starts play.
+  for (let i = 0; i < 3 && !(await reachable(page, 'leftBtn') && await reachable(page, 'dropBtn')); i++) {
+    await hand.press(1, { x: PHONE.width * 0.35, y: PHONE.height * 0.3 });
+    await frames(page, 2);
+    await hand.lift(1);
+    await frames(page, 20);
+  }
+  check(await reachable(page, 'leftBtn'), 'the on-screen buttons are there for the fingers');
 
   // Holding the left button moves the piece on, column after column.
   s = await snapshot(page);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <sanitizer/common_interface_defs.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +25,15 @@ inline const std::filesystem::path& ScratchFolder(const char* name) {
         std::error_code ec;
         std::filesystem::path base =
             std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::filesystem::path made = base / ("brickwell_fuzz_" + std::string(name) + "_" + std::to_string(::getpid()));
+        const std::string prefix = "brickwell_fuzz_" + std::string(name) + "_";
+        // Folders of earlier runs that ended without cleaning up (a crash, a kill) go first.
+        for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+            std::string folderName = entry.path().filename().string();
+            if (folderName.rfind(prefix, 0) != 0) continue;
+            int pid = std::atoi(folderName.c_str() + prefix.size());
+            if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
+        }
+        std::filesystem::path made = base / (prefix + std::to_string(::getpid()));
         std::filesystem::remove_all(made, ec);
         std::filesystem::create_directories(made);
         std::atexit([] { std::error_code ignored; std::filesystem::remove_all(ScratchFolder(""), ignored); });

@@ -66,7 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (cerr.Text().empty()) FuzzSupport::Fail("a store file was not taken, without a word");
         std::optional<std::string> kept = ReadFile(folder / "prefs.json.bad");
         std::string expected = inBackup ? "{\"format\": 1, \"entr" : text;
-        if (!kept || *kept != expected) FuzzSupport::Fail("a file that was not taken is not kept as prefs.json.bad");
+        if (!kept || *kept != expected)
+            FuzzSupport::Fail("a file that was not taken is not kept as prefs.json.bad (" +
+                              (kept ? std::to_string(kept->size()) + " bytes kept of " + std::to_string(expected.size())
+                                    : std::string("no copy")) +
+                              "); the store said: " + cerr.Text());
     }
     if (inBackup && result == PrefStore::LoadResult::Loaded) FuzzSupport::Fail("a damaged main file was taken");
 

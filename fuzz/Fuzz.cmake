@@ -28,6 +28,6 @@ if(NOT BRICKWELL_SANITIZE)
   add_test(NAME soak_build COMMAND ${CMAKE_SOURCE_DIR}/scripts/soak build)
   set_tests_properties(soak_build PROPERTIES FIXTURES_SETUP soak_program TIMEOUT 3600
                        RESOURCE_LOCK sanitizer_build)
-  add_test(NAME soak COMMAND ${CMAKE_SOURCE_DIR}/scripts/soak run --seconds 60 --max-frames 3600)
+  add_test(NAME soak COMMAND ${CMAKE_SOURCE_DIR}/scripts/soak run-bounded)
   set_tests_properties(soak PROPERTIES FIXTURES_REQUIRED soak_program TIMEOUT 600 LABELS soak)
 endif()

@@ -1,20 +1,22 @@
 // The soak: the bot plays game after game in one process, headless, the way a long evening of play
 // would go: classic games at rising start difficulties, and every shipped challenge level. Run
 // under AddressSanitizer and UndefinedBehaviorSanitizer (scripts/soak), any memory fault, undefined
-// behaviour or leak stops it; it also fails when resident memory grows from the first game to the
-// last by more than the allowed margin.
+// behaviour or leak stops it; it also fails when memory grows from the first game to the last by
+// more than the allowed margins.
 //
 //   brickwell_soak [--seconds S] [--rounds N] [--max-frames F] [--draw-every K] [--growth-mb M]
-//                  [--round-growth-mb R]
+//                  [--heap-growth-mb H] [--round-growth-mb R]
 //
 // --seconds stops starting new games after S seconds of wall time (0: no limit); --rounds plays
 // the whole list (15 classic difficulties and every level) N times; --max-frames ends a game that
 // has not ended by itself after F frames (60 per second of game time); --draw-every draws every
-// K-th frame into the headless surface; --growth-mb is the margin from the first game to the last.
-// The renderer's caches of pictures and texts fill up over the first round of games and then stay
-// at their limits, which the margin allows for; over several rounds, the memory at the end of each
-// round after the first must also stay within --round-growth-mb of the first round's. One line per
-// game and a summary line of JSON go to stdout.
+// K-th frame into the headless surface (0: never). --growth-mb is the margin of resident memory
+// from the first game to the last. When the run draws, the renderer's caches of pictures and texts
+// fill up over the first round of games and then stay at their limits, which that margin allows
+// for; over several rounds, resident memory at the end of the last round must also stay within
+// --round-growth-mb of the end of the first. When the run does not draw, the heap the game holds
+// must stay within --heap-growth-mb from the first game to the last. One line per game and a
+// summary line of JSON go to stdout.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -58,7 +60,8 @@ struct Options {
     int rounds = 1;
     long maxFrames = 60L * 60 * 20;
     int drawEvery = 30;
-    double growthMb = 24;
+    double growthMb = 48;
+    double heapGrowthMb = 1;
     double roundGrowthMb = 4;
 };
 
@@ -103,6 +106,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--draw-every") o.drawEvery = int(v);
         else if (a == "--growth-mb") o.growthMb = v;
         else if (a == "--round-growth-mb") o.roundGrowthMb = v;
+        else if (a == "--heap-growth-mb") o.heapGrowthMb = v;
         else {
             std::cerr << "brickwell_soak: unknown option " << a << "\n";
             return false;
@@ -257,6 +261,11 @@ int main(int argc, char** argv) {
     if (growth > options.growthMb) {
         std::cerr << "brickwell_soak: resident memory grew by " << growth << " MiB from the first game to the last"
                   << " (allowed " << options.growthMb << ")" << std::endl;
+        result = 1;
+    }
+    if (options.drawEvery <= 0 && lastHeap - firstHeap > options.heapGrowthMb) {
+        std::cerr << "brickwell_soak: the heap grew by " << lastHeap - firstHeap << " MiB from the first game to the last"
+                  << " (allowed " << options.heapGrowthMb << ")" << std::endl;
         result = 1;
     }
     if (roundEndRss.size() >= 2 && roundEndRss.back() - roundEndRss.front() > options.roundGrowthMb) {

@@ -489,6 +489,52 @@ bool WriteDurably(const fs::path& path, const std::string& text, std::string& er
     return ok;
 }
 
+// Copies `from` to `to` and forces the copy to the disk. Written out here rather than taken from
+// std::filesystem::copy_file, which gives up when a signal interrupts it (EINTR): a copy of a
+// damaged store file must not be lost to a timer going off.
+bool CopyDurably(const fs::path& from, const fs::path& to, std::string& error) {
+    int in;
+    do in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    while (in < 0 && errno == EINTR);
+    if (in < 0) {
+        error = "cannot open " + from.string() + " (" + ErrnoText() + ")";
+        return false;
+    }
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        error = "cannot create " + to.string() + " (" + ErrnoText() + ")";
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    std::string buffer(1 << 16, '\0');
+    for (;;) {
+        ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = "cannot read " + from.string() + " (" + ErrnoText() + ")";
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (!WriteAll(out, buffer.substr(0, static_cast<size_t>(n)))) {
+            error = "cannot write " + to.string() + " (" + ErrnoText() + ")";
+            ok = false;
+            break;
+        }
+    }
+    if (ok && ::fsync(out) != 0) {
+        error = "cannot flush " + to.string() + " to the disk (" + ErrnoText() + ")";
+        ok = false;
+    }
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        error = "cannot finish writing " + to.string() + " (" + ErrnoText() + ")";
+        ok = false;
+    }
+    return ok;
+}
+
 // Makes the renames in the folder durable too. Some file systems refuse fsync on a folder;
 // the rename itself is still atomic there, so that is not an error.
 void SyncFolder(const fs::path& folder) {
@@ -578,9 +624,7 @@ std::string KeepBadCopy(const fs::path& file, std::string& error) {
     }
     fs::path staging = *target;
     staging += TEMP_SUFFIX;
-    fs::copy_file(file, staging, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        error = ec.message();
+    if (!CopyDurably(file, staging, error)) {
         ::unlink(staging.c_str());
         return {};
     }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,6 +134,29 @@ TEST_F(StoreVersionsTest, EveryDamagedFileIsKeptOnceAndTheCopiesStayFew) {
     }
     EXPECT_EQ(copies, 10);
     EXPECT_TRUE(newestKept);
+}
+
+// A signal arriving while the damaged file is copied aside (a timer of the game or of a tool
+// running it) must not cost the copy.
+TEST_F(StoreVersionsTest, DamagedFileIsKeptEvenWhenSignalsInterruptTheCopy) {
+    struct sigaction action {}, previous{};
+    action.sa_handler = [](int) {};
+    action.sa_flags = 0;  // no SA_RESTART: system calls see EINTR
+    sigaction(SIGALRM, &action, &previous);
+    itimerval every{{0, 50}, {0, 50}}, off{};
+    const std::string damaged = "{ damaged " + std::string(4 << 20, 'x');
+    int kept = 0;
+    for (int i = 0; i < 20; ++i) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteFile(File(), damaged);
+        setitimer(ITIMER_REAL, &every, nullptr);
+        Relaunch(PrefStore::LoadResult::Corrupt);
+        setitimer(ITIMER_REAL, &off, nullptr);
+        kept += ReadFile(File(".bad")) == damaged ? 1 : 0;
+    }
+    sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_EQ(kept, 20);
 }
 
 }  // namespace

@@ -8,12 +8,16 @@
 #include <random>
 #include <string>
 
+#include "bot/Autoplay.h"
+#include "engine/Engine.h"
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "platform/CommandLine.h"
 #include "platform/HeadlessRunner.h"
+#include "platform/PlayOptions.h"
+#include "platform/Recorder.h"
 #include "platform/SdlAudio.h"
 #include "platform/SdlBackend.h"
 #include "platform/WindowState.h"
@@ -47,7 +51,7 @@ std::string DataFolder(const CommandLine& options) {
     return folder;
 }
 
-int RunWindow(const CommandLine& options) {
+int RunWindow(const CommandLine& options, const PlayOptions& play) {
     std::string dataFolder = DataFolder(options);
     std::string problem;
     std::optional<WindowState> last = WindowState::Load(dataFolder, problem);
@@ -77,13 +81,39 @@ int RunWindow(const CommandLine& options) {
     GameSetup();
     PrefStore::Open(dataFolder);
 
-    Random::Seed(options.seed ? *options.seed : std::random_device{}());
+    uint64_t seed = options.seed ? *options.seed : std::random_device{}();
+    Random::Seed(seed);
     if (SceneManager::SceneCount() == 0) {
         std::cerr << "brickwell: the game has no scenes" << std::endl;
         return 1;
     }
+    // The bot's keys and the recorder's notes come in just before each frame runs.
+    Recorder recorder;
+    if (!play.record.empty()) recorder.Start(seed);
+    Autoplay autoplay;
+    bool firstShown = false;
+    backend.beforeFrame = [&] {
+        if (play.autoplay) autoplay.BeforeFrame();
+        recorder.BeforeFrame();
+    };
+    backend.afterFrame = [&] {
+        recorder.AfterFrame();
+        if (play.quitAfterFrames == 0) return;
+        if (!firstShown && backend.FramesDrawn() > 0) {
+            firstShown = true;
+            std::cerr << PlayOptions::FirstFrameLine() << std::endl;
+        }
+        if (backend.FramesDrawn() >= play.quitAfterFrames) Engine::RequestQuit();
+    };
     SceneManager::LoadSceneNow(0);
     backend.Run();
+    if (recorder.Recording()) {
+        std::string recordProblem;
+        if (recorder.Finish(play.record, recordProblem))
+            std::cerr << "brickwell: recorded the game in " << play.record << std::endl;
+        else
+            std::cerr << "brickwell: " << recordProblem << std::endl;
+    }
     WindowState now;
     backend.WindowedGeometry(now.x, now.y, now.width, now.height);
     if (now.width > 0 && !now.Save(dataFolder, problem))
@@ -96,13 +126,18 @@ int RunWindow(const CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CommandLine options = CommandLine::Parse(argc, argv);
+    // The bot's and the recorder's options are taken out first; the rest is the usual command line.
+    PlayOptions play = PlayOptions::Take(argc, argv);
+    CommandLine options = CommandLine::Parse(int(play.rest.size()), play.rest.data());
+    if (options.error.empty() && !play.error.empty()) options.error = play.error;
+    if (options.error.empty() && options.headless && (!play.record.empty() || play.quitAfterFrames > 0))
+        options.error = "--record and --quit-after-frames need a window: leave out --headless";
     if (!options.error.empty()) {
-        std::cerr << "brickwell: " << options.error << "\n" << CommandLine::Usage();
+        std::cerr << "brickwell: " << options.error << "\n" << CommandLine::Usage() << PlayOptions::Usage();
         return 2;
     }
     if (options.help) {
-        std::cout << CommandLine::Usage();
+        std::cout << CommandLine::Usage() << PlayOptions::Usage();
         return 0;
     }
     if (options.version) {
@@ -115,7 +150,8 @@ int main(int argc, char** argv) {
 
     if (options.headless) {
         HeadlessRunner runner(std::cin, std::cout, std::cerr);
+        runner.SetAutoplay(play.autoplay);
         return runner.Run(options, GameSetup);
     }
-    return RunWindow(options);
+    return RunWindow(options, play);
 }

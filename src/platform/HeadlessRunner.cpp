@@ -204,13 +204,19 @@ int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>&
             return 2;
         }
         std::string problem;
+        if (!ScriptPlayback::Take(json, playback, problem)) {
+            err << "brickwell: script " << options.script << ": " << problem << std::endl;
+            return 2;
+        }
         if (!RunnerScript::Parse(json, script, problem)) {
             err << "brickwell: script " << options.script << ": " << problem << std::endl;
             return 2;
         }
     } else {
         script = RunnerScript{};
+        playback = ScriptPlayback{};
     }
+    if (autoplayOption) playback.SetAutoplay(true);
 
     Engine::Reset();
     PrefStore::Reset();
@@ -246,10 +252,12 @@ int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>&
             << ")" << std::endl;
         return 2;
     }
+    playback.Begin();
     SceneManager::LoadSceneNow(scene);
 
     int code = RunScripted(options);
     if (code == 0 && options.interactive && !Engine::QuitRequested()) RunInteractive();
+    playback.End();
     if (code == 0) {
         Engine::RunQuitHandler();
         Json last = Snapshot();
@@ -303,7 +311,12 @@ int HeadlessRunner::RunScripted(const CommandLine& options) {
 }
 
 bool HeadlessRunner::Frame() {
-    backend->Step();
+    // The bot's keys and a recording's input and clock come in just before the frame runs; a
+    // recording also brings the duration each frame had.
+    long frame = Time::frameCount + 1;
+    playback.BeforeFrame(frame);
+    if (playback.Replaying()) Engine::Frame(playback.FrameSeconds(frame));
+    else backend->Step();
     Input::BeginFrame();
     return !Engine::QuitRequested();
 }

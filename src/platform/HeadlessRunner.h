@@ -11,6 +11,7 @@
 #include "platform/CommandLine.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/RunnerScript.h"
+#include "platform/ScriptPlayback.h"
 
 class GameObject;
 
@@ -33,6 +34,8 @@ public:
 
     // Names of the objects a finger can use right now, in drawing order.
     static std::vector<std::string> Tappable();
+    // Lets the bot play, as --autoplay asks (a script asks with "autoplay": true).
+    void SetAutoplay(bool on) { autoplayOption = on; }
     // The visible, interactable object a finger would reach by this name or slash path; null,
     // with `problem` saying why, when there is none.
     static GameObject* FindTappable(const std::string& nameOrPath, std::string& problem);
@@ -60,6 +63,9 @@ private:
     std::ostream& out;
     std::ostream& err;
     RunnerScript script;
+    // The bot and a recorded game's input, frame durations and clock, when the script has them.
+    ScriptPlayback playback;
+    bool autoplayOption = false;
     std::unique_ptr<HeadlessBackend> backend;
     std::map<std::string, HeldFinger> held;
     int nextPointerId = 1;

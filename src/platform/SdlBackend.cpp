@@ -134,6 +134,7 @@ void SdlBackend::RunFrame(uint64_t now) {
     double seconds =
         framesRun == 0 ? FramePeriod() : double(now - lastFrameAt) / double(SDL_GetPerformanceFrequency());
     lastFrameAt = now;
+    if (beforeFrame) beforeFrame();
     Engine::Frame(float(std::clamp(seconds, 0.0, MAX_FRAME_SECONDS)));
     ++framesRun;
     // Edges were for this frame; events from now on belong to the next.
@@ -141,6 +142,7 @@ void SdlBackend::RunFrame(uint64_t now) {
     // Nobody reads which sounds played in a window; keep the log from growing.
     AudioMixer::TakePlayedLog();
     if (!minimized) Draw();
+    if (afterFrame) afterFrame();
 }
 
 void SdlBackend::Draw() {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,10 @@ public:
     // The window's place and size in its last plain state (not full screen, maximised or
     // minimised), to remember for the next start.
     void WindowedGeometry(int& x, int& y, int& width, int& height) const;
+
+    // Run just before each frame (the bot's keys, the recorder's notes of the input) and just
+    // after it has been drawn (the recorder's note of its duration).
+    std::function<void()> beforeFrame, afterFrame;
 
     long FramesRun() const { return framesRun; }
     long FramesDrawn() const { return framesDrawn; }

@@ -1,10 +1,23 @@
 #!/bin/sh
 # Installs the Debian packages Brickwell needs to build, run and test, when any is missing.
-# Usage: scripts/deps.sh [play|test]
+# Usage: scripts/deps.sh [play|test|web]
 set -e
 PKGS="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core"
+# The web build: Emscripten, dpkg-dev for unpacking Debian's SDL sources, fontTools for the
+# typeface's cut-down copy.
+WEB_PKGS="emscripten dpkg-dev python3 python3-fonttools"
 if [ "$1" = "test" ]; then
   PKGS="$PKGS libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth clang libclang-rt-14-dev xdotool x11-apps netpbm"
+  # The browser test plays the web build in Chromium, driven from Node.
+  PKGS="$PKGS $WEB_PKGS chromium"
+fi
+if [ "$1" = "web" ]; then
+  PKGS="$PKGS $WEB_PKGS"
+fi
+# Node and npm may come from elsewhere than Debian (some nodejs packages bring npm along).
+if [ "$1" = "test" ] || [ "$1" = "web" ]; then
+  command -v node >/dev/null 2>&1 || PKGS="$PKGS nodejs"
+  command -v npm >/dev/null 2>&1 || PKGS="$PKGS npm"
 fi
 MISSING=""
 for p in $PKGS; do

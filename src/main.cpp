@@ -15,7 +15,9 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "platform/CommandLine.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/HeadlessRunner.h"
+#endif
 #include "platform/PlayOptions.h"
 #include "platform/Recorder.h"
 #include "platform/SdlAudio.h"
@@ -148,10 +150,12 @@ int main(int argc, char** argv) {
         std::cerr << "brickwell: no content folder found beside the program; using " << Resources::Root()
                   << std::endl;
 
+#ifndef __EMSCRIPTEN__
     if (options.headless) {
         HeadlessRunner runner(std::cin, std::cout, std::cerr);
         runner.SetAutoplay(play.autoplay);
         return runner.Run(options, GameSetup);
     }
+#endif
     return RunWindow(options, play);
 }

@@ -11,6 +11,12 @@
 #include "engine/SceneRenderer.h"
 #include "engine/Time.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/WebPage.h"
+#endif
+
 namespace {
 
 // The mouse is pointer 0; fingers get their own ids from 1.
@@ -53,10 +59,12 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     bool driverChosen = Set("SDL_VIDEODRIVER");
+#ifndef __EMSCRIPTEN__
     if (!driverChosen && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
         problem = "DISPLAY and WAYLAND_DISPLAY are not set";
         return StartResult::NoDisplay;
     }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         problem = SDL_GetError();
         return std::strstr(problem.c_str(), "video device") ? StartResult::NoDisplay : StartResult::Failed;
@@ -74,7 +82,13 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
         problem = std::string("cannot open the window: ") + SDL_GetError();
         return StartResult::Failed;
     }
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+#ifdef __EMSCRIPTEN__
+    // In a page SDL's software path fills the canvas at one pixel per CSS pixel, a third of a
+    // phone's screen; WebGL draws at the screen's own density.
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer)
+#endif
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         problem = std::string("cannot draw into the window: ") + SDL_GetError();
         return StartResult::Failed;
@@ -97,9 +111,30 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
 }
 
 void SdlBackend::Run() {
+#ifdef __EMSCRIPTEN__
+    // In a page the browser runs the loop and this call never returns (see WebPage). A pass runs
+    // a frame when one is due, up to a quarter period early for the refresh's jitter; the passes
+    // in between only handle events.
+    static SdlBackend* running = nullptr;
+    running = this;
+    WebPage::RunLoop([] {
+        uint64_t now = SDL_GetPerformanceCounter();
+        auto period = uint64_t(FramePeriod() * double(SDL_GetPerformanceFrequency()));
+        if (now + period / 4 < running->nextFrameAt) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) running->HandleEvent(event);
+            return !running->closing;
+        }
+        running->nextFrameAt = std::min(running->nextFrameAt, now);
+        bool going = running->Tick();
+        if (running->framesDrawn > 0) WebPage::FrameShown();
+        return going;
+    });
+#else
     while (Tick()) {
     }
     Engine::RunQuitHandler();
+#endif
 }
 
 void SdlBackend::RunFrames(long frames) {

@@ -19,6 +19,7 @@
 // renderer, keyboard, mouse and touch input, and a loop that aims at the target frame rate.
 // A frame is presented only when its draw list differs from the one on screen, and between
 // frames the loop sleeps in the event queue, so a still screen costs next to nothing.
+// In the web build the canvas is drawn with WebGL and the browser runs the loop (web/src).
 class SdlBackend {
 public:
     enum class StartResult { Started, NoDisplay, Failed };

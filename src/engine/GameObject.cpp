@@ -21,6 +21,7 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
     GameObject* raw = owned.get();
     if (parent) {
         raw->parent = parent;
+        ++treeVersion;
         parent->children.push_back(std::move(owned));
     } else {
         SceneManager::AddRoot(std::move(owned));
@@ -28,12 +29,17 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
     return raw;
 }
 
-GameObject::~GameObject() { life->alive = false; }
+GameObject::~GameObject() {
+    life->alive = false;
+    ++treeVersion;
+}
 
 bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent)
-        if (!o->activeSelf) return false;
-    return life->alive;
+    if (activeMemoVersion != treeVersion) {
+        activeMemo = activeSelf && life->alive && (!parent || parent->ActiveInHierarchy());
+        activeMemoVersion = treeVersion;
+    }
+    return activeMemo;
 }
 
 bool GameObject::DeferCreation() { return deferCreation; }
@@ -57,6 +63,7 @@ void GameObject::SetActive(bool value) {
     if (activeSelf == value) return;
     bool wasActive = ActiveInHierarchy();
     activeSelf = value;
+    ++treeVersion;
     bool nowActive = ActiveInHierarchy();
     if (wasActive != nowActive) PropagateActive(nowActive);
 }
@@ -94,6 +101,7 @@ void GameObject::SetParent(GameObject* newParent) {
     }
     if (!self) return;
     parent = newParent;
+    ++treeVersion;
     if (newParent)
         newParent->children.push_back(std::move(self));
     else
@@ -172,6 +180,7 @@ void GameObject::KillTree() {
     }
     for (auto& c : children) c->KillTree();
     life->alive = false;
+    ++treeVersion;
 }
 
 GameObject* Instantiate(const Template& build, GameObject* parent) {
@@ -208,5 +217,6 @@ void DestroyImmediate(GameObject* object) {
         owned = SceneManager::TakeRoot(object);
     }
     object->parent = nullptr;
+    ++GameObject::treeVersion;
     if (owned) SceneManager::Bury(std::move(owned));
 }

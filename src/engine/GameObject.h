@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,6 +109,11 @@ private:
 
     bool activeSelf = true;
     bool destroyPending = false;
+    // Every frame phase asks whether thousands of objects are active; the answer is kept until
+    // anything in any tree changes (activation, parent, death), which bumps `treeVersion`.
+    static inline uint64_t treeVersion = 1;
+    mutable uint64_t activeMemoVersion = 0;
+    mutable bool activeMemo = false;
     GameObject* parent = nullptr;
     std::vector<std::unique_ptr<GameObject>> children;
     std::vector<std::unique_ptr<Behaviour>> behaviours;

@@ -324,7 +324,7 @@ public:
 
 // Note frequencies (equal temperament, A4 = 440 Hz) for the effects, in the music's key of D.
 constexpr double D4_HZ = 293.66, A4_HZ = 440.00, AS4_HZ = 466.16, D5_HZ = 587.33, E5_HZ = 659.26;
-constexpr double FS5_HZ = 739.99, A5_HZ = 880.00, D6_HZ = 1174.66, FS6_HZ = 1479.98, G6_HZ = 1567.98;
+constexpr double A5_HZ = 880.00, D6_HZ = 1174.66, FS6_HZ = 1479.98, G6_HZ = 1567.98;
 constexpr double A6_HZ = 1760.00, D7_HZ = 2349.32;
 
 // How loud each effect peaks, indexed like SoundSynth::EFFECT_NAMES. The ones heard on every

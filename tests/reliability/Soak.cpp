@@ -65,7 +65,7 @@ struct Options {
     double roundGrowthMb = 4;
 };
 
-struct GameSpec {
+struct PlannedGame {
     int mode = 0;
     int difficulty = 1;  // classic
     int world = 0;       // challenge
@@ -117,12 +117,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 
 // One round: the classic difficulties in rising order, each followed by a challenge level, then
 // the levels left over, so that a run cut short by time still mixes both modes.
-std::vector<GameSpec> RoundOfGames() {
-    std::vector<GameSpec> levels;
+std::vector<PlannedGame> RoundOfGames() {
+    std::vector<PlannedGame> levels;
     for (int w = 1; w <= Const::NUM_WORLD; ++w)
         for (int l = 1; l <= Corvale::Utils::GetNumLevels(w); ++l)
             levels.push_back({GameMode::CHALLENGE_MODE, 0, w, l});
-    std::vector<GameSpec> games;
+    std::vector<PlannedGame> games;
     size_t next = 0;
     for (int d = 1; d <= NUM_DIFFICULTIES; ++d) {
         games.push_back({GameMode::CLASSIC_MODE, d, 0, 0});
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     PrefStore::Open(store.string());
     Random::Seed(20261223);
 
-    const std::vector<GameSpec> round = RoundOfGames();
+    const std::vector<PlannedGame> round = RoundOfGames();
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
 
@@ -162,17 +162,17 @@ int main(int argc, char** argv) {
     std::vector<double> roundEndRss;
     bool outOfTime = false;
     for (int r = 0; r < options.rounds && !outOfTime; ++r) {
-        for (const GameSpec& spec : round) {
+        for (const PlannedGame& game : round) {
             if (options.seconds > 0 && elapsed() >= options.seconds && games >= 2) {
                 outOfTime = true;
                 break;
             }
-            PrefStore::SetInt("game_mode", spec.mode);
-            if (spec.mode == GameMode::CLASSIC_MODE) {
-                Corvale::Utils::SetDifficulty(spec.difficulty);
+            PrefStore::SetInt("game_mode", game.mode);
+            if (game.mode == GameMode::CLASSIC_MODE) {
+                Corvale::Utils::SetDifficulty(game.difficulty);
             } else {
-                LevelController::SetCurrentWorld(spec.world);
-                LevelController::SetCurrentLevel(spec.world, spec.level);
+                LevelController::SetCurrentWorld(game.world);
+                LevelController::SetCurrentLevel(game.world, game.level);
             }
             SceneManager::LoadScene(GAME_SCENE);
             backend.Step();
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
                 firstHeap = lastHeap;
             }
             json line = {{"game", games},
-                         {"mode", spec.mode == GameMode::CLASSIC_MODE ? "classic" : "challenge"},
+                         {"mode", game.mode == GameMode::CLASSIC_MODE ? "classic" : "challenge"},
                          {"frames", frames},
                          {"pieces", bot.PiecesDropped()},
                          {"ended", ended},
@@ -227,8 +227,8 @@ int main(int argc, char** argv) {
                          {"lines", mc ? mc->clearedLine : -1},
                          {"rssMb", std::round(lastRss * 10) / 10},
                          {"heapMb", std::round(lastHeap * 10) / 10}};
-            if (spec.mode == GameMode::CLASSIC_MODE) line["difficulty"] = spec.difficulty;
-            else line["level"] = std::to_string(spec.world) + "-" + std::to_string(spec.level);
+            if (game.mode == GameMode::CLASSIC_MODE) line["difficulty"] = game.difficulty;
+            else line["level"] = std::to_string(game.world) + "-" + std::to_string(game.level);
             std::cout << line.dump() << std::endl;
         }
         if (!outOfTime) roundEndRss.push_back(lastRss);

@@ -1,5 +1,6 @@
 // Costs of the game board: one frame of game logic while a piece drops over a crowded board, and
 // a whole ten-minute classic game played by a simple scripted player, both on the manual clock.
+#include "BenchBoard.h"
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -38,26 +39,6 @@ void Step() {
     Engine::Frame(FRAME);
 }
 
-// Lays `count` landed cells on the board, row by row from the floor, one hole per row so that no
-// row is ever full.
-void FillBoard(int count) {
-    MainController& mc = *MainController::instance;
-    std::vector<GridPos> cells;
-    for (int row = 0; int(cells.size()) < count; ++row)
-        for (int col = 0; col < MainController::NUM_COL && int(cells.size()) < count; ++col)
-            if (col != (row * 3) % MainController::NUM_COL) cells.push_back({float(col), float(row)});
-    // Whole pieces of four cells, as the board holds them after real play.
-    for (size_t i = 0; i < cells.size(); i += 4) {
-        std::vector<GridPos> group(cells.begin() + std::ptrdiff_t(i),
-                                   cells.begin() + std::ptrdiff_t(std::min(cells.size(), i + 4)));
-        Brick* b = Instantiate<Brick>(mc.brickTemplate, mc.brickRegion);
-        b->SpawnStaticBrick(group);
-        b->brickType = int(i / 4) % 7;
-        b->movable = false;
-        b->UpdateCorner();
-        mc.bricks.insert(mc.bricks.begin(), b);
-    }
-}
 
 void BM_FrameAtDropSpeed(benchmark::State& state) {
     StartClassicGame(1);

@@ -1,6 +1,7 @@
 // The cost of drawing: one frame of game logic plus the software rendering of the game scene at
 // 540x960, with 200 cells on the board and a piece dropping; the drawing alone; and a bot-played
 // classic game drawn every frame (frames per second with rendering).
+#include "BenchBoard.h"
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -31,25 +32,6 @@ void StartDrawnGame(HeadlessBackend& backend, int difficulty) {
     if (!backend.Start(WIDTH, HEIGHT, problem)) std::fprintf(stderr, "RenderBench: %s\n", problem.c_str());
 }
 
-// Landed cells row by row from the floor, one gap per row so that no row is full, as pieces of
-// four cells.
-void FillBoard(int count) {
-    MainController& mc = *MainController::instance;
-    std::vector<GridPos> cells;
-    for (int row = 0; int(cells.size()) < count; ++row)
-        for (int col = 0; col < MainController::NUM_COL && int(cells.size()) < count; ++col)
-            if (col != (row * 3) % MainController::NUM_COL) cells.push_back({float(col), float(row)});
-    for (size_t i = 0; i < cells.size(); i += 4) {
-        std::vector<GridPos> group(cells.begin() + std::ptrdiff_t(i),
-                                   cells.begin() + std::ptrdiff_t(std::min(cells.size(), i + 4)));
-        Brick* b = Instantiate<Brick>(mc.brickTemplate, mc.brickRegion);
-        b->SpawnStaticBrick(group);
-        b->brickType = int(i / 4) % 7;
-        b->movable = false;
-        b->UpdateCorner();
-        mc.bricks.insert(mc.bricks.begin(), b);
-    }
-}
 
 // A piece high over the crowded board, dropping; lifted again before it lands.
 struct Dropper {

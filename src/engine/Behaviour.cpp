@@ -16,6 +16,7 @@ RectTransform& Behaviour::transform() const { return gameObject->transform; }
 void Behaviour::SetEnabled(bool value) {
     if (enabled == value) return;
     enabled = value;
+    ++rosterVersion;
     if (!gameObject || !created || !gameObject->ActiveInHierarchy()) return;
     if (value) {
         OnEnable();
@@ -38,6 +39,7 @@ void Behaviour::StartRoutine(Routine routine) {
     auto slot = std::make_shared<Routine::Slot>();
     slot->resumePoint = handle;
     handle.promise().slot = slot;
+    if (routines.empty()) ++rosterVersion;
     routines.push_back({handle, slot});
     // Run up to the first wait now, as a started routine does.
     ticking = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,9 +23,9 @@ public:
     // Activation step: once, before the first frame tick.
     virtual void OnActivate() {}
     // Frame tick: every frame while active and enabled.
-    virtual void OnFrame() {}
+    virtual void OnFrame() { ticksFrames = false; }
     // Physics tick: every fixed step while active and enabled.
-    virtual void OnPhysics() {}
+    virtual void OnPhysics() { ticksPhysics = false; }
     // Application pause step: the application was paused (true) or resumed (false).
     virtual void OnAppPause(bool /*paused*/) {}
     virtual void OnEnable() {}
@@ -51,6 +52,15 @@ public:
     // Engine bookkeeping.
     bool created = false;
     bool activated = false;
+    // Cleared by the empty frame and physics ticks the first time they run: most behaviours
+    // (pictures, texts, layout) have neither, and the engine stops calling them.
+    bool ticksFrames = true;
+    bool ticksPhysics = true;
+    // Non-null on animators, which the engine advances after the routines.
+    virtual class Animator* AsAnimator() { return nullptr; }
+    // Bumped whenever a behaviour joins or leaves what the engine's frame must visit (attached,
+    // enabled or disabled, first routine started); the scene tree keeps a version of its own.
+    static inline uint64_t rosterVersion = 1;
     // Resumes the routines that are due; called once per frame by the engine.
     void TickRoutines();
 

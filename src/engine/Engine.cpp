@@ -24,13 +24,34 @@ void Collect(GameObject* o, std::vector<Behaviour*>& out) {
     for (auto& c : o->Children()) Collect(c.get(), out);
 }
 
-// The behaviours of every active object, persistent ones first, each object before its children.
-// Phases walk this copy, so behaviours added or destroyed during a phase never upset the walk.
-std::vector<Behaviour*> ActiveBehaviours() {
-    std::vector<Behaviour*> out;
-    out.reserve(256);
-    for (GameObject* root : SceneManager::Roots()) Collect(root, out);
-    return out;
+// The behaviours of every active object, persistent ones first, each object before its children,
+// with the shorter lists each frame phase visits. Rebuilt only when the tree or a behaviour's place
+// in it changed; a phase holds the roster it started with, so behaviours added or destroyed during
+// a phase never upset its walk (their memory lasts until the end of the frame).
+struct Roster {
+    uint64_t treeVersion = 0, rosterVersion = 0;
+    std::vector<Behaviour*> all, waiting, physics, frame, routines, animators;
+};
+std::shared_ptr<Roster> roster;
+
+std::shared_ptr<Roster> Current() {
+    if (roster && roster->treeVersion == GameObject::TreeVersion() &&
+        roster->rosterVersion == Behaviour::rosterVersion)
+        return roster;
+    auto r = std::make_shared<Roster>();
+    r->treeVersion = GameObject::TreeVersion();
+    r->rosterVersion = Behaviour::rosterVersion;
+    r->all.reserve(roster ? roster->all.size() : 256);
+    for (GameObject* root : SceneManager::Roots()) Collect(root, r->all);
+    for (Behaviour* b : r->all) {
+        if (!b->activated) r->waiting.push_back(b);
+        if (b->ticksPhysics) r->physics.push_back(b);
+        if (b->ticksFrames) r->frame.push_back(b);
+        if (b->RunningRoutines() > 0) r->routines.push_back(b);
+        if (b->AsAnimator()) r->animators.push_back(b);
+    }
+    roster = r;
+    return r;
 }
 
 bool Runs(const Behaviour* b) { return b->created && b->IsActiveAndEnabled(); }
@@ -46,10 +67,17 @@ void Engine::Frame(float deltaSeconds) {
 
     // 1. Activation steps of behaviours that have not had one, before anything ticks them.
     //    Behaviours created during this step wait for the next frame's.
-    for (Behaviour* b : ActiveBehaviours()) {
-        if (!Runs(b) || b->activated) continue;
-        b->activated = true;
-        b->OnActivate();
+    {
+        auto r = Current();
+        for (Behaviour* b : r->waiting) {
+            if (!Runs(b) || b->activated) continue;
+            b->activated = true;
+            b->OnActivate();
+        }
+        // Nothing changed meanwhile: the ones that ran need not be looked at again.
+        if (r == roster && r->treeVersion == GameObject::TreeVersion() &&
+            r->rosterVersion == Behaviour::rosterVersion)
+            std::erase_if(r->waiting, [](const Behaviour* b) { return b->activated; });
     }
 
     // 2. Pointer input: presses, releases and clicks reach buttons before the frame ticks read keys.
@@ -61,22 +89,31 @@ void Engine::Frame(float deltaSeconds) {
     physicsAccumulator += Time::deltaTime;
     while (physicsAccumulator + 1e-9 >= Time::fixedDeltaTime) {
         physicsAccumulator -= Time::fixedDeltaTime;
-        for (Behaviour* b : ActiveBehaviours())
-            if (Runs(b) && b->activated) b->OnPhysics();
+        auto r = Current();
+        for (Behaviour* b : r->physics)
+            if (b->ticksPhysics && Runs(b) && b->activated) b->OnPhysics();
     }
 
     // 4. Frame ticks.
-    for (Behaviour* b : ActiveBehaviours())
-        if (Runs(b) && b->activated) b->OnFrame();
+    {
+        auto r = Current();
+        for (Behaviour* b : r->frame)
+            if (b->ticksFrames && Runs(b) && b->activated) b->OnFrame();
+    }
 
     // 5. Staged routines and delayed tasks that are due, after the ticks that may have started them.
-    for (Behaviour* b : ActiveBehaviours())
-        if (Runs(b)) b->TickRoutines();
+    {
+        auto r = Current();
+        for (Behaviour* b : r->routines)
+            if (b->RunningRoutines() > 0 && Runs(b)) b->TickRoutines();
+    }
 
     // 6. Animators and tweens move what this frame decided.
-    for (Behaviour* b : ActiveBehaviours())
-        if (Runs(b))
-            if (auto* a = dynamic_cast<Animator*>(b)) a->Advance(Time::deltaTime);
+    {
+        auto r = Current();
+        for (Behaviour* b : r->animators)
+            if (Runs(b)) b->AsAnimator()->Advance(Time::deltaTime);
+    }
     Tween::Advance(Time::deltaTime);
 
     // 7. Last, because work earlier in the frame may expect a destroyed object to still be usable:
@@ -85,7 +122,8 @@ void Engine::Frame(float deltaSeconds) {
 }
 
 void Engine::ApplicationPause(bool paused) {
-    for (Behaviour* b : ActiveBehaviours())
+    auto r = Current();
+    for (Behaviour* b : r->all)
         if (Runs(b)) b->OnAppPause(paused);
 }
 
@@ -109,6 +147,7 @@ void Engine::Reset() {
     AudioMixer::Reset();
     Time::Reset();
     physicsAccumulator = 0;
+    roster.reset();
     quitRequested = false;
     quitHandler = nullptr;
     screenSize = {540, 960};

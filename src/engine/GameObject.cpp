@@ -49,6 +49,7 @@ void GameObject::Attach(std::unique_ptr<Behaviour> behaviour) {
     Behaviour* raw = behaviour.get();
     raw->gameObject = this;
     behaviours.push_back(std::move(behaviour));
+    ++Behaviour::rosterVersion;
     if (!deferCreation && ActiveInHierarchy()) CreateBehaviour(raw);
 }
 
@@ -120,9 +121,11 @@ void GameObject::SetSiblingIndex(int index) {
     auto& list = parent->children;
     int from = SiblingIndex();
     index = std::clamp(index, 0, int(list.size()) - 1);
+    if (index == from) return;
     auto self = std::move(list[size_t(from)]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + index, std::move(self));
+    ++treeVersion;
 }
 
 void GameObject::SetAsLastSibling() {

@@ -91,6 +91,8 @@ public:
     static void SetDeferCreation(bool defer);
     // Runs the waiting creation steps of this object and its descendants, depth first.
     void RunCreationSteps();
+    // Changes whenever an object is made, moved, reordered, shown, hidden or freed.
+    static uint64_t TreeVersion() { return treeVersion; }
 
 private:
     friend class SceneManager;

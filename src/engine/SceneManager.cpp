@@ -91,6 +91,7 @@ void SceneManager::MarkPersistent(GameObject* root) {
     while (root && root->Parent()) root = root->Parent();
     if (!root || IsPersistent(root)) return;
     if (auto owned = TakeFrom(sceneRoots, root)) persistentRoots.push_back(std::move(owned));
+    ++GameObject::treeVersion;
 }
 
 bool SceneManager::IsPersistent(const GameObject* root) {
@@ -136,9 +137,13 @@ GameObject* SceneManager::FindWithTag(const std::string& tag) {
 
 Notice<>& SceneManager::SceneLoaded() { return sceneLoaded; }
 
-void SceneManager::AddRoot(std::unique_ptr<GameObject> root) { sceneRoots.push_back(std::move(root)); }
+void SceneManager::AddRoot(std::unique_ptr<GameObject> root) {
+    sceneRoots.push_back(std::move(root));
+    ++GameObject::treeVersion;
+}
 
 std::unique_ptr<GameObject> SceneManager::TakeRoot(GameObject* root) {
+    ++GameObject::treeVersion;
     if (auto owned = TakeFrom(sceneRoots, root)) return owned;
     return TakeFrom(persistentRoots, root);
 }

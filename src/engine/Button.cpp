@@ -3,13 +3,18 @@
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 
-namespace {
-bool GroupsAllow(const GameObject* o) {
-    for (; o; o = o->Parent())
-        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->Enabled() && !g->interactable) return false;
+bool Button::GroupsAllow() {
+    if (groupsTree != GameObject::TreeVersion() || groupsRoster != Behaviour::rosterVersion) {
+        groups.clear();
+        for (const GameObject* o = gameObject; o; o = o->Parent())
+            if (auto* g = o->GetComponent<CanvasGroup>()) groups.push_back(g);
+        groupsTree = GameObject::TreeVersion();
+        groupsRoster = Behaviour::rosterVersion;
+    }
+    for (const CanvasGroup* g : groups)
+        if (g->Enabled() && !g->interactable) return false;
     return true;
 }
-}  // namespace
 
 void Button::OnCreate() {
     if (!targetGraphic) targetGraphic = gameObject->GetComponent<Graphic>();
@@ -22,12 +27,12 @@ void Button::OnDisable() {
 }
 
 void Button::Click() {
-    if (!interactable || !GroupsAllow(gameObject)) return;
+    if (!interactable || !GroupsAllow()) return;
     onClick.Raise();
 }
 
 void Button::OnPointerDown(const PointerData&) {
-    if (!interactable || !GroupsAllow(gameObject)) return;
+    if (!interactable || !GroupsAllow()) return;
     ++pressCount;
     ShowState();
     onPress.Raise();
@@ -45,7 +50,7 @@ void Button::OnPointerClick(const PointerData&) { Click(); }
 void Button::OnFrame() { ShowState(); }
 
 void Button::ShowState() {
-    bool usable = interactable && GroupsAllow(gameObject);
+    bool usable = interactable && GroupsAllow();
     if (targetGraphic && !targetGraphic->IsDestroyed())
         targetGraphic->stateTint = !usable ? disabledColor : pressCount > 0 ? pressedColor : Color::White();
 }

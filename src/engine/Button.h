@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/Graphic.h"
 #include "engine/Notice.h"
 #include "engine/PointerHandler.h"
@@ -32,4 +35,9 @@ public:
 private:
     int pressCount = 0;
     void ShowState();
+    // Whether no enclosing group locks this button. The groups above it are looked up again
+    // only when the tree or its behaviours change; their switches are read every time.
+    bool GroupsAllow();
+    std::vector<const class CanvasGroup*> groups;
+    uint64_t groupsTree = 0, groupsRoster = 0;
 };

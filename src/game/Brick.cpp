@@ -55,6 +55,10 @@ void Brick::OnFrame() {
     int passes = int(std::max(1.0, std::min(std::floor(ratio), MAX_PASSES)));
     for (int i = 0; i < passes; ++i) {
         if (!movable && !falling) continue;
+        // A pass that moved nothing leaves everything the next one reads as it was; unless the
+        // clock moved on meanwhile, the remaining passes would only repeat it.
+        const double passStart = Now();
+        const GridPos posBefore = brickPos;
         bool canDescend = brickPos.y + botLeft.y > 0 && controller->CanMove(this, {0, -1});
         if (canDescend) {
             if (Now() - lastMoveDownTime > speed) {
@@ -84,6 +88,7 @@ void Brick::OnFrame() {
             MoveRight();
             lastMoveRightTime = Now();
         }
+        if (SameCell(brickPos, posBefore) && Now() == passStart) break;
     }
 }
 

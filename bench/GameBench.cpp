@@ -42,17 +42,18 @@ void Step() {
 
 void BM_FrameAtDropSpeed(benchmark::State& state) {
     StartClassicGame(1);
-    Step();
-    FillBoard(int(state.range(0)));
     MainController& mc = *MainController::instance;
-    Step();
+    while (!mc.currentBrick.Get()) Step();
     Brick* piece = mc.currentBrick.Get();
     auto lift = [&] {
         piece->brickPos = {4, 40};
         piece->flashed = false;
         piece->MoveFlash();
     };
+    // Above the board before the board is laid, so that it never lands on it.
     lift();
+    FillBoard(int(state.range(0)));
+    Step();
     for (auto _ : state) {
         Step();
         if (piece->brickPos.y < 30) {
@@ -62,6 +63,8 @@ void BM_FrameAtDropSpeed(benchmark::State& state) {
         }
     }
     state.counters["cells"] = double(state.range(0));
+    // A frame of a game that has ended costs nothing: make sure the piece was still in play.
+    if (mc.gameState != MainController::GAMESTATE::PLAYING) state.SkipWithError("the game ended");
     Engine::Reset();
 }
 BENCHMARK(BM_FrameAtDropSpeed)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
 #include "engine/GameObject.h"
 
+#include <algorithm>
+
 #include "EngineFixture.h"
 #include "engine/Input.h"
 #include "engine/Routine.h"
@@ -82,6 +84,55 @@ TEST_F(LifecycleTest, ActivationRunsOnceAndInactiveObjectsWaitForTheirCreation) 
     SceneManager::Find("hidden")->SetActive(true);
     Frames(1);
     EXPECT_EQ(trace, (std::vector<std::string>{"create:hidden", "activate:hidden", "frame:hidden", "frame:shown"}));  // ticks in tree order
+}
+
+// The engine keeps its list of what to tick between frames; every kind of change must still reach it.
+class Adder : public Behaviour {
+public:
+    void OnFrame() override {
+        if (done) return;
+        done = true;
+        gameObject->AddComponent<Tracer>("late");
+    }
+    bool done = false;
+};
+
+TEST_F(LifecycleTest, TicksFollowChangesMadeBetweenAndDuringFrames) {
+    SceneManager::Register(0, "s", [] {
+        GameObject::Create("a")->AddComponent<Tracer>("a");
+        GameObject::Create("b")->AddComponent<Adder>();
+    });
+    SceneManager::LoadSceneNow(0);
+    Frames(1);
+    trace.clear();
+    Frames(1);  // the behaviour added during the last frame's ticks was created then; activated now
+    EXPECT_EQ(trace, (std::vector<std::string>{"activate:late", "frame:a", "frame:late"}));
+
+    trace.clear();
+    auto* a = SceneManager::Find("a")->GetComponent<Tracer>();
+    a->SetEnabled(false);
+    Frames(1);
+    a->SetEnabled(true);
+    Frames(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"frame:late", "frame:a", "frame:late"}));
+
+    trace.clear();
+    GameObject* child = GameObject::Create("kid", SceneManager::Find("b"));
+    child->AddComponent<Tracer>("kid");
+    GameObject::Create("kid2", SceneManager::Find("b"))->AddComponent<Tracer>("kid2");
+    child->SetAsLastSibling();
+    Frames(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"create:kid", "create:kid2", "activate:kid2", "activate:kid",
+                                               "frame:a", "frame:late", "frame:kid2", "frame:kid"}));
+
+    // A routine started from outside any frame, on a behaviour that had none, is resumed.
+    trace.clear();
+    a->StartRoutine([]() -> Routine {
+        co_await NextFrame();
+        Trace().push_back("resumed");
+    }());
+    Frames(2);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "resumed"), 1);
 }
 
 TEST_F(LifecycleTest, DestroyWaitsForTheEndOfTheFrame) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -22,7 +24,9 @@ struct SourceState {
 std::mutex mutex;
 std::vector<Voice> voices;
 std::map<int, SourceState> sources;
-std::vector<std::string> playedLog;
+// Names of the clips started since the last take, and how many older ones gave way.
+std::deque<std::string> playedLog;
+int64_t playedLeftOut = 0;
 bool deviceOpen = false;
 // More voices than this and the oldest one-shots give way.
 constexpr size_t MAX_VOICES = 24;
@@ -32,6 +36,10 @@ constexpr size_t MAX_VOICES = 24;
 void AudioMixer::StartVoice(int sourceId, std::shared_ptr<AudioClip> clip, float volumeScale, bool loop, bool oneShot) {
     if (!clip) return;
     std::lock_guard lock(mutex);
+    if (playedLog.size() >= MAX_PLAYED_LOG) {
+        playedLog.pop_front();
+        ++playedLeftOut;
+    }
     playedLog.push_back(clip->Name());
     if (voices.size() >= MAX_VOICES) {
         auto it = std::find_if(voices.begin(), voices.end(), [](const Voice& v) { return v.oneShot; });
@@ -96,9 +104,16 @@ int AudioMixer::ActiveVoices() {
 }
 
 std::vector<std::string> AudioMixer::TakePlayedLog() {
+    int64_t leftOut = 0;
+    return TakePlayedLog(leftOut);
+}
+
+std::vector<std::string> AudioMixer::TakePlayedLog(int64_t& leftOut) {
     std::lock_guard lock(mutex);
-    std::vector<std::string> out;
-    out.swap(playedLog);
+    std::vector<std::string> out(std::make_move_iterator(playedLog.begin()), std::make_move_iterator(playedLog.end()));
+    playedLog.clear();
+    leftOut = playedLeftOut;
+    playedLeftOut = 0;
     return out;
 }
 
@@ -110,4 +125,5 @@ void AudioMixer::Reset() {
     voices.clear();
     sources.clear();
     playedLog.clear();
+    playedLeftOut = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,8 +21,15 @@ public:
     static void Render(float* out, int count);
     static int ActiveVoices();
 
-    // Names of the clips started since the last call (effects and music).
+    // Most clip names the played-sound log holds between two takes; past it the oldest names
+    // give way and are only counted, so a run that never takes the log stays small.
+    static constexpr size_t MAX_PLAYED_LOG = 1024;
+
+    // Names of the clips started since the last call (effects and music), oldest first: the
+    // last MAX_PLAYED_LOG of them.
     static std::vector<std::string> TakePlayedLog();
+    // The same, and in `leftOut` how many clips started before those and are no longer named.
+    static std::vector<std::string> TakePlayedLog(int64_t& leftOut);
     // Whether an audio device is running; when none opened the game plays silent.
     static void SetDeviceOpen(bool open);
     static bool DeviceOpen();

@@ -375,7 +375,11 @@ Json HeadlessRunner::Snapshot() {
     Json s = Json::object();
     s["frame"] = Time::frameCount;
     s["scene"] = SceneManager::ActiveSceneIndex();
-    s["sounds"] = AudioMixer::TakePlayedLog();
+    // The sounds since the last snapshot; a long stretch without one names only the latest and
+    // counts the rest, so the log never grows past its bound.
+    int64_t soundsLeftOut = 0;
+    s["sounds"] = AudioMixer::TakePlayedLog(soundsLeftOut);
+    if (soundsLeftOut > 0) s["soundsLeftOut"] = soundsLeftOut;
     s["dialogs"] = Json::array();
     ::Snapshot::Fill(s);
     s["prefs"] = StoredRecords();

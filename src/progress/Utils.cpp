@@ -2,7 +2,10 @@
 
 #include <iostream>
 #include <optional>
+#include <functional>
+#include <set>
 #include <sstream>
+#include <utility>
 
 #include "engine/PrefStore.h"
 #include "engine/Resources.h"
@@ -30,6 +33,20 @@ std::string Strip(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+// A level without a time above 0 is played as it is (its clock runs out at once), which is
+// rarely what its author meant: say so the first time the file is loaded, not at every replay
+// (a file that changes is new again).
+void WarnAboutTheClock(const std::string& path, const std::string& text,
+                       const std::vector<LevelCheck::Problem>& problems) {
+    static std::set<std::pair<std::string, size_t>> said;
+    for (const auto& problem : problems) {
+        if (problem.reason.find("\"time\"") == std::string::npos) continue;
+        if (!said.insert({Resources::Root() + "/" + path, std::hash<std::string>{}(text)}).second) return;
+        std::cerr << "Level file " << LevelCheck::Format(problem)
+                  << "; playing it anyway, with no time on its clock.\n";
+    }
+}
+
 // The level at `path` when it exists and the game can play it; otherwise nothing, with the reason
 // on stderr.
 std::optional<Json> ReadPlayableLevel(const std::string& path) {
@@ -42,7 +59,10 @@ std::optional<Json> ReadPlayableLevel(const std::string& path) {
     std::vector<LevelCheck::Problem> problems =
         level.is_discarded() ? std::vector<LevelCheck::Problem>{{path, 0, "does not parse as JSON", true}}
                              : LevelCheck::CheckJson(path, level);
-    if (LevelCheck::Playable(problems)) return level;
+    if (LevelCheck::Playable(problems)) {
+        WarnAboutTheClock(path, *text, problems);
+        return level;
+    }
     for (const auto& problem : problems)
         if (problem.unplayable) std::cerr << "Level file " << LevelCheck::Format(problem) << ".\n";
     return std::nullopt;

@@ -15,7 +15,8 @@ public:
     // game cannot play (not an object, no layout cell, a row wider than the well), falls back to
     // World_1/level_1, and past that to a small built-in level, with a line on stderr. The result
     // is always an object holding "bricks" as a text and "time" and "difficulty" as ints (0 when
-    // absent or not a whole number).
+    // absent or not a whole number). A level it plays whose time is not above 0 is named on stderr,
+    // the first time that file is loaded.
     static Json LoadLevelJson(int world, int level);
     // Cell positions (x = column, y = layout row, 0 at the bottom) of a layout already cut into
     // rows, top row first: rows in text order, columns left to right.

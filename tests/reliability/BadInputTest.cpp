@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -77,19 +78,24 @@ TEST(BadInput, UnplayableLevelFilesFallBackToTheFirstLevelSayingWhy) {
 }
 
 // A level whose layout the game can play is played, whatever else is odd about it; its time and
-// difficulty always come back as ints.
+// difficulty always come back as ints. A time that is not above 0 (the clock runs out at once) is
+// named on stderr with the file, the first time that file is loaded.
 TEST(BadInput, OddButPlayableLevelsKeepTheirLayout) {
     struct Case {
         const char* name;
         std::string text;
         int time;
+        const char* said;  // nullptr: nothing about the clock
     } cases[] = {
-        {"missing time and difficulty", R"({"bricks": "x o"})", 0},
-        {"keys of the wrong type", R"({"bricks": "x o", "time": "60", "difficulty": [1]})", 0},
-        {"huge numbers", R"({"bricks": "x o", "time": 1e300, "difficulty": 123456789012345678901234567890})", 0},
-        {"negative time", R"({"bricks": "x o", "time": -30, "difficulty": -2})", -30},
-        {"every row full", Level(Rows(3, "x x x x x x x x x x")), 60},
-        {"10,000 rows", Level(Rows(10000, "x o o o o o o o o x")), 60},
+        {"missing time and difficulty", R"({"bricks": "x o"})", 0, "missing key \"time\""},
+        {"keys of the wrong type", R"({"bricks": "x o", "time": "60", "difficulty": [1]})", 0,
+         "\"time\" is not a whole number"},
+        {"huge numbers", R"({"bricks": "x o", "time": 1e300, "difficulty": 123456789012345678901234567890})", 0,
+         "\"time\" is not a whole number"},
+        {"negative time", R"({"bricks": "x o", "time": -30, "difficulty": -2})", -30, "\"time\" is -30"},
+        {"zero time", R"({"bricks": "x o", "time": 0, "difficulty": 1})", 0, "\"time\" is 0"},
+        {"every row full", Level(Rows(3, "x x x x x x x x x x")), 60, nullptr},
+        {"10,000 rows", Level(Rows(10000, "x o o o o o o o o x")), 60, nullptr},
     };
     ContentFolder content;
     content.Write("World_1/level_1.json", FIRST_LEVEL);
@@ -98,11 +104,21 @@ TEST(BadInput, OddButPlayableLevelsKeepTheirLayout) {
         content.Write("World_3/level_1.json", c.text);
         ::testing::internal::CaptureStderr();
         Json level = Utils::LoadLevelJson(3, 1);
-        ::testing::internal::GetCapturedStderr();
+        std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(level["bricks"], json::parse(c.text)["bricks"]);
         ASSERT_TRUE(level["time"].is_number_integer() && level["difficulty"].is_number_integer());
         EXPECT_EQ(level["time"].get<int>(), c.time);
         EXPECT_FALSE(Utils::GetPositions(Utils::SplitRows(level["bricks"].get<std::string>())).empty());
+        if (c.said) {
+            EXPECT_NE(said.find("World_3/level_1: " + std::string(c.said)), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        } else {
+            EXPECT_EQ(said.find("time"), std::string::npos) << said;
+        }
+        // Played again (a replay), the same file says nothing more.
+        ::testing::internal::CaptureStderr();
+        Utils::LoadLevelJson(3, 1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr().find("time"), std::string::npos);
     }
 }
 

@@ -9,6 +9,8 @@ class PrefKinds {
 public:
     static void SetPlainRule(std::function<bool(const std::string& key)> rule) { Rule() = std::move(rule); }
     static bool IsPlain(const std::string& key) { return Rule() && Rule()(key); }
+    // Whether the game has said which keys are plain (until then every key counts as protected).
+    static bool Known() { return bool(Rule()); }
 
 private:
     static std::function<bool(const std::string&)>& Rule() {

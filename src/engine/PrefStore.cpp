@@ -18,6 +18,9 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <utility>
+
+#include "engine/PrefKinds.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -30,7 +33,10 @@ using nlohmann::json;
 // "k" is the kind of entry ("p" protected, "c" clear), "t" its type ("i" int, "s" text) and
 // "v" its value: a JSON number or text for clear entries, the obfuscated bytes in base64 for
 // protected ones. "generation" counts the saves of this file. "checksum" seals everything
-// else, so a half-written, damaged or hand-edited file is recognised and never half-loaded.
+// else. Saves replace the file by an atomic rename, so a file cut short by a crash is never in
+// its place: a file that does not parse is damaged and is not loaded at all, while a store file
+// that parses but fails its seal was edited by hand or written by another version of the game,
+// and what it holds in a form this version reads is loaded (see ReadStoreFile).
 namespace {
 
 constexpr int FORMAT = 1;
@@ -251,7 +257,12 @@ json EntryToJson(const std::string& key, const PrefStore::Entry& entry) {
 
 enum class EntryRead { Ok, UnknownKind, Unreadable };
 
-EntryRead EntryFromJson(const std::string& key, const json& value, PrefStore::Entry& entry) {
+// How far a file's entries are trusted: a sealed file is as the game wrote it; an unsealed one
+// (edited, or written by another version) has its protected ints taken only in the exact form
+// this game writes them.
+enum class Trust { Sealed, Unsealed };
+
+EntryRead EntryFromJson(const std::string& key, const json& value, PrefStore::Entry& entry, Trust trust) {
     if (!value.is_object()) return EntryRead::Unreadable;
     const json* kind = Member(value, "k");
     const json* type = Member(value, "t");
@@ -273,7 +284,7 @@ EntryRead EntryFromJson(const std::string& key, const json& value, PrefStore::En
         std::string clear = Obfuscate(key, *bytes);
         if (entry.isInt) {
             std::optional<int> n = ParseWhole<int>(clear);
-            if (!n) return EntryRead::Unreadable;
+            if (!n || (trust == Trust::Unsealed && IntText(*n) != clear)) return EntryRead::Unreadable;
             entry.intValue = *n;
         } else {
             entry.textValue = std::move(clear);
@@ -301,16 +312,28 @@ std::string NameKeys(const std::vector<std::string>& keys) {
 
 // What reading one store file found.
 struct FileRead {
-    enum class Status { Good, Missing, Bad } status = Status::Missing;
-    std::string problem;  // why a Bad file is bad, for the message
+    // Good: a sealed store file, read. Unsealed: a store file whose seal is missing or does not
+    // match; its entries of a form this version reads were read, the others are in `unreadable`
+    // and `distrusted`. Bad: nothing of it can be taken.
+    enum class Status { Good, Unsealed, Missing, Bad } status = Status::Missing;
+    std::string problem;  // why a Bad file is bad, or how an Unsealed one fails its seal
     std::string text;     // the file as read
     std::map<std::string, PrefStore::Entry> entries;
     int64_t generation = 0;
+    bool hasGeneration = false;
     std::map<std::string, json> foreign;  // entries of a kind this version does not know
     std::vector<std::string> unreadable;  // entries of a known kind whose value does not decode
+    // Unsealed files: entries that decode but are not taken, each with the reason.
+    std::vector<std::pair<std::string, std::string>> distrusted;
+    // Unsealed files: most protected values do not decode with this game's key, so none is taken.
+    bool protectedDistrusted = false;
     std::map<std::string, json> foreignMembers;  // members of the file this version does not know
     int64_t format = FORMAT;
 };
+
+// Why entries of an unsealed file are not taken.
+constexpr const char* CLEAR_WHERE_PROTECTED = "a clear value where the game keeps a protected one";
+constexpr const char* OTHER_KEY = "protected, and most protected values of the file do not decode with this game's key";
 
 FileRead ReadStoreFile(const fs::path& path) {
     FileRead read;
@@ -361,21 +384,29 @@ FileRead ReadStoreFile(const fs::path& path) {
         const json* checksum = root.is_object() ? Member(root, "checksum") : nullptr;
         const json* format = root.is_object() ? Member(root, "format") : nullptr;
         const json* entries = root.is_object() ? Member(root, "entries") : nullptr;
-        if (checksum == nullptr || !checksum->is_string() || format == nullptr ||
+        if ((checksum != nullptr && !checksum->is_string()) || format == nullptr ||
             !format->is_number_integer() || entries == nullptr || !entries->is_object()) {
             read.problem = "is not a preference store file";
             return read;
         }
-        std::string expected = checksum->get<std::string>();
-        root.erase("checksum");
-        if (PrefStore::Checksum(Dump(root, -1)) != expected) {
-            read.problem =
-                "fails its checksum (damaged, edited by hand, or written with another obfuscation key)";
-            return read;
+        // A missing or wrong seal cannot come from a save cut short (see the top of the file): the
+        // file is a store file changed outside this game, and what can be read of it is read.
+        Trust trust = Trust::Sealed;
+        if (checksum == nullptr) {
+            trust = Trust::Unsealed;
+            read.problem = "has no checksum";
+        } else {
+            std::string expected = checksum->get<std::string>();
+            root.erase("checksum");
+            if (PrefStore::Checksum(Dump(root, -1)) != expected) {
+                trust = Trust::Unsealed;
+                read.problem = "fails its checksum";
+            }
         }
         if (const json* generation = Member(root, "generation");
             generation != nullptr && generation->is_number_integer()) {
             read.generation = std::clamp<int64_t>(generation->get<int64_t>(), 0, INT64_MAX / 2);
+            read.hasGeneration = true;
         }
         read.format = format->is_number_unsigned() && format->get<uint64_t>() > uint64_t(INT64_MAX)
                           ? INT64_MAX
@@ -386,10 +417,23 @@ FileRead ReadStoreFile(const fs::path& path) {
                              [&](const char* own) { return name == own; }) == std::end(OWN_MEMBERS))
                 read.foreignMembers[name] = member.value();
         }
+        int protectedSeen = 0, protectedUnreadable = 0;
         for (const auto& [key, value] : entries->items()) {
             PrefStore::Entry entry;
-            switch (EntryFromJson(key, value, entry)) {
+            const bool markedProtected = value.is_object() && value.value("k", json()) == "p";
+            EntryRead result = EntryFromJson(key, value, entry, trust);
+            if (markedProtected && result != EntryRead::UnknownKind) {
+                ++protectedSeen;
+                if (result == EntryRead::Unreadable) ++protectedUnreadable;
+            }
+            switch (result) {
                 case EntryRead::Ok:
+                    // An edit cannot turn a record the game keeps protected into a clear one.
+                    if (trust == Trust::Unsealed && !entry.isProtected && PrefKinds::Known() &&
+                        !PrefKinds::IsPlain(key)) {
+                        read.distrusted.emplace_back(key, CLEAR_WHERE_PROTECTED);
+                        break;
+                    }
                     read.entries[key] = std::move(entry);
                     break;
                 case EntryRead::UnknownKind:
@@ -399,6 +443,24 @@ FileRead ReadStoreFile(const fs::path& path) {
                     read.unreadable.push_back(key);
                     break;
             }
+        }
+        // Protected values written under another key decode to noise, and a short one now and
+        // then to a number that looks right: when most of them fail, none is taken. One value
+        // broken by an edit among many does not cost the others.
+        if (trust == Trust::Unsealed && protectedUnreadable > 0 && protectedUnreadable * 2 >= protectedSeen) {
+            read.protectedDistrusted = true;
+            for (auto it = read.entries.begin(); it != read.entries.end();) {
+                if (!it->second.isProtected) {
+                    ++it;
+                    continue;
+                }
+                read.distrusted.emplace_back(it->first, OTHER_KEY);
+                it = read.entries.erase(it);
+            }
+        }
+        if (trust == Trust::Unsealed) {
+            read.status = FileRead::Status::Unsealed;
+            return read;
         }
     } catch (const std::exception& e) {
         read.problem = std::string("cannot be understood (") + e.what() + ")";
@@ -448,6 +510,44 @@ void ReportIgnored(const fs::path& path, const FileRead& read, const std::string
         if (!kept.empty()) line += " (the file as it was is kept as " + kept + ")";
     }
     std::cerr << line << std::endl;
+}
+
+// Names ignored keys grouped by the reason they were left out: "a", "b" (why); "c" (why).
+std::string NameByReason(const std::vector<std::pair<std::string, std::string>>& ignored) {
+    std::vector<std::string> reasons;
+    std::map<std::string, std::vector<std::string>> keys;
+    for (const auto& [key, why] : ignored) {
+        if (keys[why].empty()) reasons.push_back(why);
+        keys[why].push_back(key);
+    }
+    std::string out;
+    for (const std::string& why : reasons) out += (out.empty() ? "" : "; ") + NameKeys(keys[why]) + " (" + why + ")";
+    return out;
+}
+
+// Says in one line what of a store file that fails its seal was loaded and what was left out,
+// key by key, with the reason; `keptLine` says where the file as it was is kept.
+void ReportUnsealed(const fs::path& path, const FileRead& read, const std::string& keptLine) {
+    std::string line = "Preferences: " + path.string() + " " + read.problem +
+                       ", so it was edited by hand or written by another version of the game (or with another"
+                       " store key); " + keptLine + " and loaded the " + std::to_string(read.entries.size()) +
+                       " entries this version can read of it";
+    if (read.format > FORMAT)
+        line += " (store format " + std::to_string(read.format) + ", this version knows " + std::to_string(FORMAT) + ")";
+    std::vector<std::pair<std::string, std::string>> dropped;
+    for (const std::string& key : read.unreadable) dropped.emplace_back(key, "its value cannot be read");
+    dropped.insert(dropped.end(), read.distrusted.begin(), read.distrusted.end());
+    if (!dropped.empty())
+        line += "; left out " + std::to_string(dropped.size()) + ", which start from their defaults: " +
+                NameByReason(dropped);
+    if (read.protectedDistrusted)
+        line += "; most of its protected values do not decode with this game's key, so none of them was taken";
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const auto& [key, value] : read.foreign) kept.emplace_back(key, "entries of a kind this version does not know");
+    for (const auto& [name, value] : read.foreignMembers)
+        kept.emplace_back(name, "parts of the file this version does not know");
+    if (!kept.empty()) line += "; kept as they are but not read: " + NameByReason(kept);
+    std::cerr << line << "; the file is written anew, sealed, at the next save" << std::endl;
 }
 
 std::string ErrnoText() {
@@ -691,14 +791,47 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
         return LoadResult::Loaded;
     }
 
-    // The file is bad: keep it beside for whoever wants to look at it, then fall back.
-    std::string line = "Preferences: " + file.string() + " " + main.problem;
+    // The file is not taken whole: keep it beside for whoever wants to look at it.
     std::string error;
     std::string kept = KeepBadCopy(file, error);
-    line += kept.empty() ? "; could not keep a copy of it (" + error + ")" : "; kept it as " + kept;
-
+    std::string keptLine = kept.empty() ? "could not keep a copy of it (" + error + ")" : "kept it as " + kept;
     fs::path backupPath = SiblingPath(BACKUP_SUFFIX);
     FileRead backup = ReadStoreFile(backupPath);
+
+    if (main.status == FileRead::Status::Unsealed) {
+        // An edited file or another version's is loaded for what it holds, unless the good
+        // backup is at least as new (the file in place is then an older one put back), or the
+        // file's protected values were written under another key while the backup's read.
+        const bool backupGood = backup.status == FileRead::Status::Good;
+        const bool backupAsNew = backupGood && main.hasGeneration && backup.generation >= main.generation;
+        if (backupGood && (backupAsNew || main.protectedDistrusted)) {
+            std::cerr << "Preferences: " << file.string() << " " << main.problem
+                      << ", so it was edited by hand or written by another version of the game (or with another"
+                         " store key); "
+                      << keptLine << " and loaded the good copy " << backupPath.filename().string()
+                      << (backupAsNew ? ", which is as new (save " + std::to_string(backup.generation) +
+                                            " against " + std::to_string(main.generation) + ")"
+                                      : ", whose protected values this game can read")
+                      << std::endl;
+            ReportIgnored(backupPath, backup, {});
+            state.entries = std::move(backup.entries);
+            state.foreign = std::move(backup.foreign);
+            state.foreignMembers = std::move(backup.foreignMembers);
+            state.generation = backup.generation;
+            return LoadResult::RecoveredBackup;
+        }
+        // The file is not the game's own, so it never becomes the backup (goodFileText stays
+        // empty): the next save writes it anew and the backup stays as it is until then.
+        ReportUnsealed(file, main, keptLine);
+        state.entries = std::move(main.entries);
+        state.foreign = std::move(main.foreign);
+        state.foreignMembers = std::move(main.foreignMembers);
+        state.generation = main.generation;
+        return LoadResult::Edited;
+    }
+
+    // The file is damaged: fall back to the last good copy, or to the defaults.
+    std::string line = "Preferences: " + file.string() + " " + main.problem + "; " + keptLine;
     if (backup.status == FileRead::Status::Good) {
         std::cerr << line << " and loaded the previous good copy " << backupPath.filename().string()
                   << std::endl;

@@ -13,8 +13,10 @@
 // at any moment leaves either the previous or the new generation on disk, never a mix.
 class PrefStore {
 public:
-    // What Load() found on disk.
-    enum class LoadResult { Loaded, Missing, RecoveredBackup, Corrupt };
+    // What Open() found on disk. Edited: a store file that fails its seal (edited by hand, or
+    // written by another version of the game) was loaded for the entries it holds in a form
+    // this version reads.
+    enum class LoadResult { Loaded, Missing, RecoveredBackup, Corrupt, Edited };
 
     // Kind and type of one entry, as the headless runner reports it.
     struct Entry {
@@ -25,10 +27,13 @@ public:
     };
 
     // Points the store at a folder and loads "prefs.json" from it (creating the folder).
-    // A missing file starts empty; a corrupt file is kept beside as "prefs.json.bad" (or the next
+    // A missing file starts empty; a damaged file is kept beside as "prefs.json.bad" (or the next
     // free "prefs.json.bad.N" when earlier ones are there) and the store starts from the last good
-    // copy or empty, saying so in one line on stderr. What a good file holds that this version
-    // cannot read is named on stderr too; what it does not know is kept and written back.
+    // copy or empty, saying so in one line on stderr. A store file that fails its seal is kept
+    // beside the same way and loads what it can: its entries of a form this version reads, with
+    // the keys it ignored and why on stderr; the good backup is taken instead when it is at least
+    // as new. What a good file holds that this version cannot read is named on stderr too; what
+    // it does not know is kept and written back.
     static LoadResult Open(const std::string& folder);
     // Drops every entry in memory and forgets the folder (tests).
     static void Reset();

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/PrefKinds.h"
 #include "engine/PrefStore.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +44,8 @@ class PrefStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PrefStore::Reset();
+        // The store on its own: no game has said which keys are plain.
+        PrefKinds::SetPlainRule({});
         folder =
             fs::temp_directory_path() / ("brickwell_prefstore_" + std::to_string(::getpid()) + "_" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -50,6 +53,7 @@ protected:
     }
     void TearDown() override {
         PrefStore::Reset();
+        PrefKinds::SetPlainRule({});
         fs::remove_all(folder);
     }
 
@@ -259,6 +263,9 @@ TEST_F(PrefStoreTest, ProtectedValuesAreNotReadableInTheFile) {
     ::testing::internal::CaptureStderr();
     EXPECT_NE(PrefStore::Open(folder.string()), PrefStore::LoadResult::Loaded);
     ::testing::internal::GetCapturedStderr();
+    // Nothing is read as noise: a protected record is the one saved, or absent.
+    EXPECT_EQ(PrefStore::GetInt("coins", 987654), 987654);
+    EXPECT_EQ(PrefStore::GetString("player_name", "ZebraQuartz"), "ZebraQuartz");
     PrefStore::Reset();
     PrefStore::SetObfuscationKey("another key");
     EXPECT_EQ(PrefStore::Open(folder.string()), PrefStore::LoadResult::Loaded);
@@ -266,7 +273,7 @@ TEST_F(PrefStoreTest, ProtectedValuesAreNotReadableInTheFile) {
     EXPECT_EQ(PrefStore::GetInt("coins"), 987654);
 }
 
-// Ways a store file goes bad: cut short by a crash, emptied, overwritten, edited by hand.
+// Ways a store file goes bad: cut short, emptied, overwritten.
 struct Damage {
     const char* name;
     std::string (*apply)(const std::string& good);
@@ -278,6 +285,10 @@ const Damage DAMAGES[] = {
     {"empty", [](const std::string&) { return std::string(); }},
     {"binary noise", [](const std::string&) { return "\x00\xff\x13 not json"s; }},
     {"other JSON", [](const std::string&) { return std::string("[1, 2, 3]"); }},
+};
+
+// Ways a store file is changed outside the game and still parses: it no longer matches its seal.
+const Damage EDITS[] = {
     {"value edited by hand",
      [](const std::string& good) {
          std::string edited = good;
@@ -347,6 +358,142 @@ TEST_F(PrefStoreTest, DamagedFileFallsBackToThePreviousGoodCopy) {
         EXPECT_EQ(Relaunch(), PrefStore::LoadResult::RecoveredBackup);
         ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(PrefStore::GetInt("round"), 1);
+    }
+}
+
+// An edited file, or one of another version with another seal, parses: it is loaded for what it
+// holds, kept beside as it was, named on stderr, and written anew at the next save. A good
+// backup older than it stays as it is; it never becomes the backup itself.
+TEST_F(PrefStoreTest, EditedFileLoadsWhatItHoldsAndIsKeptBeside) {
+    for (const Damage& edit : EDITS) {
+        for (bool withBackup : {false, true}) {
+            SCOPED_TRACE(std::string(edit.name) + (withBackup ? ", with a backup" : ", alone"));
+            fs::remove_all(folder);
+            Relaunch();
+            PrefStore::SetPlainInt("plain_number", 424242);
+            PrefStore::SetInt("round", 1);
+            ASSERT_TRUE(PrefStore::Save());
+            if (withBackup) {
+                PrefStore::SetInt("round", 2);
+                ASSERT_TRUE(PrefStore::Save());
+            }
+            std::string edited = edit.apply(ReadFile(File()));
+            WriteFile(File(), edited);
+
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(Relaunch(), PrefStore::LoadResult::Edited);
+            std::string err = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(Lines(err), 1) << err;
+            for (const char* said : {"checksum", "edited by hand", "prefs.json.bad", "next save"})
+                EXPECT_NE(err.find(said), std::string::npos) << said << " in " << err;
+            EXPECT_EQ(PrefStore::GetInt("round"), withBackup ? 2 : 1);
+            EXPECT_EQ(PrefStore::GetPlainInt("plain_number"), edited.find("999999") != std::string::npos ? 999999 : 424242);
+            EXPECT_EQ(ReadFile(File(".bad")), edited);
+            EXPECT_EQ(ReadFile(File()), edited);  // left in place until the game saves
+
+            PrefStore::SetInt("round", 3);
+            ASSERT_TRUE(PrefStore::Save());
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(Relaunch(), PrefStore::LoadResult::Loaded);
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(PrefStore::GetInt("round"), 3);
+            if (withBackup) {
+                WriteFile(File(), "");
+                ::testing::internal::CaptureStderr();
+                EXPECT_EQ(Relaunch(), PrefStore::LoadResult::RecoveredBackup);
+                ::testing::internal::GetCapturedStderr();
+                EXPECT_EQ(PrefStore::GetInt("round"), 1);
+            }
+        }
+    }
+}
+
+// An edited file that is not newer than the good backup (an older copy put back, or an edit of
+// one) does not replace the backup's records: the backup is loaded, and the file kept beside.
+TEST_F(PrefStoreTest, EditedFileNoNewerThanTheBackupGivesWayToIt) {
+    Relaunch();
+    PrefStore::SetInt("round", 1);
+    ASSERT_TRUE(PrefStore::Save());
+    const std::string first = ReadFile(File());
+    PrefStore::SetInt("round", 2);
+    ASSERT_TRUE(PrefStore::Save());  // the backup holds round 1, save 1
+    json older = json::parse(first);
+    older["entries"]["note"] = {{"k", "c"}, {"t", "s"}, {"v", "put back by hand"}};
+    WriteFile(File(), older.dump());
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Relaunch(), PrefStore::LoadResult::RecoveredBackup);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("prefs.json.bak, which is as new"), std::string::npos) << err;
+    EXPECT_EQ(PrefStore::GetInt("round"), 1);
+    EXPECT_FALSE(PrefStore::HasKey("note"));
+    EXPECT_EQ(ReadFile(File(".bad")), older.dump());
+}
+
+// What an edit broke is left out key by key, with the reason, and the rest loads. Protected
+// records stay protected: a value that does not decode as the game writes it, or a clear value
+// under a key the game keeps protected, is not taken.
+TEST_F(PrefStoreTest, EditedFileLeavesOutWhatTheEditBrokeNamingWhy) {
+    PrefKinds::SetPlainRule([](const std::string& key) { return key.starts_with("plain_"); });
+    Relaunch();
+    for (int i = 0; i < 6; ++i) PrefStore::SetInt("stars_" + std::to_string(i), i);
+    PrefStore::SetString("name", "Ada");
+    PrefStore::SetPlainInt("plain_volume", 7);
+    ASSERT_TRUE(PrefStore::Save());
+    json root = json::parse(ReadFile(File()));
+    json& entries = root["entries"];
+    entries["stars_1"]["v"] = "!!";                               // not base64
+    entries["stars_2"]["v"] = entries["stars_3"]["v"];            // decodes to noise under its own key
+    entries["coins"] = {{"k", "c"}, {"t", "i"}, {"v", 99999}};    // protected key written in clear
+    entries["plain_volume"]["v"] = 3;                             // a plain value changed: taken
+    entries["plain_future"] = {{"k", "z"}, {"t", "i"}, {"v", 1}};  // another version's kind: kept
+    root.erase("checksum");
+    WriteFile(File(), root.dump());
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Relaunch(), PrefStore::LoadResult::Edited);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err), 1) << err;
+    for (const char* said : {"has no checksum", "\"stars_1\", \"stars_2\" (its value cannot be read)",
+                             "\"coins\" (a clear value where the game keeps a protected one)", "\"plain_future\""})
+        EXPECT_NE(err.find(said), std::string::npos) << said << " in " << err;
+    EXPECT_EQ(err.find("plain_volume"), std::string::npos) << err;
+    EXPECT_FALSE(PrefStore::HasKey("stars_1") || PrefStore::HasKey("stars_2") || PrefStore::HasKey("coins"));
+    for (int i : {0, 3, 4, 5}) EXPECT_EQ(PrefStore::GetInt("stars_" + std::to_string(i), -1), i);
+    EXPECT_EQ(PrefStore::GetString("name"), "Ada");
+    EXPECT_EQ(PrefStore::GetPlainInt("plain_volume"), 3);
+
+    ASSERT_TRUE(PrefStore::Save());
+    json saved = json::parse(ReadFile(File()))["entries"];
+    EXPECT_EQ(saved["plain_future"], entries["plain_future"]);
+    EXPECT_FALSE(saved.contains("coins"));
+}
+
+// A file whose protected values were written under another store key decodes them to noise,
+// now and then to a number that looks right: none is taken. With a good backup the game reads,
+// the backup is loaded instead.
+TEST_F(PrefStoreTest, ProtectedValuesUnderAnotherKeyAreNotTaken) {
+    for (bool withBackup : {false, true}) {
+        SCOPED_TRACE(withBackup ? "with a backup" : "alone");
+        fs::remove_all(folder);
+        Relaunch();
+        for (int i = 0; i < 8; ++i) PrefStore::SetInt("stars_" + std::to_string(i), i % 4);
+        PrefStore::SetPlainInt("volume", 7);
+        ASSERT_TRUE(PrefStore::Save());
+        PrefStore::SetObfuscationKey("another version's key");
+        ASSERT_TRUE(PrefStore::Save());  // with a backup: the first save, under this game's key
+        if (!withBackup) fs::remove(File(".bak"));
+
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Relaunch(), withBackup ? PrefStore::LoadResult::RecoveredBackup : PrefStore::LoadResult::Edited);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Lines(err), 1) << err;
+        EXPECT_NE(err.find(withBackup ? "protected values this game can read" : "this game's key"), std::string::npos)
+            << err;
+        EXPECT_EQ(PrefStore::GetPlainInt("volume"), 7);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(PrefStore::GetInt("stars_" + std::to_string(i), -1), withBackup ? i % 4 : -1) << i;
     }
 }
 

@@ -15,20 +15,38 @@ constexpr size_t MAX_SCALED = 768;
 // Parts drawn larger than this many pixels are scaled on every draw instead of kept.
 constexpr int MAX_SCALED_PIXELS = 1024 * 1024;
 constexpr size_t MAX_TEXTS = 384;
+// Past this many commands come, gone or changed between two frames (a scene switch, a board
+// moving as a whole), aligning the lists costs more than it saves: the frame is drawn whole.
+constexpr int MAX_EDITS = 200;
+// Damage over this share of the target is drawn as a whole frame: the same work, in one pass.
+constexpr double MAX_DAMAGE_SHARE = 0.75;
 
 Uint8 Byte(float v) {
     return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
 }
 
-SDL_FRect ToF(const Rect& r) {
-    return {r.x, r.y, r.w, r.h};
+// A screen coordinate made safe to turn into whole pixels: whatever a scene holds (a huge or
+// broken number) stays far off the target instead of overflowing.
+float Finite(float v) {
+    return std::isfinite(v) ? std::clamp(v, -1e8f, 1e8f) : 0.f;
+}
+long Nearest(float v) {
+    return std::lround(Finite(v));
 }
 
 // Whole-pixel rectangle covering the same area as `r` (edges rounded, so neighbours meet exactly).
 SDL_Rect ToPixels(const Rect& r) {
-    int x0 = int(std::lround(r.x)), y0 = int(std::lround(r.y));
-    int x1 = int(std::lround(r.x + r.w)), y1 = int(std::lround(r.y + r.h));
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    long x0 = Nearest(r.x), y0 = Nearest(r.y);
+    long x1 = Nearest(r.x + r.w), y1 = Nearest(r.y + r.h);
+    return {int(x0), int(y0), int(std::max(0L, x1 - x0)), int(std::max(0L, y1 - y0))};
+}
+
+bool Meet(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& both) {
+    return SDL_IntersectRect(&a, &b, &both) == SDL_TRUE;
+}
+
+bool operator==(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
 void Tint(SDL_Texture* texture, Color c) {
@@ -41,10 +59,82 @@ int OutlinePixels(int fontSize) {
     return std::max(1, int(std::lround(fontSize / 14.0)));
 }
 
+// True when every pixel of the RGBA rows is fully opaque.
+bool Opaque(const uint8_t* pixels, int width, int height, int pitch) {
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* p = pixels + size_t(y) * size_t(pitch);
+        for (int x = 0; x < width; ++x)
+            if (p[size_t(x) * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
+// Aligns two sequences with Myers' greedy algorithm: marks in `keptA` and `keptB` the items of a
+// longest common subsequence, or returns false when more than `maxEdits` items of the two would
+// be left out of it. `same(i, j)` compares item i of the first with item j of the second.
+template <class Same>
+bool Align(int n, int m, const Same& same, int maxEdits, std::vector<int>& trace, std::vector<uint8_t>& keptA,
+           std::vector<uint8_t>& keptB) {
+    keptA.assign(size_t(n), 0);
+    keptB.assign(size_t(m), 0);
+    // Most of two neighbouring frames is alike at both ends: take those parts off first.
+    int lo = 0;
+    while (lo < n && lo < m && same(lo, lo)) {
+        keptA[size_t(lo)] = keptB[size_t(lo)] = 1;
+        ++lo;
+    }
+    int hiA = n, hiB = m;
+    while (hiA > lo && hiB > lo && same(hiA - 1, hiB - 1)) {
+        --hiA;
+        --hiB;
+        keptA[size_t(hiA)] = keptB[size_t(hiB)] = 1;
+    }
+    const int N = hiA - lo, M = hiB - lo;
+    if (N == 0 || M == 0) return N + M <= maxEdits;
+    const int limit = std::min(maxEdits, N + M);
+    const size_t width = size_t(2 * limit + 3);
+    const int offset = limit + 1;
+    // Row d holds, for every diagonal k = x - y, the furthest x reached with d edits.
+    auto at = [&](int d, int k) -> int& { return trace[size_t(d) * width + size_t(k + offset)]; };
+    trace.clear();
+    for (int d = 0; d <= limit; ++d) {
+        trace.resize(size_t(d + 1) * width);
+        for (int k = -d; k <= d; k += 2) {
+            int x = d == 0                                                       ? 0
+                    : (k == -d || (k != d && at(d - 1, k - 1) < at(d - 1, k + 1))) ? at(d - 1, k + 1)
+                                                                                   : at(d - 1, k - 1) + 1;
+            int y = x - k;
+            while (x < N && y < M && same(lo + x, lo + y)) ++x, ++y;
+            at(d, k) = x;
+            if (x < N || y < M) continue;
+            // Reached the end: walk back through the rows, keeping each diagonal run.
+            int cx = N, cy = M;
+            for (int e = d; e >= 0; --e) {
+                int ck = cx - cy, start = 0, px = 0, py = 0;
+                if (e > 0) {
+                    bool down = ck == -e || (ck != e && at(e - 1, ck - 1) < at(e - 1, ck + 1));
+                    int pk = down ? ck + 1 : ck - 1;
+                    px = at(e - 1, pk);
+                    py = px - pk;
+                    start = down ? px : px + 1;
+                }
+                for (int i = start; i < cx; ++i) {
+                    keptA[size_t(lo + i)] = 1;
+                    keptB[size_t(lo + i - ck)] = 1;
+                }
+                cx = px;
+                cy = py;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-DrawListPlayer::DrawListPlayer(SDL_Renderer* renderer_, FontLibrary* fonts_)
-    : renderer(renderer_), fonts(fonts_) {}
+DrawListPlayer::DrawListPlayer(SDL_Renderer* renderer_, FontLibrary* fonts_, Target target_)
+    : renderer(renderer_), fonts(fonts_), target(target_) {}
 
 DrawListPlayer::~DrawListPlayer() {
     Forget();
@@ -60,51 +150,227 @@ void DrawListPlayer::Forget() {
         if (t.outline) SDL_DestroyTexture(t.outline);
     }
     texts.clear();
+    shown.Clear();
+    shownSteps.clear();
+    shownValid = false;
 }
 
 void DrawListPlayer::Play(const DrawList& list, Color background) {
     ++playCount;
-    clips.clear();
-    SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, Byte(background.r), Byte(background.g), Byte(background.b), 255);
-    SDL_RenderClear(renderer);
-    for (const DrawCommand& c : list.commands) {
-        switch (c.kind) {
-            case DrawCommand::Kind::Sprite:
-                DrawSprite(c);
-                break;
-            case DrawCommand::Kind::Fill:
-                DrawFill(c);
-                break;
-            case DrawCommand::Kind::Text:
-                DrawText(c);
-                break;
-            case DrawCommand::Kind::PushClip:
-                PushClip(c.dest);
-                break;
-            case DrawCommand::Kind::PopClip:
-                PopClip();
-                break;
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) width = height = 0;
+    full = {0, 0, width, height};
+    Place(list);
+    bool incremental = target == Target::KeepsPixels && shownValid && width == shownWidth &&
+                       height == shownHeight && background == shownBackground;
+    clip = {0, 0, -1, -1};
+    if (incremental && FindDamage(list)) {
+        drewAll = false;
+        for (const SDL_Rect& area : drawn) {
+            // Each area is drawn as a frame of its own: cleared, then every command reaching it.
+            SetClip(area);
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer, Byte(background.r), Byte(background.g), Byte(background.b), 255);
+            SDL_RenderFillRect(renderer, &area);
+            for (const Step& step : steps) {
+                SDL_Rect reach, within;
+                if (!Meet(step.bounds, area, reach) || !Meet(step.clip, area, within)) continue;
+                SetClip(within);
+                Draw(list.commands[size_t(step.command)], step);
+            }
+        }
+    } else {
+        drewAll = true;
+        drawn.assign(1, full);
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, Byte(background.r), Byte(background.g), Byte(background.b), 255);
+        SDL_RenderClear(renderer);
+        for (const Step& step : steps) {
+            SetClip(step.clip);
+            Draw(list.commands[size_t(step.command)], step);
         }
     }
-    // A list with more pushes than pops must not leave its clip on the next frame's clear.
-    clips.clear();
+    // The next frame starts unclipped, whatever this list pushed and popped.
     SDL_RenderSetClipRect(renderer, nullptr);
+    shown = list;
+    std::swap(shownSteps, steps);
+    shownValid = true;
+    shownWidth = width;
+    shownHeight = height;
+    shownBackground = background;
     Evict();
 }
 
-void DrawListPlayer::DrawFill(const DrawCommand& c) {
-    SDL_SetRenderDrawBlendMode(renderer, c.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b), Byte(c.color.a));
-    SDL_FRect r = ToF(c.dest);
-    SDL_RenderFillRectF(renderer, &r);
+void DrawListPlayer::SetClip(const SDL_Rect& r) {
+    if (r == clip) return;
+    clip = r;
+    SDL_RenderSetClipRect(renderer, &r);
 }
 
-SDL_Texture* DrawListPlayer::PictureFor(const Texture& texture) {
+void DrawListPlayer::Place(const DrawList& list) {
+    steps.clear();
+    // Nested clips meet; one that meets nothing hides what it holds.
+    std::vector<SDL_Rect> clips{full};
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCommand& c = list.commands[i];
+        if (c.kind == DrawCommand::Kind::PushClip) {
+            SDL_Rect both;
+            if (!Meet(clips.back(), ToPixels(c.dest), both)) both = {0, 0, 0, 0};
+            clips.push_back(both);
+            continue;
+        }
+        if (c.kind == DrawCommand::Kind::PopClip) {
+            if (clips.size() > 1) clips.pop_back();
+            continue;
+        }
+        if (clips.back().w <= 0 || clips.back().h <= 0) continue;
+        Step step;
+        step.command = int(i);
+        step.clip = clips.back();
+        bool draws = c.kind == DrawCommand::Kind::Sprite ? PlaceSprite(c, step)
+                     : c.kind == DrawCommand::Kind::Fill ? PlaceFill(c, step)
+                                                         : PlaceText(c, step);
+        if (draws && Meet(step.bounds, step.clip, step.bounds)) steps.push_back(step);
+    }
+}
+
+bool DrawListPlayer::PlaceFill(const DrawCommand& c, Step& step) {
+    // The renderer rounds a fill's edges its own way (and never below one pixel): a pixel of
+    // margin all round holds whatever it does.
+    const Rect& r = c.dest;
+    long x0 = long(std::floor(Finite(r.x))) - 1, y0 = long(std::floor(Finite(r.y))) - 1;
+    long x1 = long(std::ceil(Finite(std::max(r.x + r.w, r.x + 1)))) + 1;
+    long y1 = long(std::ceil(Finite(std::max(r.y + r.h, r.y + 1)))) + 1;
+    step.bounds = {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+    return true;
+}
+
+bool DrawListPlayer::PlaceSprite(const DrawCommand& c, Step& step) {
+    if (!c.texture) return false;
+    const Texture& texture = *c.texture;
+    if (texture.Pixels().size() < size_t(texture.Width()) * size_t(texture.Height()) * 4) return false;
+    SDL_Rect src = ToPixels(c.source);
+    SDL_Rect dst = ToPixels(c.dest);
+    SDL_Rect bounds{0, 0, texture.Width(), texture.Height()};
+    if (!Meet(src, bounds, src) || dst.w <= 0 || dst.h <= 0) return false;
+    bool solid = Byte(c.color.a) == 255;
+    step.dest = step.bounds = dst;
+    // The software renderer scales and blends in one slow step; a part scaled once to the size
+    // it is drawn at and then only blended costs a fraction of that on every later frame.
+    bool sameSize = src.w == dst.w && src.h == dst.h;
+    if (!sameSize && int64_t(dst.w) * dst.h <= MAX_SCALED_PIXELS) {
+        if (Scaled* part = ScaledFor(texture, src, dst.w, dst.h)) {
+            step.texture = part->texture;
+            step.wholeTexture = true;
+            step.opaque = solid && part->opaque;
+            return true;
+        }
+    }
+    Picture* picture = PictureFor(texture);
+    if (!picture) return false;
+    step.texture = picture->texture;
+    step.source = src;
+    step.opaque = solid && picture->opaque;
+    step.stretched = !sameSize;
+    return true;
+}
+
+bool DrawListPlayer::PlaceText(const DrawCommand& c, Step& step) {
+    if (!fonts || !fonts->IsOpen()) return false;
+    int hAlign = c.align % 3, vAlign = c.align / 3;
+    int wrapWidth = c.wrap ? std::max(1, int(Nearest(c.dest.w))) : 0;
+    TextKey key{c.text, c.fontSize, c.bold, wrapWidth, hAlign};
+    TextPicture& t = texts[key];
+    t.lastUsed = playCount;
+    if (!t.fill) t.fill = RenderText(key, 0, t.width, t.height);
+    if (!t.fill) return false;
+    bool outlined = c.outline.a > 0;
+    if (outlined && !t.outlineTried) {
+        t.outlineTried = true;
+        t.outlinePixels = OutlinePixels(c.fontSize);
+        t.outline = RenderText(key, t.outlinePixels, t.outlineWidth, t.outlineHeight);
+    }
+    // Text is placed on whole pixels so letters stay crisp.
+    float x = hAlign == 0   ? c.dest.x
+              : hAlign == 1 ? c.dest.x + (c.dest.w - float(t.width)) / 2
+                            : c.dest.x + c.dest.w - float(t.width);
+    float y = vAlign == 0   ? c.dest.y
+              : vAlign == 1 ? c.dest.y + (c.dest.h - float(t.height)) / 2
+                            : c.dest.y + c.dest.h - float(t.height);
+    int ix = int(Nearest(x)), iy = int(Nearest(y));
+    step.texture = t.fill;
+    step.wholeTexture = true;
+    step.dest = step.bounds = {ix, iy, t.width, t.height};
+    if (outlined && t.outline) {
+        step.outline = t.outline;
+        step.outlineDest = {ix - t.outlinePixels, iy - t.outlinePixels, t.outlineWidth, t.outlineHeight};
+        SDL_UnionRect(&step.bounds, &step.outlineDest, &step.bounds);
+    }
+    return true;
+}
+
+bool DrawListPlayer::FindDamage(const DrawList& list) {
+    auto same = [&](int i, int j) {
+        const Step& a = shownSteps[size_t(i)];
+        const Step& b = steps[size_t(j)];
+        return a.bounds == b.bounds && a.clip == b.clip &&
+               shown.commands[size_t(a.command)] == list.commands[size_t(b.command)];
+    };
+    if (!Align(int(shownSteps.size()), int(steps.size()), same, MAX_EDITS, trace, keptShown, keptNext))
+        return false;
+    damage.Reset(full.w, full.h);
+    for (size_t i = 0; i < shownSteps.size(); ++i)
+        if (!keptShown[i]) damage.Add(shownSteps[i].bounds);
+    for (size_t j = 0; j < steps.size(); ++j)
+        if (!keptNext[j]) damage.Add(steps[j].bounds);
+    drawn = damage.Rects();
+    int64_t area = 0;
+    for (const SDL_Rect& r : drawn) area += int64_t(r.w) * r.h;
+    if (double(area) > MAX_DAMAGE_SHARE * double(full.w) * double(full.h)) return false;
+    // A picture scaled while drawn lands a little differently when clipped: where one is to be
+    // drawn again in part, the frame is drawn whole.
+    for (const Step& step : steps) {
+        if (!step.stretched) continue;
+        for (const SDL_Rect& r : drawn)
+            if (SDL_HasIntersection(&step.bounds, &r)) return false;
+    }
+    return true;
+}
+
+void DrawListPlayer::Draw(const DrawCommand& c, const Step& step) {
+    switch (c.kind) {
+        case DrawCommand::Kind::Fill: {
+            SDL_SetRenderDrawBlendMode(renderer, c.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b), Byte(c.color.a));
+            SDL_FRect r{c.dest.x, c.dest.y, c.dest.w, c.dest.h};
+            SDL_RenderFillRectF(renderer, &r);
+            break;
+        }
+        case DrawCommand::Kind::Sprite:
+            // What covers everything below it is copied, not blended: the same pixels, less work.
+            SDL_SetTextureBlendMode(step.texture, step.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            Tint(step.texture, c.color);
+            SDL_RenderCopy(renderer, step.texture, step.wholeTexture ? nullptr : &step.source, &step.dest);
+            break;
+        case DrawCommand::Kind::Text:
+            if (step.outline) {
+                Tint(step.outline, c.outline);
+                SDL_RenderCopy(renderer, step.outline, nullptr, &step.outlineDest);
+            }
+            Tint(step.texture, c.color);
+            SDL_RenderCopy(renderer, step.texture, nullptr, &step.dest);
+            break;
+        case DrawCommand::Kind::PushClip:
+        case DrawCommand::Kind::PopClip:
+            break;
+    }
+}
+
+DrawListPlayer::Picture* DrawListPlayer::PictureFor(const Texture& texture) {
     Picture& p = pictures[texture.Id()];
     p.lastUsed = playCount;
-    if (p.texture && p.version == texture.Version()) return p.texture;
+    if (p.texture && p.version == texture.Version()) return &p;
     if (texture.Width() <= 0 || texture.Height() <= 0 ||
         texture.Pixels().size() < size_t(texture.Width()) * size_t(texture.Height()) * 4)
         return nullptr;
@@ -117,16 +383,17 @@ SDL_Texture* DrawListPlayer::PictureFor(const Texture& texture) {
     }
     SDL_UpdateTexture(p.texture, nullptr, texture.Pixels().data(), texture.Width() * 4);
     p.version = texture.Version();
+    p.opaque = Opaque(texture.Pixels().data(), texture.Width(), texture.Height(), texture.Width() * 4);
     ++uploads;
-    return p.texture;
+    return &p;
 }
 
-SDL_Texture* DrawListPlayer::ScaledFor(const Texture& texture, const SDL_Rect& source, int width,
-                                       int height) {
+DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const SDL_Rect& source, int width,
+                                                  int height) {
     ScaledKey key{texture.Id(), texture.Version(), source.x, source.y, source.w, source.h, width, height};
     Scaled& entry = scaled[key];
     entry.lastUsed = playCount;
-    if (entry.texture) return entry.texture;
+    if (entry.texture) return &entry;
     // The picture's own pixels, read in place.
     SDL_Surface* whole =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture.Pixels().data()), texture.Width(),
@@ -138,39 +405,18 @@ SDL_Texture* DrawListPlayer::ScaledFor(const Texture& texture, const SDL_Rect& s
             entry.texture = SDL_CreateTextureFromSurface(renderer, part);
             if (entry.texture) {
                 SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                entry.opaque = Opaque(static_cast<const uint8_t*>(part->pixels), part->w, part->h, part->pitch);
                 ++uploads;
             }
         }
     }
     SDL_FreeSurface(part);
     SDL_FreeSurface(whole);
-    SDL_Texture* made = entry.texture;
-    if (!made) scaled.erase(key);
-    return made;
-}
-
-void DrawListPlayer::DrawSprite(const DrawCommand& c) {
-    if (!c.texture) return;
-    const Texture& texture = *c.texture;
-    if (texture.Pixels().size() < size_t(texture.Width()) * size_t(texture.Height()) * 4) return;
-    SDL_Rect src = ToPixels(c.source);
-    SDL_Rect dst = ToPixels(c.dest);
-    SDL_Rect bounds{0, 0, texture.Width(), texture.Height()};
-    if (!SDL_IntersectRect(&src, &bounds, &src) || dst.w <= 0 || dst.h <= 0) return;
-    // The software renderer scales and blends in one slow step; a part scaled once to the size
-    // it is drawn at and then only blended costs a fraction of that on every later frame.
-    bool sameSize = src.w == dst.w && src.h == dst.h;
-    if (!sameSize && dst.w * dst.h <= MAX_SCALED_PIXELS) {
-        if (SDL_Texture* part = ScaledFor(texture, src, dst.w, dst.h)) {
-            Tint(part, c.color);
-            SDL_RenderCopy(renderer, part, nullptr, &dst);
-            return;
-        }
+    if (!entry.texture) {
+        scaled.erase(key);
+        return nullptr;
     }
-    SDL_Texture* t = PictureFor(texture);
-    if (!t) return;
-    Tint(t, c.color);
-    SDL_RenderCopy(renderer, t, &src, &dst);
+    return &entry;
 }
 
 SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& width, int& height) {
@@ -190,69 +436,6 @@ SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& wi
     SDL_FreeSurface(s);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
-}
-
-void DrawListPlayer::DrawText(const DrawCommand& c) {
-    if (!fonts || !fonts->IsOpen()) return;
-    int hAlign = c.align % 3, vAlign = c.align / 3;
-    int wrapWidth = c.wrap ? std::max(1, int(std::lround(c.dest.w))) : 0;
-    TextKey key{c.text, c.fontSize, c.bold, wrapWidth, hAlign};
-    TextPicture& t = texts[key];
-    t.lastUsed = playCount;
-    if (!t.fill) t.fill = RenderText(key, 0, t.width, t.height);
-    if (!t.fill) return;
-    bool outlined = c.outline.a > 0;
-    if (outlined && !t.outlineTried) {
-        t.outlineTried = true;
-        t.outlinePixels = OutlinePixels(c.fontSize);
-        t.outline = RenderText(key, t.outlinePixels, t.outlineWidth, t.outlineHeight);
-    }
-    // Text is placed on whole pixels so letters stay crisp.
-    float x = hAlign == 0   ? c.dest.x
-              : hAlign == 1 ? c.dest.x + (c.dest.w - float(t.width)) / 2
-                            : c.dest.x + c.dest.w - float(t.width);
-    float y = vAlign == 0   ? c.dest.y
-              : vAlign == 1 ? c.dest.y + (c.dest.h - float(t.height)) / 2
-                            : c.dest.y + c.dest.h - float(t.height);
-    int ix = int(std::lround(x)), iy = int(std::lround(y));
-    if (outlined && t.outline) {
-        Tint(t.outline, c.outline);
-        SDL_Rect o{ix - t.outlinePixels, iy - t.outlinePixels, t.outlineWidth, t.outlineHeight};
-        SDL_RenderCopy(renderer, t.outline, nullptr, &o);
-    }
-    Tint(t.fill, c.color);
-    SDL_Rect d{ix, iy, t.width, t.height};
-    SDL_RenderCopy(renderer, t.fill, nullptr, &d);
-}
-
-void DrawListPlayer::PushClip(const Rect& r) {
-    SDL_Rect next = ToPixels(r);
-    if (!clips.empty()) {
-        SDL_Rect both;
-        if (!SDL_IntersectRect(&clips.back(), &next, &both)) both = {next.x, next.y, 0, 0};
-        next = both;
-    }
-    clips.push_back(next);
-    ApplyClip();
-}
-
-void DrawListPlayer::PopClip() {
-    if (!clips.empty()) clips.pop_back();
-    ApplyClip();
-}
-
-void DrawListPlayer::ApplyClip() {
-    if (clips.empty()) {
-        SDL_RenderSetClipRect(renderer, nullptr);
-        return;
-    }
-    SDL_Rect r = clips.back();
-    if (r.w <= 0 || r.h <= 0) {
-        // An empty region hides everything. A zero-sized rectangle is not read alike by every
-        // SDL version, so clip to a pixel off the target instead.
-        r = {-2, -2, 1, 1};
-    }
-    SDL_RenderSetClipRect(renderer, &r);
 }
 
 void DrawListPlayer::Evict() {

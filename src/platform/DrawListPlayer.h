@@ -9,23 +9,41 @@
 #include <vector>
 
 #include "engine/DrawList.h"
+#include "platform/DamageRegion.h"
 
 class FontLibrary;
 
 // Plays the engine's draw list into an SDL renderer: pictures (uploaded once per texture version),
 // fills, texts (rendered once per text and size, then tinted), outlines and nested clip regions.
+//
+// A target that keeps its pixels between frames (a software surface, the window's own surface)
+// is drawn again only where the new list differs from the one played before: the two lists are
+// aligned command by command, and the screen areas of the commands that came, went or changed are
+// cleared and replayed with every command that reaches them, in order. What is on the target
+// afterwards is exactly what a full replay would leave there.
 class DrawListPlayer {
 public:
-    // `fonts` may be null or closed: texts are then left out.
-    DrawListPlayer(SDL_Renderer* renderer, FontLibrary* fonts);
+    enum class Target { KeepsPixels, Forgets };
+
+    // `fonts` may be null or closed: texts are then left out. A target that `Forgets` (a GPU back
+    // buffer swapped on every present) is drawn whole every time.
+    DrawListPlayer(SDL_Renderer* renderer, FontLibrary* fonts, Target target = Target::KeepsPixels);
     ~DrawListPlayer();
     DrawListPlayer(const DrawListPlayer&) = delete;
     DrawListPlayer& operator=(const DrawListPlayer&) = delete;
 
-    // Clears the target to `background`, then draws every command of the list in order.
+    // Leaves the target as if cleared to `background` and drawn with every command of the list
+    // in order, drawing only what changed since the last call where it can.
     void Play(const DrawList& list, Color background = Color::Black());
-    // Drops every uploaded picture and text.
+    // Makes the next Play draw the whole target: its pixels were lost, uncovered or drawn by others.
+    void RedrawAll() { shownValid = false; }
+    // Drops every uploaded picture and text (and with them the memory of what the target shows).
     void Forget();
+
+    // What the last Play drew: the whole target, or these rectangles of it (none when nothing
+    // changed). A window shows the frame by updating just these.
+    bool DrewAll() const { return drewAll; }
+    const std::vector<SDL_Rect>& Drawn() const { return drawn; }
 
     int CachedPictures() const { return int(pictures.size()); }
     int CachedScaledPictures() const { return int(scaled.size()); }
@@ -37,7 +55,20 @@ private:
     struct Picture {
         SDL_Texture* texture = nullptr;
         uint32_t version = 0;
+        bool opaque = false;
         uint64_t lastUsed = 0;
+    };
+    // A drawing command of a list as it lands on the target: its clip (the target itself when
+    // none), the pixels it may touch inside that clip, and what it draws them with.
+    struct Step {
+        int command = 0;
+        SDL_Rect clip{}, bounds{};
+        SDL_Texture* texture = nullptr;  // a sprite's picture or part, a text's letters
+        SDL_Texture* outline = nullptr;  // a text's outline
+        SDL_Rect source{}, dest{}, outlineDest{};
+        bool wholeTexture = false;  // the texture is the part itself, drawn at its own size
+        bool opaque = false;        // every pixel of what is copied covers what lies below
+        bool stretched = false;     // scaled while drawn: a clip may shift its pixels
     };
     struct TextPicture {
         SDL_Texture* fill = nullptr;
@@ -50,6 +81,7 @@ private:
     // A part of a picture scaled once to the size it is drawn at.
     struct Scaled {
         SDL_Texture* texture = nullptr;
+        bool opaque = false;
         uint64_t lastUsed = 0;
     };
     // Texture id, version, source x, y, w, h, drawn w, h.
@@ -57,23 +89,39 @@ private:
     // Text, pixel size, bold, wrap width (0 for none), horizontal alignment.
     using TextKey = std::tuple<std::string, int, bool, int, int>;
 
-    void DrawSprite(const DrawCommand& c);
-    void DrawFill(const DrawCommand& c);
-    void DrawText(const DrawCommand& c);
-    void PushClip(const Rect& r);
-    void PopClip();
-    void ApplyClip();
-    SDL_Texture* PictureFor(const Texture& texture);
-    SDL_Texture* ScaledFor(const Texture& texture, const SDL_Rect& source, int width, int height);
+    void Place(const DrawList& list);
+    bool PlaceSprite(const DrawCommand& c, Step& step);
+    bool PlaceFill(const DrawCommand& c, Step& step);
+    bool PlaceText(const DrawCommand& c, Step& step);
+    bool FindDamage(const DrawList& list);
+    void Draw(const DrawCommand& c, const Step& step);
+    void SetClip(const SDL_Rect& r);
+    Picture* PictureFor(const Texture& texture);
+    Scaled* ScaledFor(const Texture& texture, const SDL_Rect& source, int width, int height);
     SDL_Texture* RenderText(const TextKey& key, int outline, int& width, int& height);
     void Evict();
 
     SDL_Renderer* renderer;
     FontLibrary* fonts;
+    Target target;
     std::map<uint32_t, Picture> pictures;
     std::map<ScaledKey, Scaled> scaled;
     std::map<TextKey, TextPicture> texts;
-    std::vector<SDL_Rect> clips;
     uint64_t playCount = 0;
     int uploads = 0;
+
+    // What the target shows: the last list played (holding its textures), where its commands
+    // landed, and the size and background it was played at.
+    DrawList shown;
+    std::vector<Step> shownSteps, steps;
+    bool shownValid = false;
+    int shownWidth = 0, shownHeight = 0;
+    Color shownBackground;
+    SDL_Rect full{}, clip{};
+    DamageRegion damage;
+    bool drewAll = false;
+    std::vector<SDL_Rect> drawn;
+    // Scratch space of the list alignment, kept between frames.
+    std::vector<int> trace;
+    std::vector<uint8_t> keptShown, keptNext;
 };

@@ -82,20 +82,9 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
         problem = std::string("cannot open the window: ") + SDL_GetError();
         return StartResult::Failed;
     }
-#ifdef __EMSCRIPTEN__
-    // In a page SDL's software path fills the canvas at one pixel per CSS pixel, a third of a
-    // phone's screen; WebGL draws at the screen's own density.
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer)
-#endif
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        problem = std::string("cannot draw into the window: ") + SDL_GetError();
-        return StartResult::Failed;
-    }
+    if (!MakeRenderer(problem)) return StartResult::Failed;
     if (!fonts.Open(problem)) return StartResult::Failed;
     fonts.InstallMeasure();
-    player = std::make_unique<DrawListPlayer>(renderer, &fonts);
     SDL_StopTextInput();
     NoteWindowedGeometry();
     // Without the controller subsystem the game still runs on the keyboard, mouse and touch.
@@ -108,6 +97,51 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
     };
     nextFrameAt = lastFrameAt = SDL_GetPerformanceCounter();
     return StartResult::Started;
+}
+
+bool SdlBackend::MakeRenderer(std::string& problem) {
+    player.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    surface = nullptr;
+    auto target = DrawListPlayer::Target::Forgets;
+#ifdef __EMSCRIPTEN__
+    // In a page SDL's software path fills the canvas at one pixel per CSS pixel, a third of a
+    // phone's screen; WebGL draws at the screen's own density.
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+#else
+    // The window's surface keeps what was drawn into it, so a frame draws and sends to the
+    // screen only what changed (measured: a piece dropping over a crowded board costs a tenth of
+    // drawing the whole window).
+    if (SDL_Surface* own = SDL_GetWindowSurface(window)) {
+        renderer = SDL_CreateSoftwareRenderer(own);
+        if (renderer) {
+            surface = own;
+            target = DrawListPlayer::Target::KeepsPixels;
+        }
+    }
+#endif
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        problem = std::string("cannot draw into the window: ") + SDL_GetError();
+        return false;
+    }
+    player = std::make_unique<DrawListPlayer>(renderer, &fonts, target);
+    needRedraw = true;
+    return true;
+}
+
+void SdlBackend::RefreshSurface() {
+    if (!surface) return;
+    int w = 0, h = 0;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+#else
+    SDL_GetWindowSize(window, &w, &h);
+#endif
+    if (w == surface->w && h == surface->h) return;
+    std::string problem;
+    if (!MakeRenderer(problem)) Platform::Log("Cannot draw into the resized window: " + problem);
 }
 
 void SdlBackend::Run() {
@@ -181,16 +215,37 @@ void SdlBackend::RunFrame(uint64_t now) {
 }
 
 void SdlBackend::Draw() {
+    if (!player) return;
     SceneRenderer::Build(next);
     if (!needRedraw && next.SameAs(shown)) return;
+    if (needRedraw) player->RedrawAll();
     player->Play(next);
-    SDL_RenderPresent(renderer);
+    bool shownWhole = Present();
     std::swap(shown, next);
-    needRedraw = false;
+    needRedraw = !shownWhole;
     ++framesDrawn;
 }
 
+bool SdlBackend::Present() {
+    if (!surface) {
+        SDL_RenderPresent(renderer);
+        return true;
+    }
+    SDL_RenderFlush(renderer);
+    const std::vector<SDL_Rect>& rects = player->Drawn();
+    int failed = player->DrewAll() ? SDL_UpdateWindowSurface(window)
+                 : rects.empty()   ? 0
+                                   : SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size()));
+    if (!failed) return true;
+    // The window gave up its surface (a resize on its way): draw into a new one, whole.
+    std::string problem;
+    if (!MakeRenderer(problem)) Platform::Log("Cannot draw into the window: " + problem);
+    return false;
+}
+
 void SdlBackend::UpdateScreenSize() {
+    RefreshSurface();
+    if (!renderer) return;
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
     Engine::SetScreenSize({float(w), float(h)});
@@ -249,7 +304,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
-            player->Forget();
+            if (player) player->Forget();
             needRedraw = true;
             break;
         case SDL_KEYDOWN:

@@ -17,9 +17,10 @@
 
 // The game in a window: a portrait, resizable, high-DPI aware window drawn by SDL's software
 // renderer, keyboard, mouse and touch input, and a loop that aims at the target frame rate.
-// A frame is presented only when its draw list differs from the one on screen, and between
-// frames the loop sleeps in the event queue, so a still screen costs next to nothing.
-// In the web build the canvas is drawn with WebGL and the browser runs the loop (web/src).
+// A frame is presented only when its draw list differs from the one on screen; the renderer draws
+// into the window's own surface, so only the areas that changed are drawn again and sent to the
+// screen. Between frames the loop sleeps in the event queue, so a still screen costs next to nothing.
+// In the web build the canvas is drawn whole with WebGL and the browser runs the loop (web/src).
 class SdlBackend {
 public:
     enum class StartResult { Started, NoDisplay, Failed };
@@ -59,6 +60,12 @@ private:
     bool Tick();
     void RunFrame(uint64_t now);
     void Draw();
+    // Shows what the last draw changed; false when the window's surface was lost on the way.
+    bool Present();
+    // Makes the renderer (and the player that draws with it) for the window as it is now.
+    bool MakeRenderer(std::string& problem);
+    // After a resize: a window surface of the old size is replaced by one of the new.
+    void RefreshSurface();
     void HandleEvent(const SDL_Event& event);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void UpdateScreenSize();
@@ -70,6 +77,9 @@ private:
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    // The window's own surface the renderer draws into; null when drawing through SDL's window
+    // renderer instead (the web build, or a system without window surfaces).
+    SDL_Surface* surface = nullptr;
     bool videoStarted = false;
     FontLibrary fonts;
     std::unique_ptr<DrawListPlayer> player;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 
+#include "platform/DamageRegion.h"
 #include "platform/DrawListPlayer.h"
 #include "platform/FontLibrary.h"
 
@@ -195,6 +199,150 @@ TEST_F(DrawListPlayerTest, MeasureFollowsTheFont) {
     EXPECT_EQ(MeasureText("", 20, false), 0.f);
     // Lines are measured apart; the widest counts.
     EXPECT_NEAR(MeasureText("WW\nW", 20, false), 2 * one, 2.f);
+}
+
+// Two 64x64 pictures side by side: one drawn incrementally frame after frame, the other drawn
+// whole for each frame, with the same fonts.
+class IncrementalDrawingTest : public DrawListPlayerTest {
+protected:
+    void SetUp() override {
+        DrawListPlayerTest::SetUp();
+        wholeSurface = SDL_CreateRGBSurfaceWithFormat(0, SIZE, SIZE, 32, SDL_PIXELFORMAT_ARGB8888);
+        wholeRenderer = SDL_CreateSoftwareRenderer(wholeSurface);
+        ASSERT_NE(wholeRenderer, nullptr);
+    }
+    void TearDown() override {
+        SDL_DestroyRenderer(wholeRenderer);
+        SDL_FreeSurface(wholeSurface);
+        DrawListPlayerTest::TearDown();
+    }
+    // Plays the list both ways; true when the two pictures are the same to the bit.
+    bool BothAlike() {
+        Play();
+        DrawListPlayer whole(wholeRenderer, &fonts);
+        whole.Play(list);
+        SDL_RenderFlush(wholeRenderer);
+        return std::memcmp(surface->pixels, wholeSurface->pixels, size_t(surface->pitch) * SIZE) == 0;
+    }
+    SDL_Surface* wholeSurface = nullptr;
+    SDL_Renderer* wholeRenderer = nullptr;
+};
+
+TEST_F(IncrementalDrawingTest, EveryKindOfChangeLeavesWhatAWholeDrawWould) {
+    auto red = Solid(Color(1, 0, 0, 0.6f), 8, 8), blue = Solid(Color(0, 0, 1), 8, 8);
+    // A scene of overlapping half-transparent layers under a clip, a text and a frame.
+    struct Scene {
+        Rect moving{10, 10, 20, 20};
+        Color tint = Color::White();
+        bool extra = false, swapped = false, clipped = true;
+        Rect clip{4, 4, 50, 50};
+        std::string text = "12";
+        int fontSize = 14;
+    };
+    auto build = [&](const Scene& s) {
+        list.Clear();
+        list.Fill({0, 0, 64, 48}, Color(0.2f, 0.3f, 0.4f));  // the background shows below
+        if (s.clipped) list.PushClip(s.clip);
+        list.SpritePart(s.swapped ? red : blue, {0, 0, 8, 8}, {20, 20, 30, 30}, Color::White());
+        list.SpritePart(s.swapped ? blue : red, {0, 0, 8, 8}, s.moving, s.tint);
+        if (s.extra) list.Fill({30.4f, 5.6f, 7.3f, 40.2f}, Color(0, 1, 0, 0.5f));
+        if (s.clipped) list.PopClip();
+        list.AddText(s.text, {0, 40, 64, 24}, s.fontSize, 4, true, false, Color(1, 1, 0), Color(0, 0, 0));
+        list.Fill({0, 62, 64, 2}, Color(1, 1, 1, 0.5f));
+    };
+    struct Change {
+        const char* what;
+        std::function<void(Scene&)> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [](Scene&) {}},
+        {"a sprite moves by a fraction", [](Scene& s) { s.moving.x += 0.4f; }},
+        {"a sprite moves far", [](Scene& s) { s.moving = {36, 30, 12, 24}; }},
+        {"a tint fades", [](Scene& s) { s.tint = Color(1, 1, 1, 0.3f); }},
+        {"a layer comes", [](Scene& s) { s.extra = true; }},
+        {"two layers trade places", [](Scene& s) { s.swapped = true; }},
+        {"the clip shrinks", [](Scene& s) { s.clip = {8, 8, 20, 50}; }},
+        {"the clip goes", [](Scene& s) { s.clipped = false; }},
+        {"a text changes", [](Scene& s) { s.text = "3"; }},
+        {"a text grows", [](Scene& s) { s.fontSize = 20; }},
+        {"the layer goes again", [](Scene& s) { s.extra = false; }},
+    };
+    Scene scene;
+    build(scene);
+    ASSERT_TRUE(BothAlike()) << "first frame";
+    EXPECT_TRUE(player->DrewAll());
+    for (const Change& c : changes) {
+        c.apply(scene);
+        build(scene);
+        EXPECT_TRUE(BothAlike()) << c.what;
+        if (std::string(c.what) == "nothing") {
+            EXPECT_TRUE(!player->DrewAll() && player->Drawn().empty());
+        }
+        if (std::string(c.what) == "a sprite moves by a fraction") {
+            EXPECT_FALSE(player->DrewAll()) << "a small change draws a part";
+        }
+    }
+}
+
+TEST_F(IncrementalDrawingTest, PixelsLostOrSpoiltAreDrawnAgainWhenAsked) {
+    list.Fill({0, 0, 64, 64}, Color(0, 0, 1));
+    list.Fill({8, 8, 8, 8}, Color(1, 0, 0));
+    Play();
+    SDL_FillRect(surface, nullptr, 0);  // the pixels are gone (an expose, a new buffer)
+    player->RedrawAll();
+    EXPECT_TRUE(BothAlike());
+    EXPECT_TRUE(player->DrewAll());
+
+    // A list with more pushes than pops, a clip meeting nothing, a fill off the picture, and
+    // broken numbers: nothing of it may reach past where it belongs.
+    list.PushClip({0, 0, 32, 32});
+    list.PushClip({40, 40, 8, 8});
+    list.Fill({0, 0, 64, 64}, Color(1, 1, 1));
+    list.PopClip();
+    list.Fill({-1e30f, 2, 1e30f, 3}, Color(0, 1, 0));
+    list.Fill({std::nanf(""), 0, 4, 4}, Color(0, 1, 0));
+    list.PushClip({100, 100, 10, 10});
+    EXPECT_TRUE(BothAlike());
+    list.Clear();
+    list.Fill({0, 0, 64, 64}, Color(0, 0, 1));
+    EXPECT_TRUE(BothAlike()) << "what the broken list drew is undone";
+    // A new background colour is a new picture.
+    Play();
+    player->Play(list, Color(1, 0, 0));
+    EXPECT_TRUE(player->DrewAll());
+}
+
+TEST(DamageRegionTest, RectanglesBecomeTilesThatDoNotOverlap) {
+    constexpr int T = DamageRegion::TILE;
+    DamageRegion d;
+    d.Reset(10 * T, 5 * T + 3);  // the last row of tiles is cut short
+    EXPECT_TRUE(d.Empty());
+    d.Add({T + 2, T + 2, 2, 2});        // one tile
+    d.Add({3 * T - 1, T, 2, 1});        // the seam of two tiles on the same row
+    d.Add({8 * T, 4 * T, 100 * T, 2 * T});  // past the far corner
+    d.Add({-50, -50, 10, 10});          // wholly off the picture
+    d.Add({1 << 30, 0, 1 << 30, 1 << 30});
+    d.Add({0, 0, -5, 9});
+    std::vector<SDL_Rect> rects = d.Rects();
+    int64_t area = 0;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const SDL_Rect& r = rects[i];
+        area += int64_t(r.w) * r.h;
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= 10 * T && r.y + r.h <= 5 * T + 3);
+        for (size_t j = 0; j < i; ++j) EXPECT_FALSE(SDL_HasIntersection(&r, &rects[j]));
+    }
+    // Tiles (1..3, 1) and the block (8..9, 4..5) cut at the picture's edges.
+    EXPECT_EQ(area, int64_t(3 * T * T + 2 * T * (T + 3)));
+    EXPECT_EQ(d.Area(), area);
+    // A block of tiles comes back as one rectangle.
+    d.Reset(8 * T, 8 * T);
+    d.Add({2 * T, 3 * T, 3 * T, T});
+    d.Add({2 * T + 4, 4 * T + 1, 3 * T - 8, 2 * T});
+    d.Add({2 * T, 6 * T + 3, 3 * T, 1});
+    rects = d.Rects();
+    ASSERT_EQ(rects.size(), 1u);
+    SDL_Rect expect{2 * T, 3 * T, 3 * T, 4 * T};
+    EXPECT_TRUE(SDL_RectEquals(&rects[0], &expect));
 }
 
 TEST(FontLibraryTest, MissingFontIsAClearErrorAndTextIsLeftOut) {

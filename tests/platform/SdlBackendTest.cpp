@@ -96,6 +96,32 @@ TEST_F(SdlBackendTest, AStillScreenIsPresentedOnceAndEveryChangeIsPresented) {
     EXPECT_EQ(backend.FramesDrawn(), 3);
 }
 
+// The colour the window shows at a point (its own surface, as the screen gets it).
+Uint32 Shown(SDL_Window* window, int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    Uint32 p = static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+    Uint8 r, g, b;
+    SDL_GetRGB(p, s->format, &r, &g, &b);
+    return Uint32(r) << 16 | Uint32(g) << 8 | b;
+}
+
+TEST_F(SdlBackendTest, TheWindowShowsEachChangeAndKeepsTheRest) {
+    backend.RunFrames(2);
+    EXPECT_EQ(Shown(backend.Window(), 270, 480), 0xFFFFFFu) << "the white button";
+    EXPECT_EQ(Shown(backend.Window(), 10, 10), 0x203040u) << "the background";
+    panel->color = Color(1, 0, 0);
+    backend.RunFrames(2);
+    EXPECT_EQ(Shown(backend.Window(), 270, 480), 0xFF0000u);
+    EXPECT_EQ(Shown(backend.Window(), 10, 10), 0x203040u) << "kept from the frame before";
+    // A new size is a new surface, drawn whole.
+    SDL_SetWindowSize(backend.Window(), 600, 800);
+    backend.RunFrames(2);
+    SDL_Surface* s = SDL_GetWindowSurface(backend.Window());
+    ASSERT_EQ(s->w, 600);
+    EXPECT_EQ(Shown(backend.Window(), 300, 400), 0xFF0000u);
+    EXPECT_EQ(Shown(backend.Window(), 590, 790), 0x203040u);
+}
+
 TEST_F(SdlBackendTest, KeysPointersAndFocusReachTheGame) {
     Push(Key(SDL_KEYDOWN, SDLK_SPACE, 0));
     Push(Key(SDL_KEYDOWN, SDLK_SPACE, 1));

@@ -13,6 +13,7 @@ public:
     // A negative value expands: the whole reference area stays visible on any screen.
     float matchWidthOrHeight = -1;
     int sortingOrder = 0;
+    unsigned Roles() const override { return CANVAS; }
 
     // Screen pixels per design unit for the current screen.
     float ScaleFactor() const;

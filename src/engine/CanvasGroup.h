@@ -9,4 +9,5 @@ public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
+    unsigned Roles() const override { return GROUP; }
 };

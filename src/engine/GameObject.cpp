@@ -49,6 +49,7 @@ void GameObject::Attach(std::unique_ptr<Behaviour> behaviour) {
     Behaviour* raw = behaviour.get();
     raw->gameObject = this;
     behaviours.push_back(std::move(behaviour));
+    roles |= raw->Roles();
     ++Behaviour::rosterVersion;
     if (!deferCreation && ActiveInHierarchy()) CreateBehaviour(raw);
 }

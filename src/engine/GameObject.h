@@ -82,6 +82,9 @@ public:
         return out;
     }
     const std::vector<std::unique_ptr<Behaviour>>& Behaviours() const { return behaviours; }
+    // The roles of every behaviour ever attached (see Behaviour::Roles): an object without a
+    // role's bit has no behaviour of that role.
+    unsigned Roles() const { return roles; }
 
     const std::shared_ptr<LifeToken>& Life() const { return life; }
     bool IsDestroyed() const { return !life->alive || destroyPending; }
@@ -111,6 +114,7 @@ private:
 
     bool activeSelf = true;
     bool destroyPending = false;
+    unsigned roles = 0;
     // Every frame phase asks whether thousands of objects are active; the answer is kept until
     // anything in any tree changes (activation, parent, death), which bumps `treeVersion`.
     static inline uint64_t treeVersion = 1;

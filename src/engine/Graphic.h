@@ -17,4 +17,5 @@ public:
     // Adds this graphic's draw commands; `rect` is in screen pixels (y down) and `tint` carries
     // the alpha of the canvas groups above.
     virtual void Draw(DrawList& list, const Rect& rect, Color tint) const = 0;
+    unsigned Roles() const override { return DRAWS; }
 };

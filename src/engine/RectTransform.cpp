@@ -8,12 +8,24 @@ namespace {
 Vector2 Lerp(Vector2 a, Vector2 b, Vector2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
 Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
 
+int freezeDepth = 0;
+uint64_t freezeStamp = 0;  // 0: not frozen
+uint64_t lastStamp = 0;
+
 // Size of a root: its canvas in design units, or the screen.
 Vector2 RootSize(const GameObject* root) {
     if (auto* canvas = root->GetComponent<Canvas>()) return canvas->Size();
     return Engine::ScreenSize();
 }
 }  // namespace
+
+RectTransform::Freeze::Freeze() {
+    if (freezeDepth++ == 0) freezeStamp = ++lastStamp;
+}
+
+RectTransform::Freeze::~Freeze() {
+    if (--freezeDepth == 0) freezeStamp = 0;
+}
 
 void RectTransform::SetAnchor(Vector2 p) {
     anchorMin = anchorMax = pivot = p;
@@ -34,6 +46,15 @@ Vector2 RectTransform::ParentSize() const {
 }
 
 Vector2 RectTransform::Size() const {
+    if (!freezeStamp) return ComputeSize();
+    if (sizeStamp != freezeStamp) {
+        sizeMemo = ComputeSize();
+        sizeStamp = freezeStamp;
+    }
+    return sizeMemo;
+}
+
+Vector2 RectTransform::ComputeSize() const {
     if (!owner->Parent()) return RootSize(owner);
     Vector2 ps = ParentSize();
     return Mul(ps, anchorMax - anchorMin) + sizeDelta;
@@ -63,13 +84,30 @@ Rect RectTransform::LocalRect() const {
 }
 
 Vector2 RectTransform::WorldScale() const {
+    if (!freezeStamp) return ComputeWorldScale();
+    if (scaleStamp != freezeStamp) {
+        scaleMemo = ComputeWorldScale();
+        scaleStamp = freezeStamp;
+    }
+    return scaleMemo;
+}
+
+Vector2 RectTransform::ComputeWorldScale() const {
     Vector2 s{localScale.x, localScale.y};
-    for (GameObject* p = owner->Parent(); p; p = p->Parent())
-        s = Mul(s, {p->transform.localScale.x, p->transform.localScale.y});
+    if (GameObject* p = owner->Parent()) s = Mul(s, p->transform.WorldScale());
     return s;
 }
 
 Vector2 RectTransform::WorldPosition() const {
+    if (!freezeStamp) return ComputeWorldPosition();
+    if (positionStamp != freezeStamp) {
+        positionMemo = ComputeWorldPosition();
+        positionStamp = freezeStamp;
+    }
+    return positionMemo;
+}
+
+Vector2 RectTransform::ComputeWorldPosition() const {
     GameObject* parent = owner->Parent();
     if (!parent) return Mul(pivot, Size());
     Vector2 parentScale = parent->transform.WorldScale();

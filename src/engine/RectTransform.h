@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/Math.h"
 
 class GameObject;
@@ -18,6 +20,17 @@ public:
     Vector3 localScale{1, 1, 1};
 
     explicit RectTransform(GameObject* owner_) : owner(owner_) {}
+
+    // While one of these lives, nothing may move, resize or re-parent an object: sizes and world
+    // positions are worked out once per object and remembered, instead of climbing the parents
+    // for every question. The drawing pass holds one while it walks the tree.
+    class Freeze {
+    public:
+        Freeze();
+        ~Freeze();
+        Freeze(const Freeze&) = delete;
+        Freeze& operator=(const Freeze&) = delete;
+    };
 
     // Anchors and pivot at one fraction of the parent, e.g. (0, 0) for the bottom-left corner.
     void SetAnchor(Vector2 anchorAndPivot);
@@ -43,5 +56,11 @@ private:
     Vector2 ParentSize() const;
     // Offset of the anchor reference point from the parent's pivot.
     Vector2 AnchorOffset() const;
+    Vector2 ComputeSize() const;
+    Vector2 ComputeWorldPosition() const;
+    Vector2 ComputeWorldScale() const;
     GameObject* owner;
+    // Remembered under a freeze; each is good while its stamp equals the freeze's.
+    mutable uint64_t sizeStamp = 0, positionStamp = 0, scaleStamp = 0;
+    mutable Vector2 sizeMemo, positionMemo, scaleMemo;
 };

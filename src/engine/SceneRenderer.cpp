@@ -17,26 +17,31 @@ const GameObject* RootOf(const GameObject* o) {
     return o;
 }
 
-void Walk(DrawList& list, const GameObject* o, float alpha, float canvasScale) {
+void Walk(DrawList& list, const GameObject* o, float alpha, float canvasScale, float rootHeight) {
     if (!o->ActiveSelf() || !o->Life()->alive) return;
-    if (auto* group = o->GetComponent<CanvasGroup>()) {
-        if (group->Enabled()) alpha *= group->alpha;
+    const unsigned roles = o->Roles();
+    if (roles & Behaviour::GROUP) {
+        if (auto* group = o->GetComponent<CanvasGroup>(); group && group->Enabled()) alpha *= group->alpha;
     }
     if (alpha <= 0.001f) return;
-    Rect rect = SceneRenderer::ScreenRect(o);
-    bool hasGraphic = false;
-    for (auto& b : o->Behaviours()) {
-        auto* g = dynamic_cast<const Graphic*>(b.get());
-        if (!g || !g->Enabled() || g->IsDestroyed()) continue;
-        hasGraphic = true;
-        list.scale = canvasScale * o->transform.WorldScale().y;
-        g->Draw(list, rect, Color(1, 1, 1, alpha) * g->stateTint);
+    Rect w = o->transform.WorldRect();
+    Rect rect{w.x * canvasScale, (rootHeight - w.y - w.h) * canvasScale, w.w * canvasScale, w.h * canvasScale};
+    if (roles & Behaviour::DRAWS) {
+        for (auto& b : o->Behaviours()) {
+            if (!(b->Roles() & Behaviour::DRAWS)) continue;
+            auto* g = static_cast<const Graphic*>(b.get());
+            if (!g->Enabled() || g->IsDestroyed()) continue;
+            list.scale = canvasScale * o->transform.WorldScale().y;
+            g->Draw(list, rect, Color(1, 1, 1, alpha) * g->stateTint);
+        }
     }
-    (void)hasGraphic;
-    auto* mask = o->GetComponent<RectMask>();
-    bool clip = mask && mask->Enabled();
+    bool clip = false;
+    if (roles & Behaviour::MASK) {
+        auto* mask = o->GetComponent<RectMask>();
+        clip = mask && mask->Enabled();
+    }
     if (clip) list.PushClip(rect);
-    for (auto& c : o->Children()) Walk(list, c.get(), alpha, canvasScale);
+    for (auto& c : o->Children()) Walk(list, c.get(), alpha, canvasScale, rootHeight);
     if (clip) list.PopClip();
 }
 
@@ -57,6 +62,8 @@ Rect SceneRenderer::ScreenRect(const GameObject* object) {
 }
 
 void SceneRenderer::Build(DrawList& list) {
+    // Nothing moves while the tree is walked: every size and position is worked out once.
+    RectTransform::Freeze still;
     list.Clear();
     std::vector<GameObject*> roots = SceneManager::Roots();
     std::stable_sort(roots.begin(), roots.end(), [](GameObject* a, GameObject* b) {
@@ -66,7 +73,7 @@ void SceneRenderer::Build(DrawList& list) {
     });
     for (GameObject* root : roots) {
         if (!root->GetComponent<Canvas>()) continue;
-        Walk(list, root, 1, ScaleFor(root));
+        Walk(list, root, 1, ScaleFor(root), root->transform.Size().y);
     }
     KeyboardFocus::Draw(list);
 }

@@ -7,6 +7,7 @@ PKGS="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer
 # typeface's cut-down copy.
 WEB_PKGS="emscripten dpkg-dev python3 python3-fonttools"
 if [ "$1" = "test" ]; then
+  # The sanitizer runtimes of g++ (libasan8, libubsan1) come with build-essential.
   PKGS="$PKGS libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth clang libclang-rt-14-dev xdotool x11-apps netpbm"
   # The browser test plays the web build in Chromium, driven from Node.
   PKGS="$PKGS $WEB_PKGS chromium"

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +38,9 @@ constexpr unsigned SEED = 20261223;
 // enough to be caught in the middle.
 constexpr int BULK_RECORDS = 300;
 constexpr std::chrono::seconds ANSWER_TIMEOUT{20};
+// The shortest wait of a kill aimed at a save: about what a save of the bulk records takes in the
+// optimised build.
+constexpr std::chrono::microseconds MIN_SAVE_WINDOW{4000};
 
 const char* const KEYS[] = {"Left", "Right", "Up", "Down", "Space", "F"};
 
@@ -191,6 +195,20 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheGameNeverLosesAFlushedRecord) {
 
     json flushed = json::object();  // every record known to be on disk before the current kill
     int kills = 0, killsInSave = 0, killsAimedAtSave = 0;
+    // How long the game takes from a pause request to its answer, the save included, as measured
+    // in this run: a kill aimed at a save waits a random part of it. A fixed window fits only one
+    // speed of build and machine; under the sanitizers the game takes several times as long to
+    // come to the save, and a window fitted to the optimised build ends before the save begins.
+    std::vector<std::chrono::microseconds> pauseAnswers;
+    auto saveWindow = [&] {
+        std::chrono::microseconds window = MIN_SAVE_WINDOW;
+        if (!pauseAnswers.empty()) {
+            std::vector<std::chrono::microseconds> sorted = pauseAnswers;
+            std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+            window = std::max(window, sorted[sorted.size() / 2] * 3 / 2);
+        }
+        return int(window.count());
+    };
     const fs::path errFile = scratch / "stderr.txt";
 
     for (int round = 0; round < ROUNDS && !HasFatalFailure(); ++round) {
@@ -223,9 +241,12 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheGameNeverLosesAFlushedRecord) {
         int actions = pick(0, 6);
         for (int a = 0; a < actions; ++a) {
             if (pick(0, 2) == 0) {
+                auto sent = std::chrono::steady_clock::now();
                 child.Send({{"appPause", pick(0, 1) == 1}});
                 child.Send({{"snapshot", true}});
                 std::optional<json> ok = child.Answer();
+                pauseAnswers.push_back(
+                    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent));
                 std::optional<json> snapshot = child.Answer();
                 ASSERT_TRUE(ok && snapshot && snapshot->contains("prefs")) << ReadFile(errFile);
                 // The pause step saved the store before the answer came: all of it is flushed.
@@ -244,7 +265,7 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheGameNeverLosesAFlushedRecord) {
             case 1:
                 ++killsAimedAtSave;
                 child.Send({{"appPause", true}});
-                std::this_thread::sleep_for(std::chrono::microseconds(pick(0, 4000)));
+                std::this_thread::sleep_for(std::chrono::microseconds(pick(0, saveWindow())));
                 break;
             case 2:
                 child.Send({{"step", pick(30, 900)}});
@@ -253,7 +274,12 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheGameNeverLosesAFlushedRecord) {
             default:
                 break;
         }
-        if (child.Kill()) ++kills;
+        // The game never ends by itself here (its input stays open): one that did crashed or
+        // stopped on a sanitizer report, which its stderr tells.
+        if (child.Kill())
+            ++kills;
+        else
+            ADD_FAILURE() << "the game ended before it was killed:\n" << ReadFile(errFile);
         // A save's temporary file left behind means the kill came between its creation and the
         // rename that completes the save.
         if (fs::exists(store / "prefs.json.tmp") || fs::exists(store / "prefs.json.bak.tmp")) ++killsInSave;
@@ -264,8 +290,8 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheGameNeverLosesAFlushedRecord) {
     }
 
     std::printf("crash safety: %d rounds, %d kills, %d aimed at a save, %d inside a save, %d records checked, "
-                "%d lost\n",
-                ROUNDS, kills, killsAimedAtSave, killsInSave, recordsChecked, recordsLost);
+                "%d lost; kills aimed at a save waited up to %d us\n",
+                ROUNDS, kills, killsAimedAtSave, killsInSave, recordsChecked, recordsLost, saveWindow());
     RecordProperty("kills", kills);
     RecordProperty("killsInSave", killsInSave);
     RecordProperty("recordsChecked", recordsChecked);

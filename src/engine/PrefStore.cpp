@@ -333,7 +333,7 @@ struct FileRead {
 
 // Why entries of an unsealed file are not taken.
 constexpr const char* CLEAR_WHERE_PROTECTED = "a clear value where the game keeps a protected one";
-constexpr const char* OTHER_KEY = "protected, and most protected values of the file do not decode with this game's key";
+constexpr const char* OTHER_KEY = "a protected value, not taken with the others";
 
 FileRead ReadStoreFile(const fs::path& path) {
     FileRead read;
@@ -512,6 +512,10 @@ void ReportIgnored(const fs::path& path, const FileRead& read, const std::string
     std::cerr << line << std::endl;
 }
 
+std::string Count(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 // Names ignored keys grouped by the reason they were left out: "a", "b" (why); "c" (why).
 std::string NameByReason(const std::vector<std::pair<std::string, std::string>>& ignored) {
     std::vector<std::string> reasons;
@@ -530,16 +534,16 @@ std::string NameByReason(const std::vector<std::pair<std::string, std::string>>&
 void ReportUnsealed(const fs::path& path, const FileRead& read, const std::string& keptLine) {
     std::string line = "Preferences: " + path.string() + " " + read.problem +
                        ", so it was edited by hand or written by another version of the game (or with another"
-                       " store key); " + keptLine + " and loaded the " + std::to_string(read.entries.size()) +
-                       " entries this version can read of it";
+                       " store key); " + keptLine + " and loaded the " + Count(read.entries.size(), "entry", "entries") +
+                       " this version can read of it";
     if (read.format > FORMAT)
         line += " (store format " + std::to_string(read.format) + ", this version knows " + std::to_string(FORMAT) + ")";
     std::vector<std::pair<std::string, std::string>> dropped;
     for (const std::string& key : read.unreadable) dropped.emplace_back(key, "its value cannot be read");
     dropped.insert(dropped.end(), read.distrusted.begin(), read.distrusted.end());
     if (!dropped.empty())
-        line += "; left out " + std::to_string(dropped.size()) + ", which start from their defaults: " +
-                NameByReason(dropped);
+        line += "; left out " + Count(dropped.size(), "entry, which starts from its default", "entries, which start from their defaults") +
+                ": " + NameByReason(dropped);
     if (read.protectedDistrusted)
         line += "; most of its protected values do not decode with this game's key, so none of them was taken";
     std::vector<std::pair<std::string, std::string>> kept;
@@ -809,8 +813,8 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
                       << ", so it was edited by hand or written by another version of the game (or with another"
                          " store key); "
                       << keptLine << " and loaded the good copy " << backupPath.filename().string()
-                      << (backupAsNew ? ", which is as new (save " + std::to_string(backup.generation) +
-                                            " against " + std::to_string(main.generation) + ")"
+                      << (backupAsNew ? ", which is at least as new (save " + std::to_string(backup.generation) +
+                                            ", the file's " + std::to_string(main.generation) + ")"
                                       : ", whose protected values this game can read")
                       << std::endl;
             ReportIgnored(backupPath, backup, {});

@@ -425,7 +425,7 @@ TEST_F(PrefStoreTest, EditedFileNoNewerThanTheBackupGivesWayToIt) {
     EXPECT_EQ(Relaunch(), PrefStore::LoadResult::RecoveredBackup);
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(Lines(err), 1) << err;
-    EXPECT_NE(err.find("prefs.json.bak, which is as new"), std::string::npos) << err;
+    EXPECT_NE(err.find("prefs.json.bak, which is at least as new"), std::string::npos) << err;
     EXPECT_EQ(PrefStore::GetInt("round"), 1);
     EXPECT_FALSE(PrefStore::HasKey("note"));
     EXPECT_EQ(ReadFile(File(".bad")), older.dump());

@@ -48,15 +48,25 @@ struct Dropper {
         Lift();
         state.ResumeTiming();
     }
+    // The same, for loops that have already paused the timer.
+    void KeepDropping() {
+        if (piece->brickPos.y < 30) Lift();
+    }
 };
+
+// A frame of a game that has ended draws a still result card: make sure the piece was in play.
+void CheckStillPlaying(benchmark::State& state) {
+    if (MainController::instance->gameState != MainController::GAMESTATE::PLAYING) state.SkipWithError("the game ended");
+}
 
 Dropper CrowdedGame(HeadlessBackend& backend) {
     StartDrawnGame(backend, 1);
-    backend.Step();
+    while (!MainController::instance->currentBrick.Get()) backend.Step();
+    Dropper d{MainController::instance->currentBrick.Get()};
+    // Above the board before the board is laid, so that it never lands on it and ends the game.
+    d.Lift();
     FillBoard(200);
     backend.Step();
-    Dropper d{MainController::instance->currentBrick.Get()};
-    d.Lift();
     return d;
 }
 
@@ -68,6 +78,7 @@ void BM_FrameLogicAndDrawing(benchmark::State& state) {
         backend.Draw();
         d.KeepDropping(state);
     }
+    CheckStillPlaying(state);
     BotGame::Finish();
 }
 BENCHMARK(BM_FrameLogicAndDrawing)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -78,10 +89,11 @@ void BM_DrawingOnly(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         backend.Step();
-        d.KeepDropping(state);
+        d.KeepDropping();
         state.ResumeTiming();
         backend.Draw();
     }
+    CheckStillPlaying(state);
     BotGame::Finish();
 }
 BENCHMARK(BM_DrawingOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -94,11 +106,12 @@ void BM_BuildDrawList(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         backend.Step();
-        d.KeepDropping(state);
+        d.KeepDropping();
         state.ResumeTiming();
         SceneRenderer::Build(list);
         benchmark::DoNotOptimize(list);
     }
+    CheckStillPlaying(state);
     BotGame::Finish();
 }
 BENCHMARK(BM_BuildDrawList)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -14,6 +14,9 @@ std::shared_ptr<AudioClip> ClipAt(const std::vector<std::shared_ptr<AudioClip>>&
         std::fprintf(stderr, "Sound: no clip %d in %s; nothing played\n", index, list);
         return nullptr;
     }
+    // An effect still to be synthesized is made here, on the game thread, rather than by the
+    // audio device's thread in the middle of filling a buffer.
+    clips[size_t(index)]->Prepare();
     return clips[size_t(index)];
 }
 }  // namespace
@@ -50,7 +53,9 @@ void Sound::Play(Others type, float volume) {
 }
 
 void Sound::Play(const std::shared_ptr<AudioClip>& clip) {
-    if (audioSource && clip) audioSource->PlayOneShot(clip, 1.0f);
+    if (!audioSource || !clip) return;
+    clip->Prepare();
+    audioSource->PlayOneShot(clip, 1.0f);
 }
 
 void Sound::Play(AudioSource* source) {

@@ -297,7 +297,7 @@ public:
     }
 
     // Fades the very edges so the clip starts and ends in silence, then scales it to `peak`.
-    std::shared_ptr<AudioClip> Finish(const char* name, float peak) {
+    std::vector<float> Finish(float peak) {
         const int n = int(samples.size());
         const int fadeIn = std::min(n, 32);
         for (int k = 0; k < fadeIn; ++k) {
@@ -316,7 +316,7 @@ public:
                 s *= peak / loudest;
             }
         }
-        return AudioClip::FromSamples(name, std::move(samples));
+        return std::move(samples);
     }
 
     std::vector<float> samples;
@@ -332,26 +332,26 @@ constexpr double A6_HZ = 1760.00, D7_HZ = 2349.32;
 static constexpr float EFFECT_PEAK[SoundSynth::EFFECT_COUNT] = {0.34f, 0.38f, 0.70f, 0.50f, 0.68f, 0.42f,
                                                                 0.42f, 0.62f, 0.50f, 0.60f, 0.62f, 0.66f};
 
-std::shared_ptr<AudioClip> BuildClick() {
+std::vector<float> BuildClick() {
     const Waves& w = GetWaves();
     EffectBuffer b(0.045);
     b.Add(Tone{.wave = &w.sine, .length = 0.045, .from = 1250, .to = 900, .glide = 0.01, .attack = 0.0015,
                .decay = 0.010, .gain = 1.0});
     b.Add(Tone{.wave = &w.sine, .length = 0.03, .from = 3300, .attack = 0.001, .decay = 0.004, .gain = 0.18});
     b.Add(NoiseBurst{.length = 0.01, .from = 3800, .q = 1.5, .attack = 0.0008, .decay = 0.002, .gain = 0.5, .seed = 11});
-    return b.Finish("Click", 0.40f);
+    return b.Finish(0.40f);
 }
 
-std::shared_ptr<AudioClip> BuildMove() {
+std::vector<float> BuildMove() {
     const Waves& w = GetWaves();
     EffectBuffer b(0.06);
     b.Add(Tone{.wave = &w.triangle, .length = 0.06, .from = 640, .to = 560, .glide = 0.02, .attack = 0.002,
                .decay = 0.018});
     b.Add(Tone{.wave = &w.sine, .length = 0.04, .from = 1280, .to = 1120, .attack = 0.001, .decay = 0.007, .gain = 0.3});
-    return b.Finish("Move", EFFECT_PEAK[0]);
+    return b.Finish(EFFECT_PEAK[0]);
 }
 
-std::shared_ptr<AudioClip> BuildRotate() {
+std::vector<float> BuildRotate() {
     const Waves& w = GetWaves();
     EffectBuffer b(0.11);
     b.Add(Tone{.wave = &w.hollow, .length = 0.11, .from = 480, .to = 960, .glide = 0.03, .attack = 0.003,
@@ -359,10 +359,10 @@ std::shared_ptr<AudioClip> BuildRotate() {
     b.Add(Tone{.wave = &w.sine, .length = 0.09, .from = 960, .to = 1920, .glide = 0.03, .attack = 0.003,
                .decay = 0.03, .gain = 0.25});
     b.LowPass(5000);
-    return b.Finish("Rotate", EFFECT_PEAK[1]);
+    return b.Finish(EFFECT_PEAK[1]);
 }
 
-std::shared_ptr<AudioClip> BuildClearRow() {
+std::vector<float> BuildClearRow() {
     const Waves& w = GetWaves();
     EffectBuffer b(0.55);
     // A quick rising arpeggio of bright plucks over a soft chord.
@@ -378,10 +378,10 @@ std::shared_ptr<AudioClip> BuildClearRow() {
     b.Add(Tone{.wave = &w.hollow, .length = 0.55, .from = A5_HZ, .attack = 0.015, .decay = 0.2, .gain = 0.18});
     b.Add(NoiseBurst{.band = Biquad::BAND::HIGH, .start = 0.02, .length = 0.45, .from = 8000, .q = 0.7,
                      .attack = 0.03, .decay = 0.12, .gain = 0.05, .seed = 23});
-    return b.Finish("ClearRow", EFFECT_PEAK[2]);
+    return b.Finish(EFFECT_PEAK[2]);
 }
 
-std::shared_ptr<AudioClip> BuildFastMove() {
+std::vector<float> BuildFastMove() {
     const Waves& w = GetWaves();
     EffectBuffer b(0.24);
     // Air rushing past: a noise band that sweeps down, with a faint falling tone for body.
@@ -389,10 +389,10 @@ std::shared_ptr<AudioClip> BuildFastMove() {
                      .gain = 1.0, .seed = 7});
     b.Add(Tone{.wave = &w.sine, .length = 0.24, .from = 700, .to = 140, .glide = 0.08, .attack = 0.03,
                .decay = 0.08, .gain = 0.12});
-    return b.Finish("FastMove", EFFECT_PEAK[3]);
+    return b.Finish(EFFECT_PEAK[3]);
 }
 
-std::shared_ptr<AudioClip> BuildBrickStop() {
+std::vector<float> BuildBrickStop() {
     const Waves& w = GetWaves();
     EffectBuffer b(0.16);
     b.Add(Tone{.wave = &w.sine, .length = 0.16, .from = 170, .to = 58, .glide = 0.025, .attack = 0.0015,
@@ -401,10 +401,10 @@ std::shared_ptr<AudioClip> BuildBrickStop() {
                .decay = 0.012, .gain = 0.3});
     b.Add(NoiseBurst{.band = Biquad::BAND::LOW, .length = 0.05, .from = 900, .q = 0.7, .attack = 0.0008,
                      .decay = 0.012, .gain = 0.9, .seed = 5});
-    return b.Finish("BrickStop", EFFECT_PEAK[4]);
+    return b.Finish(EFFECT_PEAK[4]);
 }
 
-std::shared_ptr<AudioClip> BuildHold() {
+std::vector<float> BuildHold() {
     const Waves& w = GetWaves();
     EffectBuffer b(0.17);
     // Two soft pops going up: the piece tucked away.
@@ -412,10 +412,10 @@ std::shared_ptr<AudioClip> BuildHold() {
     b.Add(Tone{.wave = &w.triangle, .start = 0.06, .length = 0.11, .from = D6_HZ, .attack = 0.002, .decay = 0.035});
     b.Add(Tone{.wave = &w.sine, .start = 0.06, .length = 0.08, .from = D6_HZ * 2, .attack = 0.002, .decay = 0.02,
                .gain = 0.15});
-    return b.Finish("Hold", EFFECT_PEAK[5]);
+    return b.Finish(EFFECT_PEAK[5]);
 }
 
-std::shared_ptr<AudioClip> BuildCantHold() {
+std::vector<float> BuildCantHold() {
     const Waves& w = GetWaves();
     EffectBuffer b(0.21);
     // Two short low buzzes, the second lower: a gentle "no". The slightly mistuned pair beats.
@@ -428,10 +428,10 @@ std::shared_ptr<AudioClip> BuildCantHold() {
         }
     }
     b.LowPass(1400);
-    return b.Finish("CantHold", EFFECT_PEAK[6]);
+    return b.Finish(EFFECT_PEAK[6]);
 }
 
-std::shared_ptr<AudioClip> BuildEndGame() {
+std::vector<float> BuildEndGame() {
     const Waves& w = GetWaves();
     EffectBuffer b(1.5);
     // A falling phrase that settles on a low D over a soft minor chord.
@@ -448,10 +448,10 @@ std::shared_ptr<AudioClip> BuildEndGame() {
                    .gain = 0.16});
     }
     b.LowPass(3500);
-    return b.Finish("EndGame", EFFECT_PEAK[7]);
+    return b.Finish(EFFECT_PEAK[7]);
 }
 
-std::shared_ptr<AudioClip> BuildWarningTime() {
+std::vector<float> BuildWarningTime() {
     const Waves& w = GetWaves();
     EffectBuffer b(0.48);
     // Tick-tock, tick-tock: the clock is running out.
@@ -461,10 +461,10 @@ std::shared_ptr<AudioClip> BuildWarningTime() {
         b.Add(Tone{.wave = &w.sine, .start = 0.12 * i, .length = 0.05, .from = freq * 2, .attack = 0.001,
                    .decay = 0.008, .gain = 0.25});
     }
-    return b.Finish("WarningTime", EFFECT_PEAK[8]);
+    return b.Finish(EFFECT_PEAK[8]);
 }
 
-std::shared_ptr<AudioClip> BuildStars(int stars) {
+std::vector<float> BuildStars(int stars) {
     static constexpr double CHIMES[] = {D6_HZ, FS6_HZ, A6_HZ};
     static constexpr double LENGTH[] = {0.9, 1.15, 1.45};
     EffectBuffer b(LENGTH[stars - 1]);
@@ -477,7 +477,7 @@ std::shared_ptr<AudioClip> BuildStars(int stars) {
         b.Add(NoiseBurst{.band = Biquad::BAND::HIGH, .start = 0.32, .length = 0.6, .from = 9000, .q = 0.7,
                          .attack = 0.05, .decay = 0.15, .gain = 0.04, .seed = 31});
     }
-    return b.Finish(SoundSynth::EFFECT_NAMES[8 + stars], EFFECT_PEAK[8 + stars]);
+    return b.Finish(EFFECT_PEAK[8 + stars]);
 }
 
 // =============================================================================================
@@ -1140,26 +1140,33 @@ void MusicTrack::RenderRun(float* out, int n, int64_t p) const {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> SoundSynth::MakeButtonClick() { return BuildClick(); }
+std::shared_ptr<AudioClip> SoundSynth::MakeButtonClick() {
+    return AudioClip::FromMaker("Click", BuildClick);
+}
 
 std::shared_ptr<AudioClip> SoundSynth::MakeEffect(int index) {
-    switch (index) {
-        case 0: return BuildMove();
-        case 1: return BuildRotate();
-        case 2: return BuildClearRow();
-        case 3: return BuildFastMove();
-        case 4: return BuildBrickStop();
-        case 5: return BuildHold();
-        case 6: return BuildCantHold();
-        case 7: return BuildEndGame();
-        case 8: return BuildWarningTime();
-        case 9: return BuildStars(1);
-        case 10: return BuildStars(2);
-        case 11: return BuildStars(3);
-        default:
-            std::fprintf(stderr, "SoundSynth: there is no effect %d; using a silent clip\n", index);
-            return AudioClip::FromSamples("Silence", std::vector<float>(SR / 100, 0.0f));
+    if (index < 0 || index >= EFFECT_COUNT) {
+        std::fprintf(stderr, "SoundSynth: there is no effect %d; using a silent clip\n", index);
+        return AudioClip::FromSamples("Silence", std::vector<float>(SR / 100, 0.0f));
     }
+    // Synthesized when first needed: a few milliseconds each, too many to spend before the first
+    // frame (the warm-up worker usually has them ready long before the first one plays).
+    return AudioClip::FromMaker(EFFECT_NAMES[index], [index]() -> std::vector<float> {
+        switch (index) {
+            case 0: return BuildMove();
+            case 1: return BuildRotate();
+            case 2: return BuildClearRow();
+            case 3: return BuildFastMove();
+            case 4: return BuildBrickStop();
+            case 5: return BuildHold();
+            case 6: return BuildCantHold();
+            case 7: return BuildEndGame();
+            case 8: return BuildWarningTime();
+            case 9: return BuildStars(1);
+            case 10: return BuildStars(2);
+            default: return BuildStars(3);
+        }
+    });
 }
 
 std::shared_ptr<AudioClip> SoundSynth::MakeMainMusic() {

@@ -28,10 +28,47 @@ std::shared_ptr<AudioClip> AudioClip::FromGenerator(std::string name, int64_t le
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::FromMaker(std::string name, Maker maker) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    if (!maker) {
+        std::fprintf(stderr, "AudioClip: clip '%s' has nothing to make it; it is empty\n", clip->name.c_str());
+        return clip;
+    }
+    clip->maker = std::move(maker);
+    clip->ready.store(false, std::memory_order_relaxed);
+    return clip;
+}
+
+void AudioClip::Prepare() const {
+    if (ready.load(std::memory_order_acquire)) return;
+    std::call_once(made, [this] {
+        samples = maker();
+        length = int64_t(samples.size());
+        maker = nullptr;  // whatever it held is not needed again
+        ready.store(true, std::memory_order_release);
+    });
+}
+
+bool AudioClip::Prepared() const {
+    return ready.load(std::memory_order_acquire);
+}
+
+int64_t AudioClip::LengthSamples() const {
+    Prepare();
+    return length;
+}
+
+const std::vector<float>& AudioClip::Samples() const {
+    Prepare();
+    return samples;
+}
+
 void AudioClip::Render(float* out, int count, int64_t position) const {
     if (out == nullptr || count <= 0) {
         return;
     }
+    Prepare();
     // Only the part of the request that lies inside the clip is read; the rest is silence.
     const int64_t end = position + count;
     const int64_t from = std::clamp<int64_t>(position, 0, length);

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-// A piece of sound: either a buffer of samples made up front (effects) or a generator that
-// produces samples as they are played (music), so that start-up stays fast.
+// A piece of sound: a buffer of samples (effects) or a generator that produces samples as they
+// are played (music), so that start-up stays fast. A buffer may also be made on first use: the
+// game's effects are synthesized when first needed or by the warm-up worker after the first frame.
 // Samples are mono floats in -1..1 at SAMPLE_RATE.
 class AudioClip {
 public:
@@ -15,23 +18,41 @@ public:
 
     // Fills `out` with `count` samples starting at sample `position` of the clip.
     using Generator = std::function<void(float* out, int count, int64_t position)>;
+    // Makes the whole buffer of a clip made on first use.
+    using Maker = std::function<std::vector<float>()>;
+
+    AudioClip() = default;
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
 
     // A clip over a finished buffer of samples.
     static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<float> samples);
     // A clip of `lengthSamples` samples produced on demand by `generator`.
     static std::shared_ptr<AudioClip> FromGenerator(std::string name, int64_t lengthSamples, Generator generator);
+    // A clip whose buffer `maker` makes, once, the first time anything needs the clip's samples or
+    // its length (whichever thread asks first; the others wait for it).
+    static std::shared_ptr<AudioClip> FromMaker(std::string name, Maker maker);
 
     const std::string& Name() const { return name; }
-    int64_t LengthSamples() const { return length; }
-    double LengthSeconds() const { return double(length) / SAMPLE_RATE; }
+    int64_t LengthSamples() const;
+    double LengthSeconds() const { return double(LengthSamples()) / SAMPLE_RATE; }
     // Writes `count` samples from `position`; past the end it writes silence.
     void Render(float* out, int count, int64_t position) const;
     // The buffer of a sample clip (empty for a generated clip).
-    const std::vector<float>& Samples() const { return samples; }
+    const std::vector<float>& Samples() const;
+    // Makes the buffer of a clip made on first use now, if it is not made yet; safe from any thread.
+    void Prepare() const;
+    // Whether the clip's samples are ready without any more work.
+    bool Prepared() const;
 
 private:
     std::string name;
-    int64_t length = 0;
-    std::vector<float> samples;
     Generator generator;
+    // What a clip made on first use needs until it is made; the fields below are written only
+    // inside the once, and read only after it.
+    mutable Maker maker;
+    mutable std::once_flag made;
+    mutable std::atomic<bool> ready{true};
+    mutable int64_t length = 0;
+    mutable std::vector<float> samples;
 };

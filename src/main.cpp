@@ -14,6 +14,7 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
+#include "engine/Warmup.h"
 #include "platform/CommandLine.h"
 #ifndef __EMSCRIPTEN__
 #include "platform/HeadlessRunner.h"
@@ -100,12 +101,14 @@ int RunWindow(const CommandLine& options, const PlayOptions& play) {
     };
     backend.afterFrame = [&] {
         recorder.AfterFrame();
-        if (play.quitAfterFrames == 0) return;
         if (!firstShown && backend.FramesDrawn() > 0) {
             firstShown = true;
-            std::cerr << PlayOptions::FirstFrameLine() << std::endl;
+            if (play.quitAfterFrames > 0) std::cerr << PlayOptions::FirstFrameLine() << std::endl;
+            // The first frame made the pictures it shows; the rest, and the sound effects, are
+            // made from now on beside the game instead of before the window showed anything.
+            Warmup::Start();
         }
-        if (backend.FramesDrawn() >= play.quitAfterFrames) Engine::RequestQuit();
+        if (play.quitAfterFrames > 0 && backend.FramesDrawn() >= play.quitAfterFrames) Engine::RequestQuit();
     };
     SceneManager::LoadSceneNow(0);
     backend.Run();
@@ -120,6 +123,7 @@ int RunWindow(const CommandLine& options, const PlayOptions& play) {
     backend.WindowedGeometry(now.x, now.y, now.width, now.height);
     if (now.width > 0 && !now.Save(dataFolder, problem))
         std::cerr << "brickwell: the window's place is not kept: " << problem << std::endl;
+    Warmup::Stop();
     SceneManager::Clear();
     audio.Close();
     return 0;

@@ -1,36 +1,64 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/Math.h"
 
-// A picture in memory, RGBA8, row 0 at the top. Pictures are drawn by the game's own code at
-// start-up; backends upload them on first use and again when `version` changes.
+// A picture in memory, RGBA8, row 0 at the top. Pictures are drawn by the game's own code, most
+// of them on first use: such a texture knows its size from the start and makes its pixels the
+// first time anything reads or writes them. Backends upload them on first use and again when
+// `version` changes.
 class Texture {
 public:
+    // Writes the pixels of a texture made on first use into `rgba` (width x height x 4 bytes,
+    // zeroed), in the layout of Pixels().
+    using Maker = std::function<void(uint8_t* rgba)>;
+
     Texture(std::string name, int width, int height);
+    // A texture whose pixels `maker` makes, once, on whichever thread first needs them (the
+    // others wait for it).
+    Texture(std::string name, int width, int height, Maker maker);
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
     const std::string& Name() const { return name; }
     int Width() const { return width; }
     int Height() const { return height; }
     uint32_t Id() const { return id; }
     uint32_t Version() const { return version; }
     // Pixels as 0xAABBGGRR words in memory order R, G, B, A.
-    std::vector<uint8_t>& Pixels() { return pixels; }
-    const std::vector<uint8_t>& Pixels() const { return pixels; }
+    std::vector<uint8_t>& Pixels();
+    const std::vector<uint8_t>& Pixels() const;
     void SetPixel(int x, int y, Color c);
     Color GetPixel(int x, int y) const;
     // Marks the pixels changed so backends upload them again.
     void Touch() { ++version; }
+    // Makes the pixels of a texture made on first use now, if they are not made yet; safe from
+    // any thread.
+    void Prepare() const;
+    // Whether the pixels are ready without any more work.
+    bool Prepared() const { return ready.load(std::memory_order_acquire); }
+
+    // Stores a colour (straight alpha, clamped) as the four bytes of one pixel.
+    static void Store(uint8_t* pixel, Color c);
 
 private:
     std::string name;
     int width, height;
     uint32_t id;
     uint32_t version = 1;
-    std::vector<uint8_t> pixels;
+    // What a texture made on first use needs until it is made; the pixels are written only
+    // inside the once, and by the game thread after it.
+    mutable Maker maker;
+    mutable std::once_flag made;
+    mutable std::atomic<bool> ready{true};
+    mutable std::vector<uint8_t> pixels;
 };
 
 // A part of a texture drawn as one picture. `border` (left, bottom, right, top, in texture pixels)

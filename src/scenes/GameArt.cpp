@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/Warmup.h"
 #include "scenes/Painter.h"
 
 namespace {
@@ -122,9 +123,21 @@ Color BadgeColor(int difficulty) {
     return Color::Hex(prev->color);
 }
 
-std::shared_ptr<Sprite> MakeSprite(const Painter& painter, const std::string& name, float left = 0,
-                                   float bottom = 0, float right = 0, float top = 0) {
-    auto sprite = Sprite::Whole(painter.ToTexture(name), name);
+// A picture `width` x `height` painted by `paint` the first time it is needed: by the game thread
+// when it is drawn (or read) before the warm-up worker got to it, by the worker otherwise.
+std::shared_ptr<Sprite> MakeSprite(const std::string& name, int width, int height,
+                                   std::function<void(Painter&)> paint, float left = 0, float bottom = 0,
+                                   float right = 0, float top = 0) {
+    auto texture = std::make_shared<Texture>(name, width, height,
+                                             [width, height, paint = std::move(paint)](uint8_t* rgba) {
+                                                 Painter painter(width, height);
+                                                 paint(painter);
+                                                 painter.CopyTo(rgba);
+                                             });
+    Warmup::Add([weak = std::weak_ptr<Texture>(texture)] {
+        if (auto t = weak.lock()) t->Prepare();
+    });
+    auto sprite = Sprite::Whole(std::move(texture), name);
     sprite->border[0] = left;
     sprite->border[1] = bottom;
     sprite->border[2] = right;
@@ -154,143 +167,142 @@ std::shared_ptr<Sprite> DrawCell(int index) {
     const Color base = Color::Hex(CELL_COLORS[index]);
     const bool white = index == WHITE_INDEX;
     const float s = CELL_SIZE, b = CELL_BEVEL;
-    Painter p(CELL_SIZE, CELL_SIZE);
-    p.Fill(Shape::RoundRect(0, 0, s, s, 0), base);
-    // A bevel lit from the top left: four trapezoids meeting at the corners.
-    const Color lightTop = white ? Color(1, 1, 1) : Lighter(base, 0.5f);
-    const Color lightSide = white ? Color(0.96f, 0.97f, 1) : Lighter(base, 0.28f);
-    const Color darkSide = white ? Color(0.84f, 0.86f, 0.9f) : Darker(base, 0.18f);
-    const Color darkBottom = white ? Color(0.76f, 0.79f, 0.85f) : Darker(base, 0.36f);
-    p.Fill(Shape::Polygon({{0, 0}, {s, 0}, {s - b, b}, {b, b}}), lightTop);
-    p.Fill(Shape::Polygon({{0, 0}, {b, b}, {b, s - b}, {0, s}}), lightSide);
-    p.Fill(Shape::Polygon({{s, 0}, {s, s}, {s - b, s - b}, {s - b, b}}), darkSide);
-    p.Fill(Shape::Polygon({{0, s}, {b, s - b}, {s - b, s - b}, {s, s}}), darkBottom);
-    // The face: a gentle vertical gradient, then a soft sheen across its upper half.
-    const Color faceTop = white ? Color(1, 1, 1) : Lighter(base, 0.14f);
-    const Color faceBottom = white ? Color(0.93f, 0.94f, 0.97f) : Darker(base, 0.06f);
-    const Shape face = Shape::RoundRect(b, b, s - 2 * b, s - 2 * b, 2);
-    p.Fill(face, Paint::Linear({0, b}, faceTop, {0, s - b}, faceBottom));
-    if (!white) {
-        const Shape sheen = Shape::RoundRect(b + 2, b + 2, s - 2 * b - 4, 11, 4);
-        p.Fill(sheen, Paint::Linear({0, b + 2}, Color(1, 1, 1, 0.38f), {0, b + 13}, Color(1, 1, 1, 0.04f)));
-        // A small bright glint in the upper-left corner of the face.
-        p.Fill(Shape::Circle({b + 5.5f, b + 5.5f}, 2.2f), Color(1, 1, 1, 0.7f));
-    }
-    return MakeSprite(p, "cell_" + std::to_string(index));
+    return MakeSprite("cell_" + std::to_string(index), CELL_SIZE, CELL_SIZE, [=](Painter& p) {
+        p.Fill(Shape::RoundRect(0, 0, s, s, 0), base);
+        // A bevel lit from the top left: four trapezoids meeting at the corners.
+        const Color lightTop = white ? Color(1, 1, 1) : Lighter(base, 0.5f);
+        const Color lightSide = white ? Color(0.96f, 0.97f, 1) : Lighter(base, 0.28f);
+        const Color darkSide = white ? Color(0.84f, 0.86f, 0.9f) : Darker(base, 0.18f);
+        const Color darkBottom = white ? Color(0.76f, 0.79f, 0.85f) : Darker(base, 0.36f);
+        p.Fill(Shape::Polygon({{0, 0}, {s, 0}, {s - b, b}, {b, b}}), lightTop);
+        p.Fill(Shape::Polygon({{0, 0}, {b, b}, {b, s - b}, {0, s}}), lightSide);
+        p.Fill(Shape::Polygon({{s, 0}, {s, s}, {s - b, s - b}, {s - b, b}}), darkSide);
+        p.Fill(Shape::Polygon({{0, s}, {b, s - b}, {s - b, s - b}, {s, s}}), darkBottom);
+        // The face: a gentle vertical gradient, then a soft sheen across its upper half.
+        const Color faceTop = white ? Color(1, 1, 1) : Lighter(base, 0.14f);
+        const Color faceBottom = white ? Color(0.93f, 0.94f, 0.97f) : Darker(base, 0.06f);
+        const Shape face = Shape::RoundRect(b, b, s - 2 * b, s - 2 * b, 2);
+        p.Fill(face, Paint::Linear({0, b}, faceTop, {0, s - b}, faceBottom));
+        if (!white) {
+            const Shape sheen = Shape::RoundRect(b + 2, b + 2, s - 2 * b - 4, 11, 4);
+            p.Fill(sheen, Paint::Linear({0, b + 2}, Color(1, 1, 1, 0.38f), {0, b + 13}, Color(1, 1, 1, 0.04f)));
+            // A small bright glint in the upper-left corner of the face.
+            p.Fill(Shape::Circle({b + 5.5f, b + 5.5f}, 2.2f), Color(1, 1, 1, 0.7f));
+        }
+    });
 }
 
 std::shared_ptr<Sprite> DrawGhostCell() {
     const float s = CELL_SIZE;
-    Painter p(CELL_SIZE, CELL_SIZE);
-    // A light fill, a bold white frame and a thin dark line around it, so it reads on the dark
-    // well and over bright pieces alike. The board shows it faded (about a fifth), so the frame
-    // is drawn at full strength.
-    p.Fill(Shape::RoundRect(2, 2, s - 4, s - 4, 6), Color(1, 1, 1, 0.3f));
-    const Shape frame = Shape::RoundRect(3, 3, s - 6, s - 6, 6) - Shape::RoundRect(7, 7, s - 14, s - 14, 3);
-    const Shape edge =
-        Shape::RoundRect(1.5f, 1.5f, s - 3, s - 3, 7) - Shape::RoundRect(3, 3, s - 6, s - 6, 6);
-    p.Fill(edge, Color(0.03f, 0.05f, 0.12f, 0.7f));
-    p.Fill(frame, Color(1, 1, 1, 1));
-    return MakeSprite(p, "ghost_cell");
+    return MakeSprite("ghost_cell", CELL_SIZE, CELL_SIZE, [=](Painter& p) {
+        // A light fill, a bold white frame and a thin dark line around it, so it reads on the dark
+        // well and over bright pieces alike. The board shows it faded (about a fifth), so the frame
+        // is drawn at full strength.
+        p.Fill(Shape::RoundRect(2, 2, s - 4, s - 4, 6), Color(1, 1, 1, 0.3f));
+        const Shape frame = Shape::RoundRect(3, 3, s - 6, s - 6, 6) - Shape::RoundRect(7, 7, s - 14, s - 14, 3);
+        const Shape edge =
+            Shape::RoundRect(1.5f, 1.5f, s - 3, s - 3, 7) - Shape::RoundRect(3, 3, s - 6, s - 6, 6);
+        p.Fill(edge, Color(0.03f, 0.05f, 0.12f, 0.7f));
+        p.Fill(frame, Color(1, 1, 1, 1));
+    });
 }
 
 std::shared_ptr<Sprite> DrawBurst() {
     const float s = BURST_SIZE, c = s / 2;
-    Painter p(BURST_SIZE, BURST_SIZE);
-    p.Fill(Shape::Circle({c, c}, c), Paint::Radial({c, c}, c, Color(1, 1, 1, 0.55f), Color(1, 1, 1, 0)));
-    // Eight tapered rays, the diagonal ones shorter.
-    for (int k = 0; k < 8; ++k) {
-        const float a = float(k) * 45.f * DEG;
-        const float len = (k % 2 == 0) ? c - 2 : c * 0.66f;
-        const float w = (k % 2 == 0) ? 3.2f : 2.4f;
-        const Vector2 dir{std::cos(a), std::sin(a)}, side{-dir.y, dir.x};
-        const Vector2 centre{c, c};
-        p.Fill(Shape::Polygon({centre + side * w, centre + dir * len, centre - side * w}),
-               Paint::Radial(centre, len, Color(1, 1, 1, 0.95f), Color(1, 1, 1, 0.1f)));
-    }
-    p.Fill(Shape::Circle({c, c}, 9), Paint::Radial({c, c}, 9, Color(1, 1, 1, 1), Color(1, 1, 1, 0.6f)),
-           Blend::Over, 2);
-    return MakeSprite(p, "burst");
+    return MakeSprite("burst", BURST_SIZE, BURST_SIZE, [=](Painter& p) {
+        p.Fill(Shape::Circle({c, c}, c), Paint::Radial({c, c}, c, Color(1, 1, 1, 0.55f), Color(1, 1, 1, 0)));
+        // Eight tapered rays, the diagonal ones shorter.
+        for (int k = 0; k < 8; ++k) {
+            const float a = float(k) * 45.f * DEG;
+            const float len = (k % 2 == 0) ? c - 2 : c * 0.66f;
+            const float w = (k % 2 == 0) ? 3.2f : 2.4f;
+            const Vector2 dir{std::cos(a), std::sin(a)}, side{-dir.y, dir.x};
+            const Vector2 centre{c, c};
+            p.Fill(Shape::Polygon({centre + side * w, centre + dir * len, centre - side * w}),
+                   Paint::Radial(centre, len, Color(1, 1, 1, 0.95f), Color(1, 1, 1, 0.1f)));
+        }
+        p.Fill(Shape::Circle({c, c}, 9), Paint::Radial({c, c}, 9, Color(1, 1, 1, 1), Color(1, 1, 1, 0.6f)),
+               Blend::Over, 2);
+    });
 }
 
 // ---- frames ------------------------------------------------------------------------------
 
 std::shared_ptr<Sprite> DrawWellBackground() {
     const float w = WELL_WIDTH, h = WELL_HEIGHT, b = WELL_BORDER;
-    Painter p(WELL_WIDTH, WELL_HEIGHT);
-    const Color rim = Color::Hex(WELL_RIM);
-    p.Fill(Shape::RoundRect(0, 0, w, h, 10), Paint::Linear({0, 0}, Lighter(rim, 0.15f), {0, b}, rim));
-    p.Fill(Shape::RoundRect(3, 3, w - 6, h - 6, 8), Color::Hex(WELL_FACE));
-    // A slight shade along the inside of the frame; it stays within the unscaled border.
-    const Color shade(0, 0, 0, 0.22f), none(0, 0, 0, 0);
-    p.Fill(Shape::RoundRect(3, 3, w - 6, b, 8), Paint::Linear({0, 3}, shade, {0, b}, none));
-    p.Fill(Shape::RoundRect(3, 3, b, h - 6, 8), Paint::Linear({3, 0}, shade, {b, 0}, none), Blend::Atop);
-    p.Fill(Shape::RoundRect(w - 3 - b, 3, b, h - 6, 8), Paint::Linear({w - 3, 0}, shade, {w - b, 0}, none),
-           Blend::Atop);
-    for (int col = 1; col < WELL_COLUMNS; ++col) {
-        const float x = b + float(col * CELL_SIZE);
-        p.Fill(Shape::RoundRect(x - 1, 4, 2, h - 8, 0), Color(1, 1, 1, 0.05f), Blend::Atop);
-    }
-    return MakeSprite(p, "well", b, b, b, b);
+    return MakeSprite("well", WELL_WIDTH, WELL_HEIGHT, [=](Painter& p) {
+        const Color rim = Color::Hex(WELL_RIM);
+        p.Fill(Shape::RoundRect(0, 0, w, h, 10), Paint::Linear({0, 0}, Lighter(rim, 0.15f), {0, b}, rim));
+        p.Fill(Shape::RoundRect(3, 3, w - 6, h - 6, 8), Color::Hex(WELL_FACE));
+        // A slight shade along the inside of the frame; it stays within the unscaled border.
+        const Color shade(0, 0, 0, 0.22f), none(0, 0, 0, 0);
+        p.Fill(Shape::RoundRect(3, 3, w - 6, b, 8), Paint::Linear({0, 3}, shade, {0, b}, none));
+        p.Fill(Shape::RoundRect(3, 3, b, h - 6, 8), Paint::Linear({3, 0}, shade, {b, 0}, none), Blend::Atop);
+        p.Fill(Shape::RoundRect(w - 3 - b, 3, b, h - 6, 8), Paint::Linear({w - 3, 0}, shade, {w - b, 0}, none),
+               Blend::Atop);
+        for (int col = 1; col < WELL_COLUMNS; ++col) {
+            const float x = b + float(col * CELL_SIZE);
+            p.Fill(Shape::RoundRect(x - 1, 4, 2, h - 8, 0), Color(1, 1, 1, 0.05f), Blend::Atop);
+        }
+    }, b, b, b, b);
 }
 
 std::shared_ptr<Sprite> DrawPanel(int style) {
     const PanelStyle& st = PANEL_STYLES[style];
     const float s = PANEL_SIZE, b = PANEL_BORDER, r = PANEL_RADIUS;
-    Painter p(PANEL_SIZE, PANEL_SIZE);
-    const Color rim = Color::Hex(st.rim, st.alpha);
-    const Color face = Color::Hex(st.face, st.alpha);
-    p.Fill(Shape::RoundRect(0, 0, s, s, r), rim);
-    // The face shades from its top colour to its plain colour within the top slice and on to its
-    // bottom colour within the bottom slice, so stretching the middle keeps it even.
-    const Shape inner = Shape::RoundRect(2, 2, s - 4, s - 4, r - 2);
-    p.Fill(inner, face);
-    p.Fill(inner, Paint::Linear({0, 2}, Color::Hex(st.top, st.alpha), {0, b}, face), Blend::Atop);
-    p.Fill(inner & Shape::RoundRect(0, s - b, s, b, 0),
-           Paint::Linear({0, s - b}, face, {0, s - 2}, Color::Hex(st.bottom, st.alpha)), Blend::Atop);
-    return MakeSprite(p, "panel_" + std::to_string(style), b, b, b, b);
+    return MakeSprite("panel_" + std::to_string(style), PANEL_SIZE, PANEL_SIZE, [=](Painter& p) {
+        const Color rim = Color::Hex(st.rim, st.alpha);
+        const Color face = Color::Hex(st.face, st.alpha);
+        p.Fill(Shape::RoundRect(0, 0, s, s, r), rim);
+        // The face shades from its top colour to its plain colour within the top slice and on to its
+        // bottom colour within the bottom slice, so stretching the middle keeps it even.
+        const Shape inner = Shape::RoundRect(2, 2, s - 4, s - 4, r - 2);
+        p.Fill(inner, face);
+        p.Fill(inner, Paint::Linear({0, 2}, Color::Hex(st.top, st.alpha), {0, b}, face), Blend::Atop);
+        p.Fill(inner & Shape::RoundRect(0, s - b, s, b, 0),
+               Paint::Linear({0, s - b}, face, {0, s - 2}, Color::Hex(st.bottom, st.alpha)), Blend::Atop);
+    }, b, b, b, b);
 }
 
 std::shared_ptr<Sprite> DrawButtonFace(int style) {
     const ButtonStyle& st = BUTTON_STYLES[style];
     const float w = BUTTON_WIDTH, h = BUTTON_HEIGHT, r = BUTTON_RADIUS;
-    Painter p(BUTTON_WIDTH, BUTTON_HEIGHT);
-    const Color face = Color::Hex(st.face), top = Color::Hex(st.top), lip = Color::Hex(st.lip);
-    // The lip shows below the face, so the button looks raised and pressable.
-    p.Fill(Shape::RoundRect(0, BUTTON_LIP, w, h - BUTTON_LIP, r), lip);
-    const Shape faceShape = Shape::RoundRect(0, 0, w, h - BUTTON_LIP, r);
-    p.Fill(faceShape, face);
-    p.Fill(faceShape, Paint::Linear({0, 0}, top, {0, BUTTON_TOP}, face), Blend::Atop);
-    // A thin light line along the top edge.
-    p.Fill(faceShape - faceShape.Moved({0, 2}), Color(1, 1, 1, 0.35f), Blend::Atop);
-    return MakeSprite(p, "button_" + std::to_string(style), BUTTON_SIDE, BUTTON_BOTTOM, BUTTON_SIDE,
-                      BUTTON_TOP);
+    return MakeSprite("button_" + std::to_string(style), BUTTON_WIDTH, BUTTON_HEIGHT, [=](Painter& p) {
+        const Color face = Color::Hex(st.face), top = Color::Hex(st.top), lip = Color::Hex(st.lip);
+        // The lip shows below the face, so the button looks raised and pressable.
+        p.Fill(Shape::RoundRect(0, BUTTON_LIP, w, h - BUTTON_LIP, r), lip);
+        const Shape faceShape = Shape::RoundRect(0, 0, w, h - BUTTON_LIP, r);
+        p.Fill(faceShape, face);
+        p.Fill(faceShape, Paint::Linear({0, 0}, top, {0, BUTTON_TOP}, face), Blend::Atop);
+        // A thin light line along the top edge.
+        p.Fill(faceShape - faceShape.Moved({0, 2}), Color(1, 1, 1, 0.35f), Blend::Atop);
+    }, BUTTON_SIDE, BUTTON_BOTTOM, BUTTON_SIDE, BUTTON_TOP);
 }
 
 std::shared_ptr<Sprite> DrawBackgroundTile() {
     const float s = TILE_SIZE;
-    Painter p(TILE_SIZE, TILE_SIZE);
-    p.Fill(Shape::RoundRect(0, 0, s, s, 0), Color::Hex(TILE_BASE));
-    // Faint cell outlines and dots scattered over the tile; the ones crossing an edge come back
-    // on the other side.
-    struct Mark {
-        float x, y, size, alpha;
-    };
-    static constexpr Mark MARKS[] = {
-        {10, 14, 22, 0.06f},    {70, 6, 14, 0.05f},  {100, 52, 26, 0.055f}, {38, 70, 18, 0.05f},
-        {118, 108, 16, 0.045f}, {4, 100, 12, 0.05f}, {64, 112, 10, 0.04f},
-    };
-    for (const Mark& m : MARKS) {
-        const Shape ring = Shape::RoundRect(m.x, m.y, m.size, m.size, m.size * 0.22f) -
-                           Shape::RoundRect(m.x + 2, m.y + 2, m.size - 4, m.size - 4, m.size * 0.18f);
-        p.FillWrapped(ring, Color(0.7f, 0.8f, 1, m.alpha));
-    }
-    static constexpr Vector2 DOTS[] = {{50, 40},  {90, 30},  {24, 52}, {84, 88},
-                                       {112, 12}, {16, 122}, {56, 96}};
-    for (Vector2 d : DOTS) {
-        p.FillWrapped(Shape::Circle(d, 1.6f), Color(0.75f, 0.85f, 1, 0.08f));
-    }
-    return MakeSprite(p, "background_tile");
+    return MakeSprite("background_tile", TILE_SIZE, TILE_SIZE, [=](Painter& p) {
+        p.Fill(Shape::RoundRect(0, 0, s, s, 0), Color::Hex(TILE_BASE));
+        // Faint cell outlines and dots scattered over the tile; the ones crossing an edge come back
+        // on the other side.
+        struct Mark {
+            float x, y, size, alpha;
+        };
+        static constexpr Mark MARKS[] = {
+            {10, 14, 22, 0.06f},    {70, 6, 14, 0.05f},  {100, 52, 26, 0.055f}, {38, 70, 18, 0.05f},
+            {118, 108, 16, 0.045f}, {4, 100, 12, 0.05f}, {64, 112, 10, 0.04f},
+        };
+        for (const Mark& m : MARKS) {
+            const Shape ring = Shape::RoundRect(m.x, m.y, m.size, m.size, m.size * 0.22f) -
+                               Shape::RoundRect(m.x + 2, m.y + 2, m.size - 4, m.size - 4, m.size * 0.18f);
+            p.FillWrapped(ring, Color(0.7f, 0.8f, 1, m.alpha));
+        }
+        static constexpr Vector2 DOTS[] = {{50, 40},  {90, 30},  {24, 52}, {84, 88},
+                                           {112, 12}, {16, 122}, {56, 96}};
+        for (Vector2 d : DOTS) {
+            p.FillWrapped(Shape::Circle(d, 1.6f), Color(0.75f, 0.85f, 1, 0.08f));
+        }
+    });
 }
 
 // ---- icons ---------------------------------------------------------------------------------
@@ -507,16 +519,15 @@ const std::map<std::string, IconDraw>& IconTable() {
 }
 
 std::shared_ptr<Sprite> DrawIcon(const std::string& name) {
-    Painter p(ICON_SIZE, ICON_SIZE);
     const auto& table = IconTable();
     auto it = table.find(name);
     if (it != table.end()) {
-        it->second(p);
-        return MakeSprite(p, "icon_" + name);
+        return MakeSprite("icon_" + name, ICON_SIZE, ICON_SIZE, it->second);
     }
     // An unknown name still gets a visible, harmless picture: an empty rounded frame.
-    p.Fill(Shape::RoundRect(18, 18, 60, 60, 12) - Shape::RoundRect(27, 27, 42, 42, 6), WHITE);
-    return MakeSprite(p, "icon_unknown");
+    return MakeSprite("icon_unknown", ICON_SIZE, ICON_SIZE, [](Painter& p) {
+        p.Fill(Shape::RoundRect(18, 18, 60, 60, 12) - Shape::RoundRect(27, 27, 42, 42, 6), WHITE);
+    });
 }
 
 // ---- badges ------------------------------------------------------------------------------
@@ -524,28 +535,28 @@ std::shared_ptr<Sprite> DrawIcon(const std::string& name) {
 std::shared_ptr<Sprite> DrawBadge(int difficulty) {
     const float s = BADGE_SIZE, c = s / 2;
     const Color base = BadgeColor(difficulty);
-    Painter p(BADGE_SIZE, BADGE_SIZE);
-    p.Fill(Shape::Circle({c, c + 3}, 57), Color(0, 0, 0, 0.35f), Blend::Over, 5);
-    p.Fill(Shape::Circle({c, c}, 58),
-           Paint::Linear({0, 6}, Lighter(base, 0.2f), {0, s - 6}, Darker(base, 0.45f)));
-    const Shape disc = Shape::Circle({c, c}, 50);
-    p.Fill(disc, Paint::Linear({0, 14}, Lighter(base, 0.28f), {0, s - 14}, Darker(base, 0.12f)));
-    // A soft sheen over the upper part of the disc.
-    p.Fill(disc & Shape::Circle({c, c - 62}, 86),
-           Paint::Linear({0, 14}, Color(1, 1, 1, 0.3f), {0, c + 8}, Color(1, 1, 1, 0.04f)));
-    const std::string text = std::to_string(difficulty);
-    const float height = 52;
-    const float stroke = text.size() > 1 ? 10.5f : 11.5f;
-    const Shape number = Painter::Number(text, {c, c + 1}, height, stroke);
-    p.Fill(number.Moved({0, 3}), Color(0, 0, 0, 0.35f), Blend::Over, 2.5f);
-    p.Fill(number, WHITE);
-    return MakeSprite(p, "difficulty_" + text);
+    return MakeSprite("difficulty_" + std::to_string(difficulty), BADGE_SIZE, BADGE_SIZE, [=](Painter& p) {
+        p.Fill(Shape::Circle({c, c + 3}, 57), Color(0, 0, 0, 0.35f), Blend::Over, 5);
+        p.Fill(Shape::Circle({c, c}, 58),
+               Paint::Linear({0, 6}, Lighter(base, 0.2f), {0, s - 6}, Darker(base, 0.45f)));
+        const Shape disc = Shape::Circle({c, c}, 50);
+        p.Fill(disc, Paint::Linear({0, 14}, Lighter(base, 0.28f), {0, s - 14}, Darker(base, 0.12f)));
+        // A soft sheen over the upper part of the disc.
+        p.Fill(disc & Shape::Circle({c, c - 62}, 86),
+               Paint::Linear({0, 14}, Color(1, 1, 1, 0.3f), {0, c + 8}, Color(1, 1, 1, 0.04f)));
+        const std::string text = std::to_string(difficulty);
+        const float height = 52;
+        const float stroke = text.size() > 1 ? 10.5f : 11.5f;
+        const Shape number = Painter::Number(text, {c, c + 1}, height, stroke);
+        p.Fill(number.Moved({0, 3}), Color(0, 0, 0, 0.35f), Blend::Over, 2.5f);
+        p.Fill(number, WHITE);
+    });
 }
 
 std::shared_ptr<Sprite> DrawWhite() {
-    Painter p(WHITE_SIZE, WHITE_SIZE);
-    p.Fill(Shape::RoundRect(0, 0, WHITE_SIZE, WHITE_SIZE, 0), WHITE);
-    return MakeSprite(p, "white");
+    return MakeSprite("white", WHITE_SIZE, WHITE_SIZE, [=](Painter& p) {
+        p.Fill(Shape::RoundRect(0, 0, WHITE_SIZE, WHITE_SIZE, 0), WHITE);
+    });
 }
 
 }  // namespace

@@ -291,13 +291,17 @@ Color Painter::PixelAt(int x, int y) const {
     return {p.r / p.a, p.g / p.a, p.b / p.a, p.a};
 }
 
-std::shared_ptr<Texture> Painter::ToTexture(const std::string& name) const {
-    auto texture = std::make_shared<Texture>(name, width, height);
+void Painter::CopyTo(uint8_t* rgba) const {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            texture->SetPixel(x, y, PixelAt(x, y));
+            Texture::Store(rgba + (size_t(y) * size_t(width) + size_t(x)) * 4, PixelAt(x, y));
         }
     }
+}
+
+std::shared_ptr<Texture> Painter::ToTexture(const std::string& name) const {
+    auto texture = std::make_shared<Texture>(name, width, height);
+    CopyTo(texture->Pixels().data());
     return texture;
 }
 

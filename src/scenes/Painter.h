@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,6 +102,8 @@ public:
     Color PixelAt(int x, int y) const;
     // Copies the canvas into a new texture.
     std::shared_ptr<Texture> ToTexture(const std::string& name) const;
+    // Writes the canvas as RGBA8 (straight alpha) into `rgba`, Width() x Height() x 4 bytes.
+    void CopyTo(uint8_t* rgba) const;
 
     // The shape of a number written in stroked digits (fonts live in the platform layer only):
     // `text` (digits only; other characters are skipped) centred on `centre`, each digit

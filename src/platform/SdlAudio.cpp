@@ -1,11 +1,9 @@
 #include "platform/SdlAudio.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <string>
 
 #include "engine/AudioClip.h"
 #include "engine/AudioMixer.h"
@@ -32,26 +30,37 @@ bool SdlAudio::Open() {
         return false;
     }
     subsystemStarted = true;
-    // No format changes allowed: SDL converts to whatever the hardware wants, so the hook always
-    // sees signed 16-bit stereo at the clips' rate.
-    if (Mix_OpenAudioDevice(FREQUENCY, AUDIO_S16SYS, CHANNELS, CHUNK_SAMPLES, nullptr, 0) != 0) {
-        SaySilent(Mix_GetError());
+    // The mixer's buffer is ready before the device's thread can first ask for samples.
+    mono.assign(size_t(CHUNK_SAMPLES) * 4, 0.f);
+    // No format changes allowed: SDL converts to whatever the hardware wants, so the callback
+    // always sees signed 16-bit stereo at the clips' rate. (SDL's own audio is all the game
+    // needs: it mixes its voices itself and reads no sound files.)
+    SDL_AudioSpec want{};
+    want.freq = FREQUENCY;
+    want.format = AUDIO_S16SYS;
+    want.channels = CHANNELS;
+    want.samples = CHUNK_SAMPLES;
+    want.callback = &SdlAudio::Feed;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        SaySilent(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystemStarted = false;
         return false;
     }
-    Mix_AllocateChannels(0);
-    mono.assign(size_t(CHUNK_SAMPLES) * 4, 0.f);
     open = true;
     AudioMixer::SetDeviceOpen(true);
-    Mix_HookMusic(&SdlAudio::Feed, this);
+    SDL_PauseAudioDevice(device, 0);
     return true;
 }
 
 void SdlAudio::Close() {
     if (open) {
-        Mix_HookMusic(nullptr, nullptr);
-        Mix_CloseAudio();
+        // Closing waits for the callback to return, so nothing feeds from this object afterwards.
+        SDL_CloseAudioDevice(device);
+        device = 0;
         open = false;
         AudioMixer::SetDeviceOpen(false);
     }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <vector>
 
-// The sound device, opened through SDL2_mixer: the device's thread pulls the engine mixer's
-// samples through a hook. When no device opens the game plays silent and says so once.
+// The sound device, opened through SDL's own audio: the device's thread pulls the engine mixer's
+// samples through a callback. When no device opens the game plays silent and says so once.
 class SdlAudio {
 public:
     // The device runs at the clips' rate; the mixer's mono samples go to every channel.
@@ -27,5 +29,6 @@ private:
 
     bool open = false;
     bool subsystemStarted = false;
+    SDL_AudioDeviceID device = 0;
     std::vector<float> mono;
 };

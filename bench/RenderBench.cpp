@@ -1,6 +1,7 @@
 // The cost of drawing: one frame of game logic plus the software rendering of the game scene at
-// 540x960, with 200 cells on the board and a piece dropping; the drawing alone; and a bot-played
-// classic game drawn every frame (frames per second with rendering).
+// 540x960, with 200 cells on the board and a piece dropping (at the drop speed, and a row every
+// frame); the drawing alone; the whole screen drawn anew (the first frame, a resize, an expose);
+// and a bot-played classic game drawn every frame (frames per second with rendering).
 #include "BenchBoard.h"
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,8 @@
 #include "engine/Time.h"
 #include "game/Brick.h"
 #include "game/MainController.h"
+#include "platform/DrawListPlayer.h"
+#include "platform/FontLibrary.h"
 #include "platform/HeadlessBackend.h"
 
 namespace {
@@ -54,6 +57,17 @@ struct Dropper {
     }
 };
 
+// The piece in sight, over the crowded board's upper rows, a row lower every frame (as a held
+// key or a fast level moves it), so that every frame has a change to draw. Only its place
+// changes, no frame of logic runs: the stack it passes over would end the game.
+struct InSight {
+    Brick* piece = nullptr;
+    void DropARow() {
+        piece->brickPos = {4, piece->brickPos.y <= 8 ? 19.f : piece->brickPos.y - 1};
+        piece->UpdateBrickPos();
+    }
+};
+
 // A frame of a game that has ended draws a still result card: make sure the piece was in play.
 void CheckStillPlaying(benchmark::State& state) {
     if (MainController::instance->gameState != MainController::GAMESTATE::PLAYING) state.SkipWithError("the game ended");
@@ -82,6 +96,49 @@ void BM_FrameLogicAndDrawing(benchmark::State& state) {
     BotGame::Finish();
 }
 BENCHMARK(BM_FrameLogicAndDrawing)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_DrawingARowEveryFrame(benchmark::State& state) {
+    HeadlessBackend backend;
+    Dropper d = CrowdedGame(backend);
+    InSight moving{d.piece};
+    for (auto _ : state) {
+        moving.DropARow();
+        backend.Draw();
+    }
+    CheckStillPlaying(state);
+    BotGame::Finish();
+}
+BENCHMARK(BM_DrawingARowEveryFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The whole screen drawn anew each time, as after a resize or an expose.
+void BM_DrawingWholeScreen(benchmark::State& state) {
+    HeadlessBackend backend;
+    Dropper d = CrowdedGame(backend);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    FontLibrary fonts;
+    std::string problem;
+    if (!fonts.Open(problem)) std::fprintf(stderr, "RenderBench: %s\n", problem.c_str());
+    {
+        DrawListPlayer player(renderer, &fonts);
+        DrawList list;
+        for (auto _ : state) {
+            state.PauseTiming();
+            backend.Step();
+            d.KeepDropping(state);
+            state.ResumeTiming();
+            SceneRenderer::Build(list);
+            player.RedrawAll();
+            player.Play(list);
+            SDL_RenderFlush(renderer);
+        }
+    }
+    CheckStillPlaying(state);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    BotGame::Finish();
+}
+BENCHMARK(BM_DrawingWholeScreen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_DrawingOnly(benchmark::State& state) {
     HeadlessBackend backend;

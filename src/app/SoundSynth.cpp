@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Warmup.h"
+
 namespace {
 
 constexpr int SR = AudioClip::SAMPLE_RATE;
@@ -1140,8 +1142,22 @@ void MusicTrack::RenderRun(float* out, int n, int64_t p) const {
 
 }  // namespace
 
+namespace {
+
+// A clip synthesized on first use, queued for the warm-up worker so that it is usually ready
+// long before it first plays.
+std::shared_ptr<AudioClip> MadeOnFirstUse(const char* name, AudioClip::Maker maker) {
+    auto clip = AudioClip::FromMaker(name, std::move(maker));
+    Warmup::Add([weak = std::weak_ptr<AudioClip>(clip)] {
+        if (auto c = weak.lock()) c->Prepare();
+    });
+    return clip;
+}
+
+}  // namespace
+
 std::shared_ptr<AudioClip> SoundSynth::MakeButtonClick() {
-    return AudioClip::FromMaker("Click", BuildClick);
+    return MadeOnFirstUse("Click", BuildClick);
 }
 
 std::shared_ptr<AudioClip> SoundSynth::MakeEffect(int index) {
@@ -1149,9 +1165,8 @@ std::shared_ptr<AudioClip> SoundSynth::MakeEffect(int index) {
         std::fprintf(stderr, "SoundSynth: there is no effect %d; using a silent clip\n", index);
         return AudioClip::FromSamples("Silence", std::vector<float>(SR / 100, 0.0f));
     }
-    // Synthesized when first needed: a few milliseconds each, too many to spend before the first
-    // frame (the warm-up worker usually has them ready long before the first one plays).
-    return AudioClip::FromMaker(EFFECT_NAMES[index], [index]() -> std::vector<float> {
+    // A few milliseconds of synthesis each, too many to spend before the first frame.
+    return MadeOnFirstUse(EFFECT_NAMES[index], [index]() -> std::vector<float> {
         switch (index) {
             case 0: return BuildMove();
             case 1: return BuildRotate();

@@ -5,7 +5,9 @@
 #include "engine/AudioClip.h"
 
 // Builds every sound of the game from our own synthesis code: the button click, the game effects
-// and the main music track. Nothing is read from sound files. Every clip is deterministic.
+// and the main music track. Nothing is read from sound files. Every clip is deterministic. The
+// click and the effects are synthesized on first use (or ahead of it by the warm-up worker), the
+// music as it plays.
 class SoundSynth {
 public:
     // The number of game effects, indexed in the order of Sound::Others.

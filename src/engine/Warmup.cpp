@@ -69,6 +69,7 @@ void Warmup::Add(std::function<void()> job) {
     Queue& q = TheQueue();
     {
         std::lock_guard lock(q.mutex);
+        if (q.jobs.size() >= Warmup::MAX_WAITING) q.jobs.pop_front();
         q.jobs.push_back(std::move(job));
     }
     q.changed.notify_all();

@@ -12,6 +12,11 @@
 // Start() (tests, the headless runner) nothing runs in the background.
 class Warmup {
 public:
+    // Jobs are only ahead-of-need work: past this many waiting (a run that never starts the
+    // worker, such as the headless runner), the oldest give way, and what they would have made is
+    // made on first use as always.
+    static constexpr size_t MAX_WAITING = 1024;
+
     // Queues a job for the worker.
     static void Add(std::function<void()> job);
     // Starts the worker (once; later calls do nothing). Returns false when no thread could be

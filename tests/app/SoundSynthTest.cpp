@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "engine/Warmup.h"
+
 namespace {
 
 std::vector<float> RenderAll(const AudioClip& clip, int64_t from, int count) {
@@ -73,4 +75,25 @@ TEST(SoundSynthTest, MusicLastsHalfAMinuteAtLeastIsDeterministicAndLoopsWithoutA
     for (size_t i = 1; i < middle.size(); ++i) largestStep = std::max(largestStep, std::fabs(middle[i] - middle[i - 1]));
     const float seam = std::fabs(RenderAll(*music, 0, 1)[0] - RenderAll(*music, len - 1, 1)[0]);
     EXPECT_LE(seam, largestStep + 0.02f);
+}
+
+// Effects are synthesized only when first needed, ahead of it by the warm-up worker, and sound the
+// same whichever thread made them.
+TEST(SoundSynthTest, EffectsAreMadeOnFirstUseOrByTheWorkerAlike) {
+    Warmup::Stop();
+    std::vector<std::vector<float>> onGameThread;
+    for (int i = 0; i < SoundSynth::EFFECT_COUNT; ++i) {
+        auto clip = SoundSynth::MakeEffect(i);
+        EXPECT_FALSE(clip->Prepared()) << i;
+        onGameThread.push_back(clip->Samples());
+    }
+    std::vector<std::shared_ptr<AudioClip>> byWorker;
+    for (int i = 0; i < SoundSynth::EFFECT_COUNT; ++i) byWorker.push_back(SoundSynth::MakeEffect(i));
+    ASSERT_TRUE(Warmup::Start());
+    Warmup::WaitIdle();
+    for (int i = 0; i < SoundSynth::EFFECT_COUNT; ++i) {
+        EXPECT_TRUE(byWorker[size_t(i)]->Prepared()) << i;
+        EXPECT_EQ(byWorker[size_t(i)]->Samples(), onGameThread[size_t(i)]) << i;
+    }
+    Warmup::Stop();
 }

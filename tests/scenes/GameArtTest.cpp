@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Warmup.h"
 #include "scenes/GameArt.h"
 
 namespace {
@@ -203,6 +204,24 @@ TEST_F(GameArtTest, WhiteIsPlainOpaqueWhite) {
     const Texture& t = *GameArt::White()->texture;
     for (int y = 0; y < t.Height(); ++y)
         for (int x = 0; x < t.Width(); ++x) EXPECT_EQ(t.GetPixel(x, y), Color::White());
+}
+
+// Nothing is painted before it is needed; the warm-up worker paints what the game has asked for
+// but not drawn yet, and a picture comes out the same whichever thread painted it.
+TEST_F(GameArtTest, PicturesArePaintedOnFirstUseOrByTheWorkerAlike) {
+    Warmup::Stop();
+    auto onGameThread = GameArt::DifficultyBadge(12);
+    EXPECT_FALSE(onGameThread->texture->Prepared());
+    const std::vector<uint8_t> painted = onGameThread->texture->Pixels();
+
+    GameArt::Clear();
+    auto onWorker = GameArt::DifficultyBadge(12);
+    ASSERT_NE(onWorker, onGameThread);
+    ASSERT_TRUE(Warmup::Start());
+    Warmup::WaitIdle();
+    EXPECT_TRUE(onWorker->texture->Prepared());
+    EXPECT_EQ(onWorker->texture->Pixels(), painted);
+    Warmup::Stop();
 }
 
 }  // namespace

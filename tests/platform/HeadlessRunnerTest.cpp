@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/AudioClip.h"
+#include "engine/AudioMixer.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -299,6 +300,27 @@ TEST_F(HeadlessRunnerTest, FingersWorkLikeATouchOnTheNamedObject) {
     EXPECT_EQ(r.lines[1]["sounds"], Json::array({"beep"}));
     EXPECT_EQ(r.lines[2]["sounds"], Json::array());
     EXPECT_EQ(r.lines[4]["sounds"], Json::array({"beep"}));
+}
+
+// A long run without snapshots does not keep every sound for its last line: that names the latest
+// and says how many came before them.
+TEST_F(HeadlessRunnerTest, ALongRunWithoutSnapshotsNamesTheLatestSoundsAndCountsTheRest) {
+    const int taps = int(AudioMixer::MAX_PLAYED_LOG) + 76;
+    std::string events;
+    for (int frame = 1; frame <= taps; ++frame)
+        events += (frame > 1 ? ", " : "") + std::string(R"({"frame": )") + std::to_string(frame) + R"(, "tap": "goBtn"})";
+    RunResult r = Run(R"({"events": [)" + events + "]}");
+    ASSERT_EQ(r.code, 0) << r.errors;
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0]["clicks"], taps);
+    EXPECT_EQ(r.lines[0]["sounds"], Json(std::vector<std::string>(AudioMixer::MAX_PLAYED_LOG, "beep")));
+    EXPECT_EQ(r.lines[0]["soundsLeftOut"], 76);
+
+    // A run with fewer sounds names them all, and has nothing to count.
+    r = Run(R"({"frames": 3, "events": [{"frame": 2, "tap": "goBtn"}]})");
+    ASSERT_EQ(r.code, 0) << r.errors;
+    EXPECT_EQ(r.lines.back()["sounds"], Json::array({"beep"}));
+    EXPECT_FALSE(r.lines.back().contains("soundsLeftOut"));
 }
 
 TEST_F(HeadlessRunnerTest, SnapshotsComeAfterTheirFrameAndEventsBeforeIt) {

@@ -16,8 +16,10 @@ constexpr const char* BOLD_FILE = "DejaVuSans-Bold.ttf";
 // Pixel sizes outside this range are drawn at its nearest end.
 constexpr int MIN_PIXEL_SIZE = 1;
 constexpr int MAX_PIXEL_SIZE = 400;
+#if !SDL_TTF_VERSION_ATLEAST(2, 0, 18)
 // Past this many open faces the cache starts over (texts already drawn keep their pictures).
 constexpr size_t MAX_FACES = 48;
+#endif
 
 FontLibrary* measureOwner = nullptr;
 
@@ -45,6 +47,8 @@ FontLibrary::~FontLibrary() {
     }
     for (auto& [key, face] : faces) TTF_CloseFont(face);
     faces.clear();
+    for (Shared& face : shared)
+        if (face.font) TTF_CloseFont(face.font);
     if (ttfStarted) TTF_Quit();
 }
 
@@ -100,7 +104,13 @@ bool FontLibrary::Open(std::string& problem) {
         regularPath.clear();
         return false;
     }
+#if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
+    // The probe is the regular face from now on.
+    TTF_SetFontHinting(probe, TTF_HINTING_LIGHT);
+    shared[0] = {probe, 16, 0};
+#else
     TTF_CloseFont(probe);
+#endif
     boldPath = regularPath;
     for (const auto& c : Candidates(true))
         if (Readable(c)) {
@@ -115,13 +125,34 @@ TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
     if (!open) return nullptr;
     pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
     outline = std::clamp(outline, 0, pixelSize);
+    const std::string& path = bold ? boldPath : regularPath;
+#if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
+    Shared& face = shared[bold ? 1 : 0];
+    if (!face.font) {
+        face.font = TTF_OpenFont(path.c_str(), pixelSize);
+        if (!face.font) return nullptr;
+        // Without a bold file the regular face is emboldened.
+        if (bold && boldPath == regularPath) TTF_SetFontStyle(face.font, TTF_STYLE_BOLD);
+        TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+        face.pixelSize = pixelSize;
+    }
+    // Each change drops the face's glyph cache, so it is made only when the setting differs.
+    if (face.pixelSize != pixelSize) {
+        if (TTF_SetFontSize(face.font, pixelSize) != 0) return nullptr;
+        face.pixelSize = pixelSize;
+    }
+    if (face.outline != outline) {
+        TTF_SetFontOutline(face.font, outline);
+        face.outline = outline;
+    }
+    return face.font;
+#else
     auto key = std::make_tuple(pixelSize, bold, outline);
     if (auto it = faces.find(key); it != faces.end()) return it->second;
     if (faces.size() >= MAX_FACES) {
-        for (auto& [k, face] : faces) TTF_CloseFont(face);
+        for (auto& [k, old] : faces) TTF_CloseFont(old);
         faces.clear();
     }
-    const std::string& path = bold ? boldPath : regularPath;
     TTF_Font* face = TTF_OpenFont(path.c_str(), pixelSize);
     if (!face) return nullptr;
     // Without a bold file the regular face is emboldened.
@@ -130,6 +161,7 @@ TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
     TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
     faces[key] = face;
     return face;
+#endif
 }
 
 float FontLibrary::Measure(const std::string& text, int pixelSize, bool bold) {

@@ -7,9 +7,13 @@
 #include <tuple>
 #include <vector>
 
-// The game's typeface, DejaVu Sans regular and bold, opened through SDL2_ttf at every pixel size
-// the interface asks for. Found in the standard font folders, or where BRICKWELL_FONT points
-// (the regular face; its bold sibling is looked for beside it).
+// The game's typeface, DejaVu Sans regular and bold, opened through SDL2_ttf and set to whatever
+// pixel size and outline the interface asks for. Found in the standard font folders, or where
+// BRICKWELL_FONT points (the regular face; its bold sibling is looked for beside it).
+//
+// Each face is opened once and resized on demand: a face opened per size would load the font's
+// tables and its shaping data again for every size (about 150 KiB each, two dozen sizes on the
+// home screen alone). Rendered texts are cached by the player, so sizes change rarely.
 class FontLibrary {
 public:
     FontLibrary() = default;
@@ -25,6 +29,7 @@ public:
     const std::string& BoldPath() const { return boldPath; }
 
     // The face at a pixel size, with an outline of `outline` pixels (0 for none); null when closed.
+    // It is the same face for every size, so it is set for this use only until the next call.
     TTF_Font* Face(int pixelSize, bool bold, int outline = 0);
     // Width in pixels of the widest line of `text` at a pixel size.
     float Measure(const std::string& text, int pixelSize, bool bold);
@@ -39,5 +44,13 @@ private:
     bool ttfStarted = false;
     bool measureInstalled = false;
     std::string regularPath, boldPath;
+    // One face for each of regular and bold, with the size and outline it is set to now.
+    struct Shared {
+        TTF_Font* font = nullptr;
+        int pixelSize = 0;
+        int outline = 0;
+    };
+    Shared shared[2];
+    // Without resizing (SDL2_ttf before 2.0.18), a face per size, outline and weight.
     std::map<std::tuple<int, bool, int>, TTF_Font*> faces;
 };

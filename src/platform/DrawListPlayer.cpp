@@ -15,9 +15,13 @@ constexpr size_t MAX_SCALED = 768;
 // Parts drawn larger than this many pixels are scaled on every draw instead of kept.
 constexpr int MAX_SCALED_PIXELS = 1024 * 1024;
 constexpr size_t MAX_TEXTS = 384;
-// Past this many commands come, gone or changed between two frames (a scene switch, a board
-// moving as a whole), aligning the lists costs more than it saves: the frame is drawn whole.
+// Past this many commands come, gone or changed between two frames (a scene switch, the stack
+// falling after a cleared row), aligning the lists costs more than it saves: everything between
+// the parts alike at both ends of the lists is drawn again.
 constexpr int MAX_EDITS = 200;
+// Opaque pictures are kept in the window's own channel order, so copying one is a copy of rows;
+// pictures with see-through pixels keep the order they are painted in, blended as they always were.
+constexpr Uint32 OPAQUE_FORMAT = SDL_PIXELFORMAT_ARGB8888;
 // Damage over this share of the target is drawn as a whole frame: the same work, in one pass.
 constexpr double MAX_DAMAGE_SHARE = 0.75;
 
@@ -70,10 +74,11 @@ bool Opaque(const uint8_t* pixels, int width, int height, int pitch) {
 }
 
 // Aligns two sequences with Myers' greedy algorithm: marks in `keptA` and `keptB` the items of a
-// longest common subsequence, or returns false when more than `maxEdits` items of the two would
-// be left out of it. `same(i, j)` compares item i of the first with item j of the second.
+// longest common subsequence. When that would leave out more than `maxEdits` items of the two,
+// only the runs alike at both ends are kept. `same(i, j)` compares item i of the first with item
+// j of the second.
 template <class Same>
-bool Align(int n, int m, const Same& same, int maxEdits, std::vector<int>& trace, std::vector<uint8_t>& keptA,
+void Align(int n, int m, const Same& same, int maxEdits, std::vector<int>& trace, std::vector<uint8_t>& keptA,
            std::vector<uint8_t>& keptB) {
     keptA.assign(size_t(n), 0);
     keptB.assign(size_t(m), 0);
@@ -90,7 +95,7 @@ bool Align(int n, int m, const Same& same, int maxEdits, std::vector<int>& trace
         keptA[size_t(hiA)] = keptB[size_t(hiB)] = 1;
     }
     const int N = hiA - lo, M = hiB - lo;
-    if (N == 0 || M == 0) return N + M <= maxEdits;
+    if (N == 0 || M == 0) return;
     const int limit = std::min(maxEdits, N + M);
     const size_t width = size_t(2 * limit + 3);
     const int offset = limit + 1;
@@ -125,10 +130,9 @@ bool Align(int n, int m, const Same& same, int maxEdits, std::vector<int>& trace
                 cx = px;
                 cy = py;
             }
-            return true;
+            return;
         }
     }
-    return false;
 }
 
 }  // namespace
@@ -317,8 +321,7 @@ bool DrawListPlayer::FindDamage(const DrawList& list) {
         return a.bounds == b.bounds && a.clip == b.clip &&
                shown.commands[size_t(a.command)] == list.commands[size_t(b.command)];
     };
-    if (!Align(int(shownSteps.size()), int(steps.size()), same, MAX_EDITS, trace, keptShown, keptNext))
-        return false;
+    Align(int(shownSteps.size()), int(steps.size()), same, MAX_EDITS, trace, keptShown, keptNext);
     damage.Reset(full.w, full.h);
     for (size_t i = 0; i < shownSteps.size(); ++i)
         if (!keptShown[i]) damage.Add(shownSteps[i].bounds);
@@ -371,19 +374,30 @@ DrawListPlayer::Picture* DrawListPlayer::PictureFor(const Texture& texture) {
     Picture& p = pictures[texture.Id()];
     p.lastUsed = playCount;
     if (p.texture && p.version == texture.Version()) return &p;
-    if (texture.Width() <= 0 || texture.Height() <= 0 ||
-        texture.Pixels().size() < size_t(texture.Width()) * size_t(texture.Height()) * 4)
-        return nullptr;
+    const int w = texture.Width(), h = texture.Height();
+    if (w <= 0 || h <= 0 || texture.Pixels().size() < size_t(w) * size_t(h) * 4) return nullptr;
+    bool opaque = Opaque(texture.Pixels().data(), w, h, w * 4);
+    if (p.texture && opaque != p.opaque) {
+        SDL_DestroyTexture(p.texture);
+        p.texture = nullptr;
+    }
     if (!p.texture) {
-        p.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                      texture.Width(), texture.Height());
+        p.texture = SDL_CreateTexture(renderer, opaque ? OPAQUE_FORMAT : Uint32(SDL_PIXELFORMAT_RGBA32),
+                                      SDL_TEXTUREACCESS_STATIC, w, h);
         if (!p.texture) return nullptr;
         SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
     }
-    SDL_UpdateTexture(p.texture, nullptr, texture.Pixels().data(), texture.Width() * 4);
+    if (opaque) {
+        std::vector<uint8_t> converted(size_t(w) * size_t(h) * 4);
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, texture.Pixels().data(), w * 4, OPAQUE_FORMAT,
+                          converted.data(), w * 4);
+        SDL_UpdateTexture(p.texture, nullptr, converted.data(), w * 4);
+    } else {
+        SDL_UpdateTexture(p.texture, nullptr, texture.Pixels().data(), w * 4);
+    }
     p.version = texture.Version();
-    p.opaque = Opaque(texture.Pixels().data(), texture.Width(), texture.Height(), texture.Width() * 4);
+    p.opaque = opaque;
     ++uploads;
     return &p;
 }
@@ -402,10 +416,12 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
     if (whole && part) {
         SDL_Rect from = source;
         if (SDL_SoftStretchLinear(whole, &from, part, nullptr) == 0) {
-            entry.texture = SDL_CreateTextureFromSurface(renderer, part);
+            entry.opaque = Opaque(static_cast<const uint8_t*>(part->pixels), part->w, part->h, part->pitch);
+            SDL_Surface* kept = entry.opaque ? SDL_ConvertSurfaceFormat(part, OPAQUE_FORMAT, 0) : nullptr;
+            entry.texture = SDL_CreateTextureFromSurface(renderer, kept ? kept : part);
+            SDL_FreeSurface(kept);
             if (entry.texture) {
                 SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-                entry.opaque = Opaque(static_cast<const uint8_t*>(part->pixels), part->w, part->h, part->pitch);
                 ++uploads;
             }
         }

@@ -238,6 +238,8 @@ TEST_F(IncrementalDrawingTest, EveryKindOfChangeLeavesWhatAWholeDrawWould) {
         Rect clip{4, 4, 50, 50};
         std::string text = "12";
         int fontSize = 14;
+        int crowd = 0;  // more small layers than two frames are aligned for
+        float crowdShift = 0;
     };
     auto build = [&](const Scene& s) {
         list.Clear();
@@ -246,6 +248,8 @@ TEST_F(IncrementalDrawingTest, EveryKindOfChangeLeavesWhatAWholeDrawWould) {
         list.SpritePart(s.swapped ? red : blue, {0, 0, 8, 8}, {20, 20, 30, 30}, Color::White());
         list.SpritePart(s.swapped ? blue : red, {0, 0, 8, 8}, s.moving, s.tint);
         if (s.extra) list.Fill({30.4f, 5.6f, 7.3f, 40.2f}, Color(0, 1, 0, 0.5f));
+        for (int i = 0; i < s.crowd; ++i)
+            list.Fill({float(i % 16) * 2 + s.crowdShift, float(i / 16) + 8, 1.5f, 1}, Color(1, 1, 1, 0.2f));
         if (s.clipped) list.PopClip();
         list.AddText(s.text, {0, 40, 64, 24}, s.fontSize, 4, true, false, Color(1, 1, 0), Color(0, 0, 0));
         list.Fill({0, 62, 64, 2}, Color(1, 1, 1, 0.5f));
@@ -266,6 +270,9 @@ TEST_F(IncrementalDrawingTest, EveryKindOfChangeLeavesWhatAWholeDrawWould) {
         {"a text changes", [](Scene& s) { s.text = "3"; }},
         {"a text grows", [](Scene& s) { s.fontSize = 20; }},
         {"the layer goes again", [](Scene& s) { s.extra = false; }},
+        {"a crowd comes", [](Scene& s) { s.crowd = 300; }},
+        {"the crowd moves as one", [](Scene& s) { s.crowdShift = 3; }},
+        {"the crowd goes", [](Scene& s) { s.crowd = 0; }},
     };
     Scene scene;
     build(scene);

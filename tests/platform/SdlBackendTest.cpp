@@ -90,10 +90,16 @@ TEST_F(SdlBackendTest, AStillScreenIsPresentedOnceAndEveryChangeIsPresented) {
     backend.RunFrames(6);
     EXPECT_EQ(backend.FramesDrawn(), 2);
 
-    // Uncovering the window needs a new picture even though nothing changed.
+    // Uncovering the window needs a new picture even though nothing changed, and so does a
+    // renderer that lost its textures.
     Push(Window(SDL_WINDOWEVENT_EXPOSED));
     backend.RunFrames(6);
     EXPECT_EQ(backend.FramesDrawn(), 3);
+    SDL_Event reset{};
+    reset.type = SDL_RENDER_TARGETS_RESET;
+    Push(reset);
+    backend.RunFrames(6);
+    EXPECT_EQ(backend.FramesDrawn(), 4);
 }
 
 // The colour the window shows at a point (its own surface, as the screen gets it).

@@ -12,8 +12,13 @@ namespace {
 // Past these counts, entries not used by the latest frame are dropped, oldest first.
 constexpr size_t MAX_PICTURES = 256;
 constexpr size_t MAX_SCALED = 768;
-// Parts drawn larger than this many pixels are scaled on every draw instead of kept.
-constexpr int MAX_SCALED_PIXELS = 1024 * 1024;
+// Parts drawn larger than the target (and than this many pixels) are scaled on every draw
+// instead of kept.
+constexpr int64_t MIN_SCALED_LIMIT = 1024 * 1024;
+// Scaled parts not drawn by the latest frame are dropped, oldest first, past this many bytes (or
+// twice the target's own, on a larger screen): a panel that grows over a few frames leaves one
+// part per size behind.
+constexpr int64_t MAX_SCALED_BYTES = 16 * 1024 * 1024;
 constexpr size_t MAX_TEXTS = 384;
 // Past this many commands come, gone or changed between two frames (a scene switch, the stack
 // falling after a cleared row), aligning the lists costs more than it saves: everything between
@@ -149,6 +154,7 @@ void DrawListPlayer::Forget() {
     pictures.clear();
     for (auto& [key, p] : scaled) SDL_DestroyTexture(p.texture);
     scaled.clear();
+    scaledBytes = 0;
     for (auto& [key, t] : texts) {
         if (t.fill) SDL_DestroyTexture(t.fill);
         if (t.outline) SDL_DestroyTexture(t.outline);
@@ -263,7 +269,7 @@ bool DrawListPlayer::PlaceSprite(const DrawCommand& c, Step& step) {
     // The software renderer scales and blends in one slow step; a part scaled once to the size
     // it is drawn at and then only blended costs a fraction of that on every later frame.
     bool sameSize = src.w == dst.w && src.h == dst.h;
-    if (!sameSize && int64_t(dst.w) * dst.h <= MAX_SCALED_PIXELS) {
+    if (!sameSize && int64_t(dst.w) * dst.h <= std::max(MIN_SCALED_LIMIT, int64_t(full.w) * full.h)) {
         if (Scaled* part = ScaledFor(texture, src, dst.w, dst.h)) {
             step.texture = part->texture;
             step.wholeTexture = true;
@@ -422,6 +428,8 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
             SDL_FreeSurface(kept);
             if (entry.texture) {
                 SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                entry.bytes = int64_t(width) * height * 4;
+                scaledBytes += entry.bytes;
                 ++uploads;
             }
         }
@@ -468,7 +476,23 @@ void DrawListPlayer::Evict() {
         }
     };
     trim(pictures, MAX_PICTURES, [](Picture& p) { SDL_DestroyTexture(p.texture); });
-    trim(scaled, MAX_SCALED, [](Scaled& p) { SDL_DestroyTexture(p.texture); });
+    trim(scaled, MAX_SCALED, [this](Scaled& p) {
+        SDL_DestroyTexture(p.texture);
+        scaledBytes -= p.bytes;
+    });
+    int64_t byteLimit = std::max(MAX_SCALED_BYTES, 2 * int64_t(full.w) * full.h * 4);
+    if (scaledBytes > byteLimit) {
+        std::vector<std::pair<uint64_t, decltype(scaled)::iterator>> old;
+        for (auto it = scaled.begin(); it != scaled.end(); ++it)
+            if (it->second.lastUsed < playCount) old.push_back({it->second.lastUsed, it});
+        std::sort(old.begin(), old.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (auto& [used, it] : old) {
+            if (scaledBytes <= byteLimit) break;
+            SDL_DestroyTexture(it->second.texture);
+            scaledBytes -= it->second.bytes;
+            scaled.erase(it);
+        }
+    }
     trim(texts, MAX_TEXTS, [](TextPicture& t) {
         if (t.fill) SDL_DestroyTexture(t.fill);
         if (t.outline) SDL_DestroyTexture(t.outline);

@@ -47,6 +47,7 @@ public:
 
     int CachedPictures() const { return int(pictures.size()); }
     int CachedScaledPictures() const { return int(scaled.size()); }
+    int64_t CachedScaledBytes() const { return scaledBytes; }
     int CachedTexts() const { return int(texts.size()); }
     // Pictures built so far: uploads of new textures or versions, and parts scaled to a new size.
     int Uploads() const { return uploads; }
@@ -82,6 +83,7 @@ private:
     struct Scaled {
         SDL_Texture* texture = nullptr;
         bool opaque = false;
+        int64_t bytes = 0;
         uint64_t lastUsed = 0;
     };
     // Texture id, version, source x, y, w, h, drawn w, h.
@@ -106,6 +108,7 @@ private:
     Target target;
     std::map<uint32_t, Picture> pictures;
     std::map<ScaledKey, Scaled> scaled;
+    int64_t scaledBytes = 0;
     std::map<TextKey, TextPicture> texts;
     uint64_t playCount = 0;
     int uploads = 0;

@@ -149,6 +149,19 @@ TEST_F(DrawListPlayerTest, PicturesAreBuiltOncePerVersionAtEverySize) {
     ExpectColor(At(15, 8), {0, 0, 255}, "new version, scaled");
 }
 
+TEST_F(DrawListPlayerTest, APanelGrowingFrameByFrameLeavesABoundedCache) {
+    auto t = Solid(Color(0, 1, 0));
+    for (int frame = 0; frame < 12; ++frame) {
+        list.Clear();
+        int side = 1000 + frame;  // a part of 4 MB at a new size every frame
+        list.SpritePart(t, {0, 0, 4, 4}, {-10, -10, float(side), float(side)}, Color::White());
+        Play();
+    }
+    EXPECT_LE(player->CachedScaledBytes(), int64_t(16) << 20);
+    EXPECT_GE(player->CachedScaledPictures(), 1);
+    ExpectColor(At(30, 30), {0, 255, 0}, "the latest size");
+}
+
 TEST_F(DrawListPlayerTest, TextDrawsInsideItsRectangleAsAligned) {
     struct Case {
         int align;  // Text::Align: 3 Left, 4 Center, 5 Right, 1 Top, 7 Bottom

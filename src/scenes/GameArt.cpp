@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/PictureCache.h"
 #include "engine/Warmup.h"
 #include "scenes/Painter.h"
 
@@ -129,7 +130,10 @@ std::shared_ptr<Sprite> MakeSprite(const std::string& name, int width, int heigh
                                    std::function<void(Painter&)> paint, float left = 0, float bottom = 0,
                                    float right = 0, float top = 0) {
     auto texture = std::make_shared<Texture>(name, width, height,
-                                             [width, height, paint = std::move(paint)](uint8_t* rgba) {
+                                             [name, width, height, paint = std::move(paint)](uint8_t* rgba) {
+                                                 // The pictures of the last start's first frame are
+                                                 // read back instead of painted again.
+                                                 if (PictureCache::Take(name, width, height, rgba)) return;
                                                  Painter painter(width, height);
                                                  paint(painter);
                                                  painter.CopyTo(rgba);
@@ -632,6 +636,13 @@ std::shared_ptr<Sprite> GameArt::DifficultyBadge(int difficulty) {
 
 std::shared_ptr<Sprite> GameArt::White() {
     return Cached("white", DrawWhite);
+}
+
+std::vector<std::shared_ptr<const Texture>> GameArt::Painted() {
+    std::vector<std::shared_ptr<const Texture>> painted;
+    for (const auto& [key, sprite] : Cache())
+        if (sprite->texture->Prepared()) painted.push_back(sprite->texture);
+    return painted;
 }
 
 void GameArt::Clear() {

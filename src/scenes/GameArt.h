@@ -2,11 +2,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/Texture.h"
 
-// Every picture of the game, drawn by our own code on first use and cached. Sizes are in
+// Every picture of the game, drawn by our own code and cached. A picture is painted when it is
+// first drawn or read, or ahead of that by the warm-up worker once the first frame is on screen;
+// the first frame's pictures are read back from the picture cache when it has them. Sizes are in
 // texture pixels; the interface draws them at 100 pixels per world unit.
 class GameArt {
 public:
@@ -44,6 +47,8 @@ public:
     static constexpr int NUM_DIFFICULTY_BADGES = 21;
     // A soft white square used for flashes and fades.
     static std::shared_ptr<Sprite> White();
+    // The pictures painted (or read back) so far: after the first frame, the ones it showed.
+    static std::vector<std::shared_ptr<const Texture>> Painted();
     // Drops every cached picture (tests).
     static void Clear();
 };

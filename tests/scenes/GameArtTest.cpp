@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/PictureCache.h"
 #include "engine/Warmup.h"
 #include "scenes/GameArt.h"
 
@@ -222,6 +224,24 @@ TEST_F(GameArtTest, PicturesArePaintedOnFirstUseOrByTheWorkerAlike) {
     EXPECT_TRUE(onWorker->texture->Prepared());
     EXPECT_EQ(onWorker->texture->Pixels(), painted);
     Warmup::Stop();
+}
+
+// The next start reads the first frame's pictures back from the cache, and they are the very
+// pictures the painter makes.
+TEST_F(GameArtTest, APictureReadBackFromTheCacheIsThePaintedOne) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "brickwell_gameart_cache";
+    std::filesystem::create_directories(folder);
+    const std::vector<uint8_t> painted = GameArt::Icon("trophy")->texture->Pixels();
+    std::string problem;
+    ASSERT_TRUE(PictureCache::Write(folder.string(), "test", GameArt::Painted(), problem)) << problem;
+
+    GameArt::Clear();
+    ASSERT_EQ(PictureCache::Open(folder.string(), "test"), 1);
+    EXPECT_EQ(GameArt::Icon("trophy")->texture->Pixels(), painted);
+    uint8_t rgba[4];
+    EXPECT_FALSE(PictureCache::Take("icon_trophy", 1, 1, rgba));  // it was served, and let go
+    PictureCache::Reset();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,0 +1,294 @@
+#include "engine/PictureCache.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "engine/Texture.h"
+#include "engine/Warmup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* FILE_NAME = "pictures.cache";
+constexpr char MAGIC[8] = {'B', 'W', 'P', 'I', 'C', 'S', '0', '1'};
+// Bounds a file must keep to be read at all; ours stay far below them.
+constexpr uint32_t MAX_PICTURES = 1024;
+constexpr uint32_t MAX_NAME = 256;
+constexpr uint32_t MAX_SIDE = 4096;
+constexpr uint64_t MAX_FILE = 64u << 20;
+
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+struct State {
+    std::mutex mutex;
+    std::string folder, key;
+    std::map<std::string, Picture> pictures;
+    std::set<std::string> served;  // taken from the cache this run
+    // The first frame's pictures until they are written.
+    std::vector<std::shared_ptr<const Texture>> unwritten;
+};
+
+State& TheState() {
+    static State state;
+    return state;
+}
+
+// FNV-1a over the bytes, 64 bits: enough to tell a damaged file from a good one.
+uint64_t Checksum(const uint8_t* data, size_t size) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= data[i];
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// Reads the file's fields in order; any read past the end marks the whole file bad.
+class Reader {
+public:
+    Reader(const uint8_t* data_, size_t size_) : data(data_), size(size_) {}
+    bool Bytes(void* out, size_t n) {
+        if (!ok || n > size - at) return ok = false;
+        std::memcpy(out, data + at, n);
+        at += n;
+        return true;
+    }
+    uint32_t U32() {
+        uint8_t b[4] = {};
+        if (!Bytes(b, 4)) return 0;
+        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    }
+    bool Ok() const { return ok; }
+    size_t At() const { return at; }
+
+private:
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    bool ok = true;
+};
+
+// Parses a whole cache file; false with `problem` when it is damaged, true with `sameBuild` false
+// when it is sound but from another build.
+bool Parse(const std::vector<uint8_t>& file, const std::string& key, std::map<std::string, Picture>& out,
+           bool& sameBuild, std::string& problem) {
+    sameBuild = false;
+    if (file.size() < sizeof(MAGIC) + 8 || std::memcmp(file.data(), MAGIC, sizeof(MAGIC)) != 0) {
+        problem = "it is not a picture cache of this game";
+        return false;
+    }
+    const size_t body = file.size() - 8;
+    uint64_t stored = 0;
+    for (int i = 7; i >= 0; --i) stored = stored << 8 | file[body + size_t(i)];
+    if (stored != Checksum(file.data(), body)) {
+        problem = "its checksum does not match";
+        return false;
+    }
+    Reader in(file.data() + sizeof(MAGIC), body - sizeof(MAGIC));
+    const uint32_t keyLength = in.U32();
+    if (keyLength > MAX_NAME) {
+        problem = "its build key is too long";
+        return false;
+    }
+    std::string fileKey(keyLength, '\0');
+    in.Bytes(fileKey.data(), keyLength);
+    if (!in.Ok()) {
+        problem = "it is cut short";
+        return false;
+    }
+    if (fileKey != key) return true;
+    const uint32_t count = in.U32();
+    if (count > MAX_PICTURES) {
+        problem = "it claims too many pictures";
+        return false;
+    }
+    for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+        const uint32_t nameLength = in.U32();
+        if (nameLength > MAX_NAME) {
+            problem = "a picture name is too long";
+            return false;
+        }
+        std::string name(nameLength, '\0');
+        in.Bytes(name.data(), nameLength);
+        Picture picture;
+        picture.width = in.U32();
+        picture.height = in.U32();
+        if (picture.width == 0 || picture.height == 0 || picture.width > MAX_SIDE || picture.height > MAX_SIDE) {
+            problem = "picture \"" + name + "\" has an impossible size";
+            return false;
+        }
+        picture.rgba.resize(size_t(picture.width) * picture.height * 4);
+        in.Bytes(picture.rgba.data(), picture.rgba.size());
+        if (in.Ok()) out[name] = std::move(picture);
+    }
+    if (!in.Ok() || in.At() != body - sizeof(MAGIC)) {
+        out.clear();
+        problem = "it is cut short or has bytes past its pictures";
+        return false;
+    }
+    sameBuild = true;
+    return true;
+}
+
+}  // namespace
+
+std::string PictureCache::FilePath(const std::string& folder) {
+    return (fs::path(folder) / FILE_NAME).string();
+}
+
+int PictureCache::Open(const std::string& folder, const std::string& key) {
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    state.folder = folder;
+    state.key = key;
+    state.pictures.clear();
+    state.served.clear();
+    if (folder.empty()) return 0;
+    const std::string path = FilePath(folder);
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return 0;  // none yet: the pictures are painted and kept after the first frame
+    if (size > MAX_FILE) {
+        std::fprintf(stderr, "PictureCache: %s is too big to be ours; the pictures are painted anew\n",
+                     path.c_str());
+        return 0;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> file(size_t(size), 0);
+    if (!in || !in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()))) {
+        std::fprintf(stderr, "PictureCache: cannot read %s; the pictures are painted anew\n", path.c_str());
+        return 0;
+    }
+    bool sameBuild = false;
+    std::string problem;
+    if (!Parse(file, key, state.pictures, sameBuild, problem)) {
+        std::fprintf(stderr, "PictureCache: %s is damaged (%s); the pictures are painted anew\n", path.c_str(),
+                     problem.c_str());
+        state.pictures.clear();
+        return 0;
+    }
+    return int(state.pictures.size());
+}
+
+bool PictureCache::Take(const std::string& name, int width, int height, uint8_t* rgba) {
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    auto it = state.pictures.find(name);
+    if (it == state.pictures.end()) return false;
+    const Picture& picture = it->second;
+    const bool fits = int64_t(picture.width) == width && int64_t(picture.height) == height;
+    if (fits) {
+        std::memcpy(rgba, picture.rgba.data(), picture.rgba.size());
+        state.served.insert(name);
+    }
+    state.pictures.erase(it);
+    return fits;
+}
+
+void PictureCache::FirstFrameShown(const std::vector<std::shared_ptr<const Texture>>& shown) {
+    State& state = TheState();
+    std::string folder, key;
+    {
+        std::lock_guard lock(state.mutex);
+        bool same = state.pictures.empty() && state.served.size() == shown.size();
+        for (const auto& texture : shown)
+            if (same && !state.served.count(texture->Name())) same = false;
+        // What nobody asked for by now is not kept in memory.
+        state.pictures.clear();
+        if (same || state.folder.empty()) return;
+        folder = state.folder;
+        key = state.key;
+    }
+    // Copies of the pixels wait for the writer, so the worker reads nothing the game owns.
+    std::vector<std::shared_ptr<const Texture>> copies;
+    for (const auto& texture : shown) {
+        auto copy = std::make_shared<Texture>(texture->Name(), texture->Width(), texture->Height());
+        copy->Pixels() = texture->Pixels();
+        copies.push_back(std::move(copy));
+    }
+    {
+        std::lock_guard lock(state.mutex);
+        state.unwritten = std::move(copies);
+    }
+    Warmup::Add(WriteNow);
+}
+
+void PictureCache::WriteNow() {
+    State& state = TheState();
+    std::string folder, key;
+    std::vector<std::shared_ptr<const Texture>> pictures;
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.unwritten.empty()) return;
+        pictures = std::move(state.unwritten);
+        state.unwritten.clear();
+        folder = state.folder;
+        key = state.key;
+    }
+    std::string problem;
+    if (!Write(folder, key, pictures, problem))
+        std::fprintf(stderr, "PictureCache: the pictures are not kept for the next start: %s\n", problem.c_str());
+}
+
+bool PictureCache::Write(const std::string& folder, const std::string& key,
+                         const std::vector<std::shared_ptr<const Texture>>& pictures, std::string& problem) {
+    std::vector<uint8_t> file(std::begin(MAGIC), std::end(MAGIC));
+    PutU32(file, uint32_t(key.size()));
+    file.insert(file.end(), key.begin(), key.end());
+    PutU32(file, uint32_t(pictures.size()));
+    for (const auto& picture : pictures) {
+        PutU32(file, uint32_t(picture->Name().size()));
+        file.insert(file.end(), picture->Name().begin(), picture->Name().end());
+        PutU32(file, uint32_t(picture->Width()));
+        PutU32(file, uint32_t(picture->Height()));
+        const auto& rgba = picture->Pixels();
+        file.insert(file.end(), rgba.begin(), rgba.end());
+    }
+    const uint64_t sum = Checksum(file.data(), file.size());
+    for (int i = 0; i < 8; ++i) file.push_back(uint8_t(sum >> (8 * i)));
+
+    const std::string path = FilePath(folder);
+    const std::string staging = path + ".tmp";
+    {
+        std::ofstream out(staging, std::ios::binary | std::ios::trunc);
+        if (!out || !out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size())) ||
+            !out.flush()) {
+            problem = "cannot write " + staging;
+            std::error_code ec;
+            fs::remove(staging, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(staging, path, ec);
+    if (ec) {
+        problem = "cannot rename " + staging + " (" + ec.message() + ")";
+        fs::remove(staging, ec);
+        return false;
+    }
+    return true;
+}
+
+void PictureCache::Reset() {
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    state.folder.clear();
+    state.key.clear();
+    state.pictures.clear();
+    state.served.clear();
+    state.unwritten.clear();
+}

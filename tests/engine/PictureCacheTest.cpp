@@ -1,0 +1,160 @@
+#include "engine/PictureCache.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Texture.h"
+#include "engine/Warmup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* KEY = "brickwell test build 1";
+
+std::shared_ptr<const Texture> Picture(const std::string& name, int width, int height, uint8_t seed) {
+    auto texture = std::make_shared<Texture>(name, width, height);
+    auto& rgba = texture->Pixels();
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(seed + i * 7);
+    return texture;
+}
+
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class PictureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Warmup::Stop();
+        PictureCache::Reset();
+        folder = fs::temp_directory_path() / ("brickwell_pictures_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        file = PictureCache::FilePath(folder.string());
+    }
+    void TearDown() override {
+        Warmup::Stop();
+        PictureCache::Reset();
+        fs::remove_all(folder);
+    }
+
+    // Writes the two pictures of a first frame as the cache.
+    void WriteTwo() {
+        std::string problem;
+        ASSERT_TRUE(PictureCache::Write(folder.string(), KEY, {Picture("a", 3, 2, 1), Picture("b", 1, 4, 50)}, problem))
+            << problem;
+    }
+
+    fs::path folder, file;
+};
+
+}  // namespace
+
+TEST_F(PictureCacheTest, PicturesWrittenAfterTheFirstFrameAreReadBackOnceAtTheNextStart) {
+    WriteTwo();
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    ASSERT_EQ(PictureCache::Open(folder.string(), KEY), 2);
+
+    std::vector<uint8_t> rgba(3 * 2 * 4, 0);
+    ASSERT_TRUE(PictureCache::Take("a", 3, 2, rgba.data()));
+    EXPECT_EQ(rgba, Picture("a", 3, 2, 1)->Pixels());
+    // Each picture is handed out once: the texture keeps it from then on.
+    EXPECT_FALSE(PictureCache::Take("a", 3, 2, rgba.data()));
+    // A picture asked for at another size than it was kept is painted, not read back.
+    std::vector<uint8_t> other(2 * 2 * 4, 0);
+    EXPECT_FALSE(PictureCache::Take("b", 2, 2, other.data()));
+    EXPECT_FALSE(PictureCache::Take("c", 1, 1, other.data()));
+}
+
+TEST_F(PictureCacheTest, ACacheOfAnotherBuildIsQuietlyLeftUnused) {
+    WriteTwo();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PictureCache::Open(folder.string(), "brickwell test build 2"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    uint8_t rgba[3 * 2 * 4];
+    EXPECT_FALSE(PictureCache::Take("a", 3, 2, rgba));
+}
+
+TEST_F(PictureCacheTest, ADamagedCacheIsSaidAndLeftUnusedWithoutHarm) {
+    WriteTwo();
+    const std::vector<uint8_t> good = ReadFile(file);
+    const std::vector<std::pair<const char*, std::function<std::vector<uint8_t>()>>> damages = {
+        {"empty", [] { return std::vector<uint8_t>{}; }},
+        {"not ours", [] { return std::vector<uint8_t>(100, 'x'); }},
+        {"cut short", [&] { return std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)); }},
+        {"one pixel changed",
+         [&] {
+             auto bad = good;
+             bad[bad.size() - 20] ^= 0x40;
+             return bad;
+         }},
+        {"checksum changed",
+         [&] {
+             auto bad = good;
+             bad.back() ^= 1;
+             return bad;
+         }},
+        {"bytes added", [&] {
+             auto bad = good;
+             bad.insert(bad.end() - 8, {1, 2, 3});
+             return bad;
+         }},
+    };
+    for (const auto& [what, damage] : damages) {
+        SCOPED_TRACE(what);
+        WriteFile(file, damage());
+        PictureCache::Reset();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PictureCache::Open(folder.string(), KEY), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("is damaged"), std::string::npos) << said;
+        uint8_t rgba[3 * 2 * 4];
+        EXPECT_FALSE(PictureCache::Take("a", 3, 2, rgba));
+    }
+}
+
+TEST_F(PictureCacheTest, TheFirstFrameIsKeptUnlessTheCacheServedExactlyIt) {
+    // No cache yet: the first frame's pictures are written, by the worker or at the end.
+    PictureCache::Open(folder.string(), KEY);
+    PictureCache::FirstFrameShown({Picture("a", 3, 2, 1)});
+    EXPECT_FALSE(fs::exists(file));
+    PictureCache::WriteNow();
+    ASSERT_EQ(PictureCache::Open(folder.string(), KEY), 1);
+
+    // The next start is served the same picture: nothing is written again.
+    std::vector<uint8_t> rgba(3 * 2 * 4, 0);
+    ASSERT_TRUE(PictureCache::Take("a", 3, 2, rgba.data()));
+    fs::remove(file);
+    PictureCache::FirstFrameShown({Picture("a", 3, 2, 1)});
+    PictureCache::WriteNow();
+    EXPECT_FALSE(fs::exists(file));
+
+    // A first frame that shows something new is written anew, by the worker once it runs.
+    ASSERT_TRUE(Warmup::Start());
+    PictureCache::FirstFrameShown({Picture("a", 3, 2, 1), Picture("b", 1, 4, 50)});
+    Warmup::WaitIdle();
+    EXPECT_EQ(PictureCache::Open(folder.string(), KEY), 2);
+}
+
+TEST_F(PictureCacheTest, WithoutAFolderNothingIsReadOrWritten) {
+    EXPECT_EQ(PictureCache::Open("", KEY), 0);
+    PictureCache::FirstFrameShown({Picture("a", 3, 2, 1)});
+    PictureCache::WriteNow();
+    EXPECT_TRUE(fs::is_empty(folder));
+}

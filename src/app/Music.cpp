@@ -61,7 +61,12 @@ Routine Music::PlayNewMusic(Type type) {
     audioSource->clip = index < musicClips.size() ? musicClips[index] : nullptr;
     if (!audioSource->clip)
         std::fprintf(stderr, "Music: no clip for track %zu; the music stays silent\n", index);
-    if (IsEnabled()) audioSource->Play();
+    if (IsEnabled()) {
+        // A track still to be composed is composed here, on the game thread, rather than by the
+        // audio device's thread in the middle of filling a buffer.
+        if (audioSource->clip) audioSource->clip->Prepare();
+        audioSource->Play();
+    }
     audioSource->SetVolume(1.0f);
 }
 

@@ -1185,9 +1185,14 @@ std::shared_ptr<AudioClip> SoundSynth::MakeEffect(int index) {
 }
 
 std::shared_ptr<AudioClip> SoundSynth::MakeMainMusic() {
-    auto track = std::make_shared<const MusicTrack>();
-    return AudioClip::FromGenerator("MainMusic", MUSIC_LENGTH_SAMPLES,
-                                    [track](float* out, int count, int64_t position) {
-                                        track->Render(out, count, position);
-                                    });
+    // Composing the track (its wave tables, drums and note lists) waits for the warm-up worker, or
+    // for the first time the music plays, whichever comes first.
+    auto clip = AudioClip::FromGeneratorMaker("MainMusic", MUSIC_LENGTH_SAMPLES, [] {
+        auto track = std::make_shared<const MusicTrack>();
+        return [track](float* out, int count, int64_t position) { track->Render(out, count, position); };
+    });
+    Warmup::Add([weak = std::weak_ptr<AudioClip>(clip)] {
+        if (auto c = weak.lock()) c->Prepare();
+    });
+    return clip;
 }

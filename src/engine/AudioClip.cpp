@@ -40,12 +40,28 @@ std::shared_ptr<AudioClip> AudioClip::FromMaker(std::string name, Maker maker) {
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::FromGeneratorMaker(std::string name, int64_t lengthSamples,
+                                                          GeneratorMaker make) {
+    if (!make || lengthSamples <= 0) return FromGenerator(std::move(name), lengthSamples, nullptr);
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->length = lengthSamples;
+    clip->generatorMaker = std::move(make);
+    clip->ready.store(false, std::memory_order_relaxed);
+    return clip;
+}
+
 void AudioClip::Prepare() const {
     if (ready.load(std::memory_order_acquire)) return;
     std::call_once(made, [this] {
-        samples = maker();
-        length = int64_t(samples.size());
-        maker = nullptr;  // whatever it held is not needed again
+        if (generatorMaker) {
+            generator = generatorMaker();
+            generatorMaker = nullptr;
+        } else {
+            samples = maker();
+            length = int64_t(samples.size());
+            maker = nullptr;  // whatever it held is not needed again
+        }
         ready.store(true, std::memory_order_release);
     });
 }

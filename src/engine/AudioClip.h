@@ -20,6 +20,8 @@ public:
     using Generator = std::function<void(float* out, int count, int64_t position)>;
     // Makes the whole buffer of a clip made on first use.
     using Maker = std::function<std::vector<float>()>;
+    // Makes the generator of a generated clip whose set-up waits for first use.
+    using GeneratorMaker = std::function<Generator()>;
 
     AudioClip() = default;
     AudioClip(const AudioClip&) = delete;
@@ -32,6 +34,10 @@ public:
     // A clip whose buffer `maker` makes, once, the first time anything needs the clip's samples or
     // its length (whichever thread asks first; the others wait for it).
     static std::shared_ptr<AudioClip> FromMaker(std::string name, Maker maker);
+    // A generated clip of `lengthSamples` samples whose generator `make` sets up, once, when the
+    // clip is first prepared or rendered.
+    static std::shared_ptr<AudioClip> FromGeneratorMaker(std::string name, int64_t lengthSamples,
+                                                         GeneratorMaker make);
 
     const std::string& Name() const { return name; }
     int64_t LengthSamples() const;
@@ -40,17 +46,19 @@ public:
     void Render(float* out, int count, int64_t position) const;
     // The buffer of a sample clip (empty for a generated clip).
     const std::vector<float>& Samples() const;
-    // Makes the buffer of a clip made on first use now, if it is not made yet; safe from any thread.
+    // Makes the buffer (or the generator) of a clip made on first use now, if it is not made yet;
+    // safe from any thread.
     void Prepare() const;
     // Whether the clip's samples are ready without any more work.
     bool Prepared() const;
 
 private:
     std::string name;
-    Generator generator;
     // What a clip made on first use needs until it is made; the fields below are written only
     // inside the once, and read only after it.
     mutable Maker maker;
+    mutable GeneratorMaker generatorMaker;
+    mutable Generator generator;
     mutable std::once_flag made;
     mutable std::atomic<bool> ready{true};
     mutable int64_t length = 0;

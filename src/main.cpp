@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "bot/Autoplay.h"
 #include "engine/Engine.h"
+#include "engine/PictureCache.h"
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
@@ -24,9 +26,12 @@
 #include "platform/SdlAudio.h"
 #include "platform/SdlBackend.h"
 #include "platform/WindowState.h"
+#include "scenes/GameArt.h"
 #include "scenes/GameSetup.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The folder the program runs from, for finding the content beside it.
 std::string ExecutablePath(const char* argv0) {
@@ -54,15 +59,67 @@ std::string DataFolder(const CommandLine& options) {
     return folder;
 }
 
+// What names this build of the program for the picture cache: the version, and the size and
+// time of the executable, so that a cache written by any other build is never read back.
+std::string BuildKey() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        char* base = SDL_GetBasePath();
+        if (!base) return "";
+        exe = fs::path(base) / "brickwell";
+        SDL_free(base);
+    }
+    const auto size = fs::file_size(exe, ec);
+    if (ec) return "";
+    const auto time = fs::last_write_time(exe, ec);
+    if (ec) return "";
+    return std::string("brickwell ") + BRICKWELL_VERSION + " " + std::to_string(size) + " " +
+           std::to_string(time.time_since_epoch().count());
+}
+
+// While SDL starts its video, Xlib is told to load no compose table: the game reads keys, never
+// typed text (text input stays off), and the table (thousands of lines parsed when SDL opens the
+// input method) is most of an X window's start-up. A table the player chose is used as always, and
+// the setting is taken back afterwards so that nothing the game starts (a browser) inherits it.
+class SkipComposeTable {
+public:
+    SkipComposeTable() {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+        if (std::getenv(VARIABLE) == nullptr) set = ::setenv(VARIABLE, "/dev/null", 0) == 0;
+#endif
+    }
+    ~SkipComposeTable() { Restore(); }
+    SkipComposeTable(const SkipComposeTable&) = delete;
+    SkipComposeTable& operator=(const SkipComposeTable&) = delete;
+
+    void Restore() {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+        if (set) ::unsetenv(VARIABLE);
+#endif
+        set = false;
+    }
+
+private:
+    static constexpr const char* VARIABLE = "XCOMPOSEFILE";
+    bool set = false;
+};
+
 int RunWindow(const CommandLine& options, const PlayOptions& play) {
     std::string dataFolder = DataFolder(options);
+    // The pictures of the last start's first frame, read back instead of painted again.
+    const std::string buildKey = BuildKey();
+    PictureCache::Open(buildKey.empty() ? "" : dataFolder, buildKey);
     std::string problem;
     std::optional<WindowState> last = WindowState::Load(dataFolder, problem);
     if (!problem.empty()) std::cerr << "brickwell: " << problem << "; the window opens as new" << std::endl;
     bool reopen = last && !options.windowGiven;
     SdlBackend backend;
-    switch (backend.Start(reopen ? last->width : options.windowWidth,
-                          reopen ? last->height : options.windowHeight, problem)) {
+    SkipComposeTable skipCompose;
+    const auto started = backend.Start(reopen ? last->width : options.windowWidth,
+                                       reopen ? last->height : options.windowHeight, problem);
+    skipCompose.Restore();
+    switch (started) {
         case SdlBackend::StartResult::Started:
             break;
         case SdlBackend::StartResult::NoDisplay:
@@ -104,8 +161,10 @@ int RunWindow(const CommandLine& options, const PlayOptions& play) {
         if (!firstShown && backend.FramesDrawn() > 0) {
             firstShown = true;
             if (play.quitAfterFrames > 0) std::cerr << PlayOptions::FirstFrameLine() << std::endl;
-            // The first frame made the pictures it shows; the rest, and the sound effects, are
-            // made from now on beside the game instead of before the window showed anything.
+            // The first frame made the pictures it shows (kept for the next start); the rest, and
+            // the sound effects, are made from now on beside the game instead of before the window
+            // showed anything.
+            PictureCache::FirstFrameShown(GameArt::Painted());
             Warmup::Start();
         }
         if (play.quitAfterFrames > 0 && backend.FramesDrawn() >= play.quitAfterFrames) Engine::RequestQuit();
@@ -124,6 +183,7 @@ int RunWindow(const CommandLine& options, const PlayOptions& play) {
     if (now.width > 0 && !now.Save(dataFolder, problem))
         std::cerr << "brickwell: the window's place is not kept: " << problem << std::endl;
     Warmup::Stop();
+    PictureCache::WriteNow();  // when the game ended before the worker got to it
     SceneManager::Clear();
     audio.Close();
     return 0;

@@ -1,8 +1,17 @@
 #include "platform/FontLibrary.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
+
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define BRICKWELL_MAP_FONTS 1
+#endif
 
 #include "engine/DrawList.h"
 
@@ -49,6 +58,10 @@ FontLibrary::~FontLibrary() {
     faces.clear();
     for (Shared& face : shared)
         if (face.font) TTF_CloseFont(face.font);
+#ifdef BRICKWELL_MAP_FONTS
+    for (Mapped& file : mapped)
+        if (file.data) ::munmap(file.data, file.size);
+#endif
     if (ttfStarted) TTF_Quit();
 }
 
@@ -98,7 +111,7 @@ bool FontLibrary::Open(std::string& problem) {
                       FONT_SETTING + " at a .ttf file";
         return false;
     }
-    TTF_Font* probe = TTF_OpenFont(regularPath.c_str(), 16);
+    TTF_Font* probe = OpenFace(regularPath, 16);
     if (!probe) {
         problem = "Fonts: cannot open " + regularPath + ": " + TTF_GetError();
         regularPath.clear();
@@ -129,7 +142,7 @@ TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
 #if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
     Shared& face = shared[bold ? 1 : 0];
     if (!face.font) {
-        face.font = TTF_OpenFont(path.c_str(), pixelSize);
+        face.font = OpenFace(path, pixelSize);
         if (!face.font) return nullptr;
         // Without a bold file the regular face is emboldened.
         if (bold && boldPath == regularPath) TTF_SetFontStyle(face.font, TTF_STYLE_BOLD);
@@ -153,7 +166,7 @@ TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
         for (auto& [k, old] : faces) TTF_CloseFont(old);
         faces.clear();
     }
-    TTF_Font* face = TTF_OpenFont(path.c_str(), pixelSize);
+    TTF_Font* face = OpenFace(path, pixelSize);
     if (!face) return nullptr;
     // Without a bold file the regular face is emboldened.
     if (bold && boldPath == regularPath) TTF_SetFontStyle(face, TTF_STYLE_BOLD);
@@ -162,6 +175,33 @@ TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
     faces[key] = face;
     return face;
 #endif
+}
+
+TTF_Font* FontLibrary::OpenFace(const std::string& path, int pixelSize) {
+#ifdef BRICKWELL_MAP_FONTS
+    Mapped* file = nullptr;
+    for (Mapped& m : mapped)
+        if (m.data && m.path == path) file = &m;
+    for (Mapped& m : mapped)
+        if (!file && !m.data) {
+            int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat info {};
+            if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size > 0 && info.st_size < INT_MAX) {
+                void* data = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+                if (data != MAP_FAILED) m = {path, data, size_t(info.st_size)};
+            }
+            if (fd >= 0) ::close(fd);
+            if (m.data) file = &m;
+            break;
+        }
+    if (file) {
+        // The stream is freed with the face; the mapping outlives every face (see the destructor).
+        SDL_RWops* stream = SDL_RWFromConstMem(file->data, int(file->size));
+        if (stream) return TTF_OpenFontRW(stream, 1, pixelSize);
+    }
+#endif
+    // No map: the file is read as SDL reads any file.
+    return TTF_OpenFont(path.c_str(), pixelSize);
 }
 
 float FontLibrary::Measure(const std::string& text, int pixelSize, bool bold) {

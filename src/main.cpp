@@ -183,7 +183,6 @@ int RunWindow(const CommandLine& options, const PlayOptions& play) {
     if (now.width > 0 && !now.Save(dataFolder, problem))
         std::cerr << "brickwell: the window's place is not kept: " << problem << std::endl;
     Warmup::Stop();
-    PictureCache::WriteNow();  // when the game ended before the worker got to it
     SceneManager::Clear();
     audio.Close();
     return 0;

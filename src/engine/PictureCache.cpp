@@ -4,13 +4,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
 
 #include "engine/Texture.h"
-#include "engine/Warmup.h"
 
 namespace fs = std::filesystem;
 
@@ -24,18 +22,18 @@ constexpr uint32_t MAX_NAME = 256;
 constexpr uint32_t MAX_SIDE = 4096;
 constexpr uint64_t MAX_FILE = 64u << 20;
 
+// A picture in the file read at the start: where its pixels are.
 struct Picture {
     uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgba;
+    size_t offset = 0;
 };
 
 struct State {
     std::mutex mutex;
     std::string folder, key;
+    std::vector<uint8_t> file;  // kept until the first frame is shown, so pictures are copied once
     std::map<std::string, Picture> pictures;
     std::set<std::string> served;  // taken from the cache this run
-    // The first frame's pictures until they are written.
-    std::vector<std::shared_ptr<const Texture>> unwritten;
 };
 
 State& TheState() {
@@ -44,8 +42,8 @@ State& TheState() {
 }
 
 // FNV-1a over the bytes, 64 bits: enough to tell a damaged file from a good one.
-uint64_t Checksum(const uint8_t* data, size_t size) {
-    uint64_t hash = 0xcbf29ce484222325ull;
+constexpr uint64_t CHECKSUM_START = 0xcbf29ce484222325ull;
+uint64_t Checksum(const uint8_t* data, size_t size, uint64_t hash = CHECKSUM_START) {
     for (size_t i = 0; i < size; ++i) {
         hash ^= data[i];
         hash *= 0x100000001b3ull;
@@ -53,9 +51,29 @@ uint64_t Checksum(const uint8_t* data, size_t size) {
     return hash;
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
+// Writes the file's fields in order, summing them as they go.
+class Writer {
+public:
+    explicit Writer(std::ofstream& out_) : out(out_) {}
+    void Bytes(const void* data, size_t n) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        sum = Checksum(bytes, n, sum);
+        out.write(reinterpret_cast<const char*>(bytes), std::streamsize(n));
+    }
+    void U32(uint32_t v) {
+        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        Bytes(b, 4);
+    }
+    void Finish() {
+        uint8_t b[8];
+        for (int i = 0; i < 8; ++i) b[i] = uint8_t(sum >> (8 * i));
+        out.write(reinterpret_cast<const char*>(b), 8);
+    }
+
+private:
+    std::ofstream& out;
+    uint64_t sum = CHECKSUM_START;
+};
 
 // Reads the file's fields in order; any read past the end marks the whole file bad.
 class Reader {
@@ -64,6 +82,11 @@ public:
     bool Bytes(void* out, size_t n) {
         if (!ok || n > size - at) return ok = false;
         std::memcpy(out, data + at, n);
+        at += n;
+        return true;
+    }
+    bool Skip(size_t n) {
+        if (!ok || n > size - at) return ok = false;
         at += n;
         return true;
     }
@@ -131,9 +154,9 @@ bool Parse(const std::vector<uint8_t>& file, const std::string& key, std::map<st
             problem = "picture \"" + name + "\" has an impossible size";
             return false;
         }
-        picture.rgba.resize(size_t(picture.width) * picture.height * 4);
-        in.Bytes(picture.rgba.data(), picture.rgba.size());
-        if (in.Ok()) out[name] = std::move(picture);
+        picture.offset = sizeof(MAGIC) + in.At();
+        in.Skip(size_t(picture.width) * picture.height * 4);
+        if (in.Ok()) out[name] = picture;
     }
     if (!in.Ok() || in.At() != body - sizeof(MAGIC)) {
         out.clear();
@@ -157,6 +180,7 @@ int PictureCache::Open(const std::string& folder, const std::string& key) {
     state.key = key;
     state.pictures.clear();
     state.served.clear();
+    std::vector<uint8_t>().swap(state.file);
     if (folder.empty()) return 0;
     const std::string path = FilePath(folder);
     std::error_code ec;
@@ -168,9 +192,11 @@ int PictureCache::Open(const std::string& folder, const std::string& key) {
         return 0;
     }
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> file(size_t(size), 0);
+    std::vector<uint8_t>& file = state.file;
+    file.assign(size_t(size), 0);
     if (!in || !in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()))) {
         std::fprintf(stderr, "PictureCache: cannot read %s; the pictures are painted anew\n", path.c_str());
+        file.clear();
         return 0;
     }
     bool sameBuild = false;
@@ -179,8 +205,8 @@ int PictureCache::Open(const std::string& folder, const std::string& key) {
         std::fprintf(stderr, "PictureCache: %s is damaged (%s); the pictures are painted anew\n", path.c_str(),
                      problem.c_str());
         state.pictures.clear();
-        return 0;
     }
+    if (state.pictures.empty()) std::vector<uint8_t>().swap(file);
     return int(state.pictures.size());
 }
 
@@ -192,7 +218,7 @@ bool PictureCache::Take(const std::string& name, int width, int height, uint8_t*
     const Picture& picture = it->second;
     const bool fits = int64_t(picture.width) == width && int64_t(picture.height) == height;
     if (fits) {
-        std::memcpy(rgba, picture.rgba.data(), picture.rgba.size());
+        std::memcpy(rgba, state.file.data() + picture.offset, size_t(picture.width) * picture.height * 4);
         state.served.insert(name);
     }
     state.pictures.erase(it);
@@ -209,65 +235,41 @@ void PictureCache::FirstFrameShown(const std::vector<std::shared_ptr<const Textu
             if (same && !state.served.count(texture->Name())) same = false;
         // What nobody asked for by now is not kept in memory.
         state.pictures.clear();
+        std::vector<uint8_t>().swap(state.file);
         if (same || state.folder.empty()) return;
         folder = state.folder;
         key = state.key;
     }
-    // Copies of the pixels wait for the writer, so the worker reads nothing the game owns.
-    std::vector<std::shared_ptr<const Texture>> copies;
-    for (const auto& texture : shown) {
-        auto copy = std::make_shared<Texture>(texture->Name(), texture->Width(), texture->Height());
-        copy->Pixels() = texture->Pixels();
-        copies.push_back(std::move(copy));
-    }
-    {
-        std::lock_guard lock(state.mutex);
-        state.unwritten = std::move(copies);
-    }
-    Warmup::Add(WriteNow);
-}
-
-void PictureCache::WriteNow() {
-    State& state = TheState();
-    std::string folder, key;
-    std::vector<std::shared_ptr<const Texture>> pictures;
-    {
-        std::lock_guard lock(state.mutex);
-        if (state.unwritten.empty()) return;
-        pictures = std::move(state.unwritten);
-        state.unwritten.clear();
-        folder = state.folder;
-        key = state.key;
-    }
+    // Written here, on the game thread, from the pictures themselves: half a megabyte into the
+    // page cache, a fraction of a millisecond once the frame is on screen.
     std::string problem;
-    if (!Write(folder, key, pictures, problem))
+    if (!Write(folder, key, shown, problem))
         std::fprintf(stderr, "PictureCache: the pictures are not kept for the next start: %s\n", problem.c_str());
 }
 
 bool PictureCache::Write(const std::string& folder, const std::string& key,
                          const std::vector<std::shared_ptr<const Texture>>& pictures, std::string& problem) {
-    std::vector<uint8_t> file(std::begin(MAGIC), std::end(MAGIC));
-    PutU32(file, uint32_t(key.size()));
-    file.insert(file.end(), key.begin(), key.end());
-    PutU32(file, uint32_t(pictures.size()));
-    for (const auto& picture : pictures) {
-        PutU32(file, uint32_t(picture->Name().size()));
-        file.insert(file.end(), picture->Name().begin(), picture->Name().end());
-        PutU32(file, uint32_t(picture->Width()));
-        PutU32(file, uint32_t(picture->Height()));
-        const auto& rgba = picture->Pixels();
-        file.insert(file.end(), rgba.begin(), rgba.end());
-    }
-    const uint64_t sum = Checksum(file.data(), file.size());
-    for (int i = 0; i < 8; ++i) file.push_back(uint8_t(sum >> (8 * i)));
-
     const std::string path = FilePath(folder);
     const std::string staging = path + ".tmp";
     {
         std::ofstream out(staging, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size())) ||
-            !out.flush()) {
+        Writer file(out);
+        file.Bytes(MAGIC, sizeof(MAGIC));
+        file.U32(uint32_t(key.size()));
+        file.Bytes(key.data(), key.size());
+        file.U32(uint32_t(pictures.size()));
+        for (const auto& picture : pictures) {
+            file.U32(uint32_t(picture->Name().size()));
+            file.Bytes(picture->Name().data(), picture->Name().size());
+            file.U32(uint32_t(picture->Width()));
+            file.U32(uint32_t(picture->Height()));
+            const auto& rgba = picture->Pixels();
+            file.Bytes(rgba.data(), rgba.size());
+        }
+        file.Finish();
+        if (!out || !out.flush()) {
             problem = "cannot write " + staging;
+            out.close();
             std::error_code ec;
             fs::remove(staging, ec);
             return false;
@@ -290,5 +292,5 @@ void PictureCache::Reset() {
     state.key.clear();
     state.pictures.clear();
     state.served.clear();
-    state.unwritten.clear();
+    std::vector<uint8_t>().swap(state.file);
 }

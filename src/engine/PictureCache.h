@@ -22,13 +22,9 @@ public:
     // of them; false when the cache has no such picture of that size. Safe from any thread.
     static bool Take(const std::string& name, int width, int height, uint8_t* rgba);
     // After the first frame: the pictures it needed (`shown`, already painted). Unless the cache
-    // served exactly these, they are to be written as the new cache (a copy of their pixels is
-    // taken now) by a job for the warm-up worker, or by WriteNow() when the game ends first.
-    // Pictures the cache held and nobody asked for are let go.
+    // served exactly these, they are written as the new cache now (a failure is said on stderr).
+    // Whatever the cache held is let go.
     static void FirstFrameShown(const std::vector<std::shared_ptr<const Texture>>& shown);
-    // Writes the first frame's pictures if they are still to be written (said on stderr when it
-    // fails); does nothing otherwise.
-    static void WriteNow();
     // Writes `pictures` as the cache file in `folder` for `key` at once (atomically: a temporary
     // file renamed over the old one). False, with `problem` said, when it cannot.
     static bool Write(const std::string& folder, const std::string& key,

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/Texture.h"
-#include "engine/Warmup.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +39,6 @@ void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
 class PictureCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Warmup::Stop();
         PictureCache::Reset();
         folder = fs::temp_directory_path() / ("brickwell_pictures_" + std::to_string(::getpid()) + "_" +
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -49,7 +47,6 @@ protected:
         file = PictureCache::FilePath(folder.string());
     }
     void TearDown() override {
-        Warmup::Stop();
         PictureCache::Reset();
         fs::remove_all(folder);
     }
@@ -130,11 +127,9 @@ TEST_F(PictureCacheTest, ADamagedCacheIsSaidAndLeftUnusedWithoutHarm) {
 }
 
 TEST_F(PictureCacheTest, TheFirstFrameIsKeptUnlessTheCacheServedExactlyIt) {
-    // No cache yet: the first frame's pictures are written, by the worker or at the end.
+    // No cache yet: the first frame's pictures are written.
     PictureCache::Open(folder.string(), KEY);
     PictureCache::FirstFrameShown({Picture("a", 3, 2, 1)});
-    EXPECT_FALSE(fs::exists(file));
-    PictureCache::WriteNow();
     ASSERT_EQ(PictureCache::Open(folder.string(), KEY), 1);
 
     // The next start is served the same picture: nothing is written again.
@@ -142,19 +137,15 @@ TEST_F(PictureCacheTest, TheFirstFrameIsKeptUnlessTheCacheServedExactlyIt) {
     ASSERT_TRUE(PictureCache::Take("a", 3, 2, rgba.data()));
     fs::remove(file);
     PictureCache::FirstFrameShown({Picture("a", 3, 2, 1)});
-    PictureCache::WriteNow();
     EXPECT_FALSE(fs::exists(file));
 
-    // A first frame that shows something new is written anew, by the worker once it runs.
-    ASSERT_TRUE(Warmup::Start());
+    // A first frame that shows something new is written anew.
     PictureCache::FirstFrameShown({Picture("a", 3, 2, 1), Picture("b", 1, 4, 50)});
-    Warmup::WaitIdle();
     EXPECT_EQ(PictureCache::Open(folder.string(), KEY), 2);
 }
 
 TEST_F(PictureCacheTest, WithoutAFolderNothingIsReadOrWritten) {
     EXPECT_EQ(PictureCache::Open("", KEY), 0);
     PictureCache::FirstFrameShown({Picture("a", 3, 2, 1)});
-    PictureCache::WriteNow();
     EXPECT_TRUE(fs::is_empty(folder));
 }

@@ -1,5 +1,6 @@
 #include "engine/PictureCache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* FILE_NAME = "pictures.cache";
-constexpr char MAGIC[8] = {'B', 'W', 'P', 'I', 'C', 'S', '0', '1'};
+constexpr char MAGIC[8] = {'B', 'W', 'P', 'I', 'C', 'S', '0', '2'};
 // Bounds a file must keep to be read at all; ours stay far below them.
 constexpr uint32_t MAX_PICTURES = 1024;
 constexpr uint32_t MAX_NAME = 256;
@@ -41,30 +42,52 @@ State& TheState() {
     return state;
 }
 
-// FNV-1a over the bytes, 64 bits: enough to tell a damaged file from a good one.
+// FNV-1a, 64 bits, taken eight bytes at a time (a byte at a time it cost more than reading the
+// file): enough to tell a damaged file from a good one. The state carries over between calls
+// only at multiples of eight bytes, which is how the writer and the reader both feed it.
 constexpr uint64_t CHECKSUM_START = 0xcbf29ce484222325ull;
 uint64_t Checksum(const uint8_t* data, size_t size, uint64_t hash = CHECKSUM_START) {
-    for (size_t i = 0; i < size; ++i) {
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, data + i, 8);
+        hash ^= word;
+        hash *= 0x100000001b3ull;
+    }
+    for (; i < size; ++i) {
         hash ^= data[i];
         hash *= 0x100000001b3ull;
     }
     return hash;
 }
 
-// Writes the file's fields in order, summing them as they go.
+// Writes the file's fields in order, summing them as they go in the checksum's eight-byte steps.
 class Writer {
 public:
     explicit Writer(std::ofstream& out_) : out(out_) {}
     void Bytes(const void* data, size_t n) {
         const auto* bytes = static_cast<const uint8_t*>(data);
-        sum = Checksum(bytes, n, sum);
         out.write(reinterpret_cast<const char*>(bytes), std::streamsize(n));
+        size_t used = 0;
+        if (carried > 0) {
+            used = std::min(n, 8 - carried);
+            std::memcpy(carry + carried, bytes, used);
+            carried += used;
+            if (carried < 8) return;
+            sum = Checksum(carry, 8, sum);
+            carried = 0;
+        }
+        const size_t whole = (n - used) / 8 * 8;
+        sum = Checksum(bytes + used, whole, sum);
+        carried = n - used - whole;
+        std::memcpy(carry, bytes + used + whole, carried);
     }
     void U32(uint32_t v) {
         const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
         Bytes(b, 4);
     }
     void Finish() {
+        sum = Checksum(carry, carried, sum);
         uint8_t b[8];
         for (int i = 0; i < 8; ++i) b[i] = uint8_t(sum >> (8 * i));
         out.write(reinterpret_cast<const char*>(b), 8);
@@ -73,6 +96,8 @@ public:
 private:
     std::ofstream& out;
     uint64_t sum = CHECKSUM_START;
+    uint8_t carry[8] = {};
+    size_t carried = 0;
 };
 
 // Reads the file's fields in order; any read past the end marks the whole file bad.

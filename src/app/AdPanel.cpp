@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Text.h"
@@ -15,6 +16,7 @@ void AdPanel::OnCreate() {
 
 void AdPanel::OnFrame() {
     if (closed || remaining <= 0) return;
+    Engine::StayAwake();  // the countdown on screen goes by the frames' time
     remaining -= Time::unscaledDeltaTime;
     Refresh();
 }

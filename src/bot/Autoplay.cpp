@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/Engine.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -52,6 +53,8 @@ void Autoplay::Stop() {
 
 void Autoplay::BeforeFrame() {
     if (!active) return;
+    // The demo counts its pauses in frames and plays on its own: the loop keeps the frame rate.
+    Engine::StayAwake();
     // Only a person's input can be down at this point: the bot has not sent this frame's keys.
     if (Input::AnyDown()) {
         Stop();

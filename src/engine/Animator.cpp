@@ -43,6 +43,15 @@ void Animator::Enter(const std::string& state) {
     if (const auto* s = controller->FindState(state); s && s->apply) s->apply(gameObject, 0);
 }
 
+bool Animator::Moving() const {
+    if (!controller) return false;
+    if (current.empty() || !triggers.empty()) return true;
+    const auto* state = controller->FindState(current);
+    if (!state || state->length <= 0) return false;
+    // One frame past the end too: a transition on the clip's end fires on the frame after it.
+    return state->loop || stateTime <= state->length;
+}
+
 void Animator::Advance(float dt) {
     if (!controller) return;
     if (current.empty()) Enter(controller->defaultState);

@@ -58,6 +58,9 @@ public:
     void OnCreate() override;
     // Advanced once per frame by the engine, after the frame ticks.
     void Advance(float dt);
+    // Whether the next frames would show something new: a clip still playing (or looping), or a
+    // trigger waiting for its transition.
+    bool Moving() const;
 
 private:
     void Enter(const std::string& state);

@@ -1,5 +1,8 @@
 #include "engine/Behaviour.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 
@@ -74,6 +77,13 @@ void Behaviour::StopAllRoutines() {
 }
 
 int Behaviour::RunningRoutines() const { return int(routines.size()); }
+
+double Behaviour::NextTimedWake() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const Running& r : routines)
+        if (!r.slot->finished && !r.slot->stopped && r.slot->timed) due = std::min(due, r.slot->wakeTime);
+    return due;
+}
 
 void Behaviour::TickRoutines() {
     if (routines.empty()) return;

@@ -45,6 +45,9 @@ public:
     // Stops every routine this behaviour owns.
     void StopAllRoutines();
     int RunningRoutines() const;
+    // The game time at which the earliest of this behaviour's routines that wait for a time is
+    // due; infinity when none does (no routine, or only ones that wait a frame at a time).
+    double NextTimedWake() const;
 
     const std::shared_ptr<LifeToken>& Life() const { return life; }
     bool IsDestroyed() const { return !life->alive; }

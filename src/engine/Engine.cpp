@@ -1,5 +1,9 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+
 #include "engine/Animator.h"
 #include "engine/AudioMixer.h"
 #include "engine/EventSystem.h"
@@ -16,6 +20,7 @@ Vector2 screenSize{540, 960};
 bool quitRequested = false;
 std::function<void()> quitHandler;
 double physicsAccumulator = 0;
+bool awakeAsked = false;
 
 void Collect(GameObject* o, std::vector<Behaviour*>& out) {
     if (!o->ActiveSelf() || !o->Life()->alive) return;
@@ -127,6 +132,24 @@ void Engine::ApplicationPause(bool paused) {
         if (Runs(b)) b->OnAppPause(paused);
 }
 
+void Engine::StayAwake() { awakeAsked = true; }
+
+double Engine::SecondsUntilDue() {
+    constexpr double NEVER = std::numeric_limits<double>::infinity();
+    // An ask holds until the loop has heard it, whether it came during a frame or before one
+    // (the demo player's keys are sent before the frame).
+    if (std::exchange(awakeAsked, false) || Tween::AnyRunning()) return 0;
+    auto r = Current();
+    for (Behaviour* b : r->animators)
+        if (Runs(b) && b->AsAnimator()->Moving()) return 0;
+    double due = NEVER;
+    for (Behaviour* b : r->routines)
+        if (b->RunningRoutines() > 0 && Runs(b)) due = std::min(due, b->NextTimedWake());
+    if (due == NEVER) return NEVER;
+    if (Time::timeScale <= 0) return NEVER;
+    return std::max(0.0, (due - Time::time) / Time::timeScale);
+}
+
 void Engine::RequestQuit() { quitRequested = true; }
 bool Engine::QuitRequested() { return quitRequested; }
 void Engine::SetQuitHandler(std::function<void()> handler) { quitHandler = std::move(handler); }
@@ -148,6 +171,7 @@ void Engine::Reset() {
     Time::Reset();
     physicsAccumulator = 0;
     roster.reset();
+    awakeAsked = false;
     quitRequested = false;
     quitHandler = nullptr;
     screenSize = {540, 960};

@@ -22,6 +22,16 @@ public:
     // Size of the screen or window, in pixels.
     static Vector2 ScreenSize();
     static void SetScreenSize(Vector2 pixels);
+    // A behaviour that changes things by the clock in its frame tick (a falling piece, a running
+    // game clock, a countdown) calls this on every frame it does, so that the next frame comes
+    // at the usual rate. The ask holds until the loop next calls SecondsUntilDue().
+    static void StayAwake();
+    // After a frame: how many seconds the loop may wait for input before another frame is needed.
+    // 0 when something moves on its own (a tween, an animator in a clip, a behaviour that asked
+    // to stay awake); otherwise the time until the earliest timed routine is due, or infinity.
+    // Routines that wait a frame at a time only watch for something else to change, and do not
+    // count. A loop uses this together with whether its screen stopped changing.
+    static double SecondsUntilDue();
     // Clears the scene, input and time (tests).
     static void Reset();
 };

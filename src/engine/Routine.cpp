@@ -28,6 +28,7 @@ void Wait::await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcep
     slot->resumePoint = h;
     slot->wakeTime = Time::time + seconds;
     slot->wakeFrame = Time::frameCount + 1;
+    slot->timed = true;
 }
 
 void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcept {
@@ -36,4 +37,5 @@ void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) no
     slot->resumePoint = h;
     slot->wakeTime = 0;
     slot->wakeFrame = Time::frameCount + 1;
+    slot->timed = false;
 }

@@ -36,6 +36,7 @@ public:
         std::coroutine_handle<> resumePoint;
         double wakeTime = 0;     // game time at which to resume
         long wakeFrame = 0;      // resume no earlier than this frame
+        bool timed = false;      // waiting for a time (not just for the next frame)
         bool finished = false;
         bool stopped = false;
     };

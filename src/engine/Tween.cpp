@@ -51,6 +51,8 @@ bool Tween::IsRunning(const GameObject* object) {
     return std::any_of(running.begin(), running.end(), [object](const Running& r) { return r.object.Get() == object; });
 }
 
+bool Tween::AnyRunning() { return !running.empty(); }
+
 void Tween::Set2DMode(bool on) { mode2D = on; }
 bool Tween::Is2DMode() { return mode2D; }
 

@@ -17,6 +17,7 @@ public:
                         std::function<void()> onDone = nullptr);
     static void Cancel(GameObject* object);
     static bool IsRunning(const GameObject* object);
+    static bool AnyRunning();
     // Switches to two-dimensional mode (the only mode this game draws in); kept for the controllers.
     static void Set2DMode(bool on);
     static bool Is2DMode();

@@ -7,6 +7,7 @@
 #include "app/CUtils.h"
 #include "app/Sound.h"
 #include "app/Timer.h"
+#include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Json.h"
 #include "engine/Random.h"
@@ -113,6 +114,8 @@ void MainController::OnPhysics() {
 }
 
 void MainController::OnFrame() {
+    // Pieces fall and the clock runs by the time of each frame.
+    if (IsPlaying()) Engine::StayAwake();
     Brick* c = currentBrick.Get();
     if (!c) return;
     // Each test stands on its own and they run in this order: presses, the turn, releases, then

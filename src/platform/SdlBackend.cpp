@@ -23,6 +23,11 @@ namespace {
 constexpr int MOUSE_POINTER = 0;
 // A frame never covers more than this much time, so a stall does not fling the game forward.
 constexpr double MAX_FRAME_SECONDS = 0.25;
+// A screen that has not changed for this many frames, with nothing moving on its own, lets the
+// loop rest: it waits for input, or for the next timed task, up to REST_SECONDS (under the longest
+// frame, so that a rested frame still advances the game clock by the whole time it waited).
+constexpr int STILL_FRAMES_BEFORE_REST = 6;
+constexpr double REST_SECONDS = 0.2;
 
 double FramePeriod() {
     int rate = Time::targetFrameRate > 0 ? std::clamp(Time::targetFrameRate, 1, 240) : 60;
@@ -160,12 +165,12 @@ void SdlBackend::Run() {
             return !running->closing;
         }
         running->nextFrameAt = std::min(running->nextFrameAt, now);
-        bool going = running->Tick();
+        bool going = running->Tick(false);
         if (running->framesDrawn > 0) WebPage::FrameShown();
         return going;
     });
 #else
-    while (Tick()) {
+    while (Tick(true)) {
     }
     Engine::RunQuitHandler();
 #endif
@@ -173,11 +178,17 @@ void SdlBackend::Run() {
 
 void SdlBackend::RunFrames(long frames) {
     long until = framesRun + frames;
-    while (framesRun < until && Tick()) {
+    while (framesRun < until && Tick(false)) {
     }
 }
 
-bool SdlBackend::Tick() {
+void SdlBackend::RunFor(double seconds) {
+    const uint64_t end = SDL_GetPerformanceCounter() + uint64_t(seconds * double(SDL_GetPerformanceFrequency()));
+    while (SDL_GetPerformanceCounter() < end && Tick(true)) {
+    }
+}
+
+bool SdlBackend::Tick(bool mayRest) {
     uint64_t now = SDL_GetPerformanceCounter();
     SDL_Event event;
     if (now < nextFrameAt) {
@@ -186,16 +197,29 @@ bool SdlBackend::Tick() {
         if (SDL_WaitEventTimeout(&event, std::max(1, int(std::ceil(ms))))) {
             HandleEvent(event);
             while (SDL_PollEvent(&event)) HandleEvent(event);
+            // A resting loop answers input at once, in a frame of its own.
+            if (resting) nextFrameAt = SDL_GetPerformanceCounter();
+            resting = false;
         }
         return !closing;
     }
     while (SDL_PollEvent(&event)) HandleEvent(event);
     if (closing) return false;
     RunFrame(now);
-    auto period = uint64_t(FramePeriod() * double(SDL_GetPerformanceFrequency()));
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    auto period = uint64_t(FramePeriod() * frequency);
     nextFrameAt += period;
     // Behind by more than a frame: start afresh rather than run a burst to catch up.
     if (nextFrameAt <= now) nextFrameAt = now + period;
+    // A still screen with nothing due soon: no frame until input comes or a timed task is due.
+    resting = false;
+    if (mayRest && stillFrames >= STILL_FRAMES_BEFORE_REST) {
+        double wait = std::min(Engine::SecondsUntilDue(), REST_SECONDS);
+        if (wait > 2 * FramePeriod()) {
+            nextFrameAt = now + uint64_t(wait * frequency);
+            resting = true;
+        }
+    }
     return !Engine::QuitRequested();
 }
 
@@ -210,14 +234,21 @@ void SdlBackend::RunFrame(uint64_t now) {
     Input::BeginFrame();
     // Nobody reads which sounds played in a window; keep the log from growing.
     AudioMixer::TakePlayedLog();
-    if (!minimized) Draw();
+    if (!minimized)
+        Draw();
+    else
+        ++stillFrames;
     if (afterFrame) afterFrame();
 }
 
 void SdlBackend::Draw() {
     if (!player) return;
     SceneRenderer::Build(next);
-    if (!needRedraw && next.SameAs(shown)) return;
+    if (!needRedraw && next.SameAs(shown)) {
+        ++stillFrames;
+        return;
+    }
+    stillFrames = 0;
     if (needRedraw) player->RedrawAll();
     player->Play(next);
     bool shownWhole = Present();

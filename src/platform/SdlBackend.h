@@ -36,6 +36,9 @@ public:
     void Run();
     // Runs this many frames at the target pace, handling events between them (tests).
     void RunFrames(long frames);
+    // Runs the loop as Run() does, resting while the screen is still, for this many seconds of
+    // wall time or until the window closes (tests).
+    void RunFor(double seconds);
 
     // Fills the screen (at the desktop's resolution) or goes back to the window; F11 switches too.
     void SetFullscreen(bool on);
@@ -57,7 +60,7 @@ public:
 
 private:
     // Waits for events or runs the frame that is due; false once the loop should end.
-    bool Tick();
+    bool Tick(bool mayRest);
     void RunFrame(uint64_t now);
     void Draw();
     // Shows what the last draw changed; false when the window's surface was lost on the way.
@@ -89,6 +92,10 @@ private:
     bool focused = true, minimized = false, background = false, paused = false;
     uint64_t nextFrameAt = 0, lastFrameAt = 0;
     long framesRun = 0, framesDrawn = 0;
+    // Frames in a row whose drawing changed nothing on screen, and whether the loop is resting:
+    // waiting for input, or for the engine's next timed task, longer than a frame.
+    int stillFrames = 0;
+    bool resting = false;
     std::unordered_map<SDL_Keycode, KeyCode> keys;
     std::map<SDL_FingerID, int> fingers;
     int nextFingerId = 1;

@@ -102,6 +102,28 @@ TEST_F(SdlBackendTest, AStillScreenIsPresentedOnceAndEveryChangeIsPresented) {
     EXPECT_EQ(backend.FramesDrawn(), 4);
 }
 
+// A still screen with nothing due lets the loop rest between inputs (a few frames a second
+// instead of sixty); a key wakes it at once, and a screen that moves keeps it at the frame rate.
+TEST_F(SdlBackendTest, AStillScreenRestsUntilInputAndAMovingOneDoesNot) {
+    backend.RunFor(1.0);
+    EXPECT_LT(backend.FramesRun(), 25) << "a second of a still screen";
+
+    long before = backend.FramesRun();
+    Push(Key(SDL_KEYDOWN, SDLK_SPACE, 0));
+    backend.RunFor(0.1);
+    EXPECT_EQ(seen.spaceDowns, 1) << "the key was read within a tenth of a second";
+    EXPECT_GT(backend.FramesRun(), before);
+
+    // Something that asks for every frame (as a falling piece does) keeps the pace.
+    class Awake : public Behaviour {
+        void OnFrame() override { Engine::StayAwake(); }
+    };
+    SceneManager::Find("Canvas")->AddComponent<Awake>();
+    before = backend.FramesRun();
+    backend.RunFor(0.5);
+    EXPECT_GT(backend.FramesRun() - before, 12) << "half a second at sixty frames a second";
+}
+
 // The colour the window shows at a point (its own surface, as the screen gets it).
 Uint32 Shown(SDL_Window* window, int x, int y) {
     SDL_Surface* s = SDL_GetWindowSurface(window);

@@ -1,6 +1,7 @@
 // Brickwell: reads the command line, then runs the game in a window or headless.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,8 +75,10 @@ std::string BuildKey() {
     if (ec) return "";
     const auto time = fs::last_write_time(exe, ec);
     if (ec) return "";
-    return std::string("brickwell ") + BRICKWELL_VERSION + " " + std::to_string(size) + " " +
-           std::to_string(time.time_since_epoch().count());
+    // The clock's tick type is wider than 64 bits on some systems; nanoseconds fit in 64.
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch());
+    return std::string("brickwell ") + BRICKWELL_VERSION + " " + std::to_string(static_cast<unsigned long long>(size)) +
+           " " + std::to_string(static_cast<long long>(nanoseconds.count()));
 }
 
 // While SDL starts its video, Xlib is told to load no compose table: the game reads keys, never
@@ -96,13 +99,15 @@ public:
     void Restore() {
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
         if (set) ::unsetenv(VARIABLE);
-#endif
         set = false;
+#endif
     }
 
 private:
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
     static constexpr const char* VARIABLE = "XCOMPOSEFILE";
     bool set = false;
+#endif
 };
 
 int RunWindow(const CommandLine& options, const PlayOptions& play) {

@@ -2,7 +2,7 @@
 # Installs the Debian packages Brickwell needs to build, run and test, when any is missing.
 # Usage: scripts/deps.sh [play|test|web]
 set -e
-PKGS="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core"
+PKGS="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core"
 # The web build: Emscripten, dpkg-dev for unpacking Debian's SDL sources, fontTools for the
 # typeface's cut-down copy.
 WEB_PKGS="emscripten dpkg-dev python3 python3-fonttools"

@@ -1010,9 +1010,15 @@ void MusicTrack::AddNote(const Voice& voice, const NoteEvent& note, int64_t t0, 
     }
     const int m = int(std::min<int64_t>(n, note.end - t0));
     const float level = voice.gain * note.velocity;
+    const Envelope& envelope = voice.envelope;
+    // The same sums as Envelope::At, with the held part and the release apart and the level the
+    // note is let go at worked out once: this runs for every note on every sample of the music.
+    const int held = int(std::clamp<int64_t>(note.gate - t0, 0, m));
+    const float releasedAt = envelope.Level(float(note.gate), decay);
     for (int k = 0; k < m; ++k) {
         const int64_t t = t0 + k;
-        float env = voice.envelope.At(t, note.gate, decay);
+        float env = k < held ? envelope.Level(float(t), decay)
+                             : releasedAt * decay.At(float(t - note.gate) * envelope.releaseInverse);
         const int64_t toDrop = note.dropAt - t;
         if (toDrop < DROP_FADE) {
             env *= float(toDrop) / DROP_FADE;

@@ -450,9 +450,12 @@ SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& wi
     TTF_SetFontWrappedAlign(face, hAlign == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                   : hAlign == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                                 : TTF_WRAPPED_ALIGN_RIGHT);
-    // White letters, tinted when drawn, so one picture serves every colour and fade.
+    // White letters, tinted when drawn, so one picture serves every colour and fade. An outline
+    // makes every letter wider by its thickness on each side; its picture wraps at a width as much
+    // wider, so that its lines break where the letters' own lines do.
+    const int wrap = wrapWidth > 0 ? wrapWidth + 2 * outline : 0;
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(face, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                    Uint32(std::max(0, wrapWidth)));
+                                                    Uint32(wrap));
     if (!s) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
     width = s->w;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/DamageRegion.h"
 #include "platform/DrawListPlayer.h"
@@ -200,6 +202,58 @@ TEST_F(DrawListPlayerTest, TextTakesItsColourAndOutline) {
         }
     EXPECT_TRUE(red) << "the letter";
     EXPECT_TRUE(blue) << "its outline";
+}
+
+// A wrapped text and its outline must break into the same lines: every outline pixel lies next
+// to a letter, none stands alone where the outline's lines would have broken elsewhere.
+TEST(DrawListPlayerText, AWrappedOutlineBreaksWhereItsLettersDo) {
+    constexpr int W = 420, H = 240;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    FontLibrary fonts;
+    std::string problem;
+    ASSERT_TRUE(fonts.Open(problem)) << problem;
+    const std::string text =
+        "It collects no personal data and sends nothing over the network. The ads you may see between "
+        "levels are the game's own, shown offline.";
+    const int reach = 4;  // the outline's thickness at this size, and a pixel of blending
+    // Breaks differ only where a line comes within the outline's thickness of the width: try many.
+    for (int width = 240; width <= 400; width += 2) {
+        {
+            DrawListPlayer player(renderer, &fonts);
+            DrawList list;
+            list.AddText(text, {10, 10, float(width), 220}, 22, 1, false, true, Color(1, 0, 0), Color(0, 0, 1));
+            player.Play(list);
+            SDL_RenderFlush(renderer);
+        }
+        // Where the letters are, grown by `reach` pixels each way.
+        std::vector<int> near(size_t(W * H), 0), grown(size_t(W * H), 0);
+        auto pixel = [&](int x, int y) {
+            Uint32 p = static_cast<Uint32*>(surface->pixels)[y * (surface->pitch / 4) + x];
+            Uint8 r, g, b;
+            SDL_GetRGB(p, surface->format, &r, &g, &b);
+            return std::array<int, 3>{r, g, b};
+        };
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (pixel(x, y)[0] > 60)
+                    for (int dx = -reach; dx <= reach; ++dx)
+                        if (x + dx >= 0 && x + dx < W) near[size_t(y * W + x + dx)] = 1;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (near[size_t(y * W + x)])
+                    for (int dy = -reach; dy <= reach; ++dy)
+                        if (y + dy >= 0 && y + dy < H) grown[size_t((y + dy) * W + x)] = 1;
+        int stray = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                auto c = pixel(x, y);
+                stray += c[2] > 120 && c[0] < 60 && !grown[size_t(y * W + x)];
+            }
+        EXPECT_EQ(stray, 0) << "outline pixels away from any letter, wrapped at " << width;
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
 }
 
 TEST_F(DrawListPlayerTest, MeasureFollowsTheFont) {

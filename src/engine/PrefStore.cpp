@@ -531,6 +531,14 @@ std::string NameByReason(const std::vector<std::pair<std::string, std::string>>&
 
 // Says in one line what of a store file that fails its seal was loaded and what was left out,
 // key by key, with the reason; `keptLine` says where the file as it was is kept.
+// Takes what a file read holds as the store's contents.
+void Adopt(State& state, FileRead& read) {
+    state.entries = std::move(read.entries);
+    state.foreign = std::move(read.foreign);
+    state.foreignMembers = std::move(read.foreignMembers);
+    state.generation = read.generation;
+}
+
 void ReportUnsealed(const fs::path& path, const FileRead& read, const std::string& keptLine) {
     std::string line = "Preferences: " + path.string() + " " + read.problem +
                        ", so it was edited by hand or written by another version of the game (or with another"
@@ -787,10 +795,7 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
         std::string kept, error;
         if (!main.unreadable.empty()) kept = KeepBadCopy(file, error);
         ReportIgnored(file, main, kept);
-        state.entries = std::move(main.entries);
-        state.foreign = std::move(main.foreign);
-        state.foreignMembers = std::move(main.foreignMembers);
-        state.generation = main.generation;
+        Adopt(state, main);
         state.goodFileText = std::move(main.text);
         return LoadResult::Loaded;
     }
@@ -818,19 +823,13 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
                                       : ", whose protected values this game can read")
                       << std::endl;
             ReportIgnored(backupPath, backup, {});
-            state.entries = std::move(backup.entries);
-            state.foreign = std::move(backup.foreign);
-            state.foreignMembers = std::move(backup.foreignMembers);
-            state.generation = backup.generation;
+            Adopt(state, backup);
             return LoadResult::RecoveredBackup;
         }
         // The file is not the game's own, so it never becomes the backup (goodFileText stays
         // empty): the next save writes it anew and the backup stays as it is until then.
         ReportUnsealed(file, main, keptLine);
-        state.entries = std::move(main.entries);
-        state.foreign = std::move(main.foreign);
-        state.foreignMembers = std::move(main.foreignMembers);
-        state.generation = main.generation;
+        Adopt(state, main);
         return LoadResult::Edited;
     }
 
@@ -840,10 +839,7 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
         std::cerr << line << " and loaded the previous good copy " << backupPath.filename().string()
                   << std::endl;
         ReportIgnored(backupPath, backup, {});
-        state.entries = std::move(backup.entries);
-        state.foreign = std::move(backup.foreign);
-        state.foreignMembers = std::move(backup.foreignMembers);
-        state.generation = backup.generation;
+        Adopt(state, backup);
         return LoadResult::RecoveredBackup;
     }
     std::cerr << line << "; there is no good backup, so every preference starts from its default"

@@ -39,7 +39,7 @@ struct AnimatorController {
 // Plays an animator controller on its object.
 class Animator : public Behaviour {
 public:
-    Animator* AsAnimator() override { return this; }
+    unsigned Roles() const override { return ANIMATES; }
     std::shared_ptr<const AnimatorController> controller;
 
     void SetTrigger(const std::string& trigger);

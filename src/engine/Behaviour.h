@@ -59,12 +59,11 @@ public:
     // (pictures, texts, layout) have neither, and the engine stops calling them.
     bool ticksFrames = true;
     bool ticksPhysics = true;
-    // What a behaviour is to the drawing and pointer passes, so that they need not ask each
-    // behaviour's type on every frame.
-    enum Role : unsigned { DRAWS = 1, GROUP = 2, MASK = 4, CANVAS = 8 };
+    // What a behaviour is to the frame and the drawing pass, so that they need not ask each
+    // behaviour's type on every frame: a graphic, a canvas group, a mask, a canvas, an animator
+    // (which the engine advances after the routines).
+    enum Role : unsigned { DRAWS = 1, GROUP = 2, MASK = 4, CANVAS = 8, ANIMATES = 16 };
     virtual unsigned Roles() const { return 0; }
-    // Non-null on animators, which the engine advances after the routines.
-    virtual class Animator* AsAnimator() { return nullptr; }
     // Bumped whenever a behaviour joins or leaves what the engine's frame must visit (attached,
     // enabled or disabled, first routine started); the scene tree keeps a version of its own.
     static inline uint64_t rosterVersion = 1;

@@ -35,7 +35,8 @@ void Collect(GameObject* o, std::vector<Behaviour*>& out) {
 // a phase never upset its walk (their memory lasts until the end of the frame).
 struct Roster {
     uint64_t treeVersion = 0, rosterVersion = 0;
-    std::vector<Behaviour*> all, waiting, physics, frame, routines, animators;
+    std::vector<Behaviour*> all, waiting, physics, frame, routines;
+    std::vector<Animator*> animators;
 };
 std::shared_ptr<Roster> roster;
 
@@ -53,7 +54,7 @@ std::shared_ptr<Roster> Current() {
         if (b->ticksPhysics) r->physics.push_back(b);
         if (b->ticksFrames) r->frame.push_back(b);
         if (b->RunningRoutines() > 0) r->routines.push_back(b);
-        if (b->AsAnimator()) r->animators.push_back(b);
+        if (b->Roles() & Behaviour::ANIMATES) r->animators.push_back(static_cast<Animator*>(b));
     }
     roster = r;
     return r;
@@ -116,8 +117,8 @@ void Engine::Frame(float deltaSeconds) {
     // 6. Animators and tweens move what this frame decided.
     {
         auto r = Current();
-        for (Behaviour* b : r->animators)
-            if (Runs(b)) b->AsAnimator()->Advance(Time::deltaTime);
+        for (Animator* a : r->animators)
+            if (Runs(a)) a->Advance(Time::deltaTime);
     }
     Tween::Advance(Time::deltaTime);
 
@@ -140,8 +141,8 @@ double Engine::SecondsUntilDue() {
     // (the demo player's keys are sent before the frame).
     if (std::exchange(awakeAsked, false) || Tween::AnyRunning()) return 0;
     auto r = Current();
-    for (Behaviour* b : r->animators)
-        if (Runs(b) && b->AsAnimator()->Moving()) return 0;
+    for (Animator* a : r->animators)
+        if (Runs(a) && a->Moving()) return 0;
     double due = NEVER;
     for (Behaviour* b : r->routines)
         if (b->RunningRoutines() > 0 && Runs(b)) due = std::min(due, b->NextTimedWake());

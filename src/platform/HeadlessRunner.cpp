@@ -24,6 +24,7 @@
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneRenderer.h"
+#include "engine/ScreenTexts.h"
 #include "engine/Snapshot.h"
 #include "engine/Time.h"
 #include "engine/Toggle.h"
@@ -382,6 +383,10 @@ Json HeadlessRunner::Snapshot() {
     if (soundsLeftOut > 0) s["soundsLeftOut"] = soundsLeftOut;
     s["dialogs"] = Json::array();
     ::Snapshot::Fill(s);
+    // What a player reads off the screen now, from the frame as it would be drawn.
+    DrawList frame;
+    SceneRenderer::Build(frame);
+    s["texts"] = ScreenTexts::Read(frame, Engine::ScreenSize());
     s["prefs"] = StoredRecords();
     return s;
 }

@@ -345,8 +345,10 @@ TEST_F(HeadlessRunnerTest, SnapshotsComeAfterTheirFrameAndEventsBeforeIt) {
     EXPECT_EQ(last["scene"], 0);
     EXPECT_EQ(last["spaceDownFrames"], Json::array({3, 6}));
     for (const Json& line : r.lines)
-        for (const char* field : {"frame", "scene", "sounds", "dialogs", "prefs"})
+        for (const char* field : {"frame", "scene", "sounds", "dialogs", "texts", "prefs"})
             EXPECT_TRUE(line.contains(field)) << field;
+    // The title is the one text on screen; the buttons carry none.
+    EXPECT_EQ(last["texts"], Json::array({"MENU"}));
 }
 
 TEST_F(HeadlessRunnerTest, SameScriptSameOutputOnAManualClock) {

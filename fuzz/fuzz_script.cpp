@@ -2,7 +2,7 @@
 // line, the requests of an interactive run (RunnerScript::ParseEvent without a frame).
 // Whatever the bytes, a script is either refused with a reason or read into a run that keeps
 // its promises: events in frame order, frames in range, no event past the last frame.
-// fuzz-sources: src/platform/RunnerScript.cpp
+// fuzz-sources: src/runner/RunnerScript.cpp
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/RunnerScript.h"
+#include "runner/RunnerScript.h"
 
 namespace {
 

@@ -18,15 +18,15 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Warmup.h"
-#include "platform/CommandLine.h"
+#include "runner/CommandLine.h"
 #ifndef __EMSCRIPTEN__
-#include "platform/HeadlessRunner.h"
+#include "runner/HeadlessRunner.h"
 #endif
-#include "platform/PlayOptions.h"
-#include "platform/Recorder.h"
+#include "runner/PlayOptions.h"
+#include "runner/Recorder.h"
 #include "platform/SdlAudio.h"
 #include "platform/SdlBackend.h"
-#include "platform/WindowState.h"
+#include "runner/WindowState.h"
 #include "scenes/GameArt.h"
 #include "scenes/GameSetup.h"
 

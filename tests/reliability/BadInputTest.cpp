@@ -10,10 +10,10 @@
 
 #include "engine/PrefStore.h"
 #include "game/GameFixture.h"
-#include "platform/RunnerScript.h"
 #include "progress/ContentFolder.h"
 #include "progress/LevelController.h"
 #include "progress/Utils.h"
+#include "runner/RunnerScript.h"
 
 namespace fs = std::filesystem;
 using Corvale::Utils;

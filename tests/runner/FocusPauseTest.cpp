@@ -17,9 +17,9 @@
 #include "engine/PrefStore.h"
 #include "engine/SceneManager.h"
 #include "game/MainController.h"
-#include "platform/CommandLine.h"
-#include "platform/HeadlessRunner.h"
 #include "platform/SdlBackend.h"
+#include "runner/CommandLine.h"
+#include "runner/HeadlessRunner.h"
 #include "scenes/GameSetup.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "platform/ScriptPlayback.h"
+#include "runner/ScriptPlayback.h"
 
 #include <iostream>
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/CommandLine.h"
-#include "platform/WindowState.h"
+#include "runner/CommandLine.h"
+#include "runner/WindowState.h"
 
 namespace fs = std::filesystem;
 

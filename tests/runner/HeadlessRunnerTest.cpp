@@ -23,7 +23,7 @@
 #include "engine/Snapshot.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
-#include "platform/HeadlessRunner.h"
+#include "runner/HeadlessRunner.h"
 
 namespace fs = std::filesystem;
 

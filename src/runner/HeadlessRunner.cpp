@@ -1,4 +1,4 @@
-#include "platform/HeadlessRunner.h"
+#include "runner/HeadlessRunner.h"
 
 #include <stdlib.h>
 

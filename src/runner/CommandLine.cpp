@@ -1,4 +1,4 @@
-#include "platform/CommandLine.h"
+#include "runner/CommandLine.h"
 
 #include <charconv>
 #include <string_view>

@@ -8,10 +8,10 @@
 
 #include "engine/Json.h"
 #include "engine/Math.h"
-#include "platform/CommandLine.h"
 #include "platform/HeadlessBackend.h"
-#include "platform/RunnerScript.h"
-#include "platform/ScriptPlayback.h"
+#include "runner/CommandLine.h"
+#include "runner/RunnerScript.h"
+#include "runner/ScriptPlayback.h"
 
 class GameObject;
 

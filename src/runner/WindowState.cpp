@@ -1,11 +1,11 @@
-#include "platform/WindowState.h"
+#include "runner/WindowState.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/Json.h"
-#include "platform/CommandLine.h"
+#include "runner/CommandLine.h"
 
 namespace fs = std::filesystem;
 

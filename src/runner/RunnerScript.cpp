@@ -1,4 +1,4 @@
-#include "platform/RunnerScript.h"
+#include "runner/RunnerScript.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "platform/Recorder.h"
+#include "runner/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "game/MainController.h"
-#include "platform/PlayOptions.h"
-#include "platform/ScriptPlayback.h"
+#include "runner/PlayOptions.h"
+#include "runner/ScriptPlayback.h"
 #include "scenes/GameSetup.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "platform/Recorder.h"
+#include "runner/Recorder.h"
 
 #include <chrono>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "platform/PlayOptions.h"
+#include "runner/PlayOptions.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/CUtils.h"
+#include "app/DialogHooks.h"
 #include "app/Sound.h"
 #include "app/Timer.h"
 #include "engine/Engine.h"
@@ -129,7 +130,10 @@ void MainController::OnFrame() {
     if (Input::GetKeyUp(KeyCode::Down) || Input::GetKeyUp(KeyCode::S)) c->StopMoveFast();
     if (Input::GetKeyDown(KeyCode::Space)) c->MoveFlash();
     if (Input::GetKeyDown(KeyCode::F)) OnHoldClick();
-    if (Input::GetKeyDown(KeyCode::Escape)) {
+    // An open dialog (the settings over the pause card) answers Escape itself; the game under it
+    // stays as it is. The dialogs come after the controller in every frame, so the dialog is
+    // still showing here when it takes the key.
+    if (Input::GetKeyDown(KeyCode::Escape) && !DialogHooks::IsDialogShowing()) {
         if (gameState == GAMESTATE::PAUSED)
             OnResumeClick();
         else if (gameState == GAMESTATE::PLAYING)

@@ -28,6 +28,12 @@ void PauseDialog::ContinueClick() {
     SaveSetting();
 }
 
+void PauseDialog::OnBack() {
+    if (!IsShowing()) return;
+    SaveSetting();
+    Close();
+}
+
 void PauseDialog::SaveSetting() {
     if (music && Music::instance) Music::instance->SetEnabled(music->IsOn(), true);
     if (sound && Sound::instance) Sound::instance->SetEnabled(sound->IsOn());

@@ -19,6 +19,9 @@ public:
     // Writes the switches and loads the home scene.
     void GotoMenu();
     void ContinueClick();
+    // Escape keeps the switches as they stand and closes, like carrying on, without any more:
+    // the game under the dialog stays paused.
+    void OnBack() override;
     // Writes both switches to the music and sound players.
     void SaveSetting();
     // Bound to both switches: only clicks.

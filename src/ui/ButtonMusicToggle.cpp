@@ -12,6 +12,10 @@ void ButtonMusicToggle::OnEnable() {
     SetIsOn(Music::IsEnabled());
 }
 
+void ButtonMusicToggle::OnFrame() {
+    if (IsOn() != Music::IsEnabled()) SetIsOn(Music::IsEnabled());
+}
+
 void ButtonMusicToggle::OnButtonClick() {
     TButton::OnButtonClick();
     if (Music::instance) Music::instance->SetEnabled(IsOn(), true);

@@ -11,6 +11,10 @@ void ButtonSoundToggle::OnEnable() {
     SetIsOn(Sound::IsEnabled());
 }
 
+void ButtonSoundToggle::OnFrame() {
+    if (IsOn() != Sound::IsEnabled()) SetIsOn(Sound::IsEnabled());
+}
+
 void ButtonSoundToggle::OnButtonClick() {
     TButton::OnButtonClick();
     if (!Sound::instance) return;

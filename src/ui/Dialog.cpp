@@ -15,7 +15,11 @@ void Dialog::OnActivate() {
 }
 
 void Dialog::OnFrame() {
-    if (Input::GetKeyDown(KeyCode::Escape)) Close();
+    if (Input::GetKeyDown(KeyCode::Escape)) OnBack();
+}
+
+void Dialog::OnBack() {
+    Close();
 }
 
 void Dialog::Show() {

@@ -41,13 +41,15 @@ public:
     void OnCreate() override;
     // Listens to its own complete-closed notice.
     void OnActivate() override;
-    // The Escape key closes an active dialog.
+    // The Escape key gives an active dialog its back answer.
     void OnFrame() override;
 
     // Activates the object and, when the animator rests, starts the opening.
     virtual void Show();
     // Starts the closing: with the hiding animation when the animator rests, else at once.
     virtual void Close();
+    // The back answer (Escape): closes the dialog. A dialog whose changes count overrides it.
+    virtual void OnBack();
     // Finishes the closing: tells the listeners and destroys the object.
     void DoClose();
     // Deactivates the dialog without closing it (a dialog stacked under another).

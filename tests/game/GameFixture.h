@@ -9,12 +9,14 @@
 
 #include "engine/AudioMixer.h"
 #include "engine/Engine.h"
+#include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
+#include "engine/SceneRenderer.h"
 #include "engine/Time.h"
 #include "game/Brick.h"
 #include "game/BrickPart.h"
@@ -89,6 +91,22 @@ protected:
     void Tap(KeyCode key) {
         Key(key, true);
         Key(key, false);
+    }
+    // A finger down and up on the middle of the object of that name, as a player taps it; fails
+    // when the object is hidden or covered.
+    void TapObject(const std::string& name) {
+        GameObject* o = SceneManager::Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        ASSERT_TRUE(EventSystem::Reachable(o)) << name << " is hidden or covered";
+        Vector2 centre = SceneRenderer::ScreenRect(o).Center();
+        Input::BeginFrame();
+        Input::Pointer({1, PointerEvent::Phase::Down, centre});
+        clock += FRAME;
+        Engine::Frame(FRAME);
+        Input::BeginFrame();
+        Input::Pointer({1, PointerEvent::Phase::Up, centre});
+        clock += FRAME;
+        Engine::Frame(FRAME);
     }
     // Effects played since the last call, by name.
     std::vector<std::string> Sounds() { return AudioMixer::TakePlayedLog(); }

@@ -141,7 +141,6 @@ int RunWindow(const CommandLine& options, const PlayOptions& play) {
     if (last) backend.PlaceWindow(last->x, last->y);
     if (options.fullscreen) backend.SetFullscreen(true);
     SdlAudio audio;
-    audio.Open();
 
     GameSetup();
     PrefStore::Open(dataFolder);
@@ -171,6 +170,8 @@ int RunWindow(const CommandLine& options, const PlayOptions& play) {
             // showed anything.
             PictureCache::FirstFrameShown(GameArt::Painted());
             Warmup::Start();
+            // The sound device opens beside the game from now on (the music waits for it).
+            audio.OpenInBackground();
         }
         if (play.quitAfterFrames > 0 && backend.FramesDrawn() >= play.quitAfterFrames) Engine::RequestQuit();
     };

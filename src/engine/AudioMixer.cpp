@@ -1,6 +1,7 @@
 #include "engine/AudioMixer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <iterator>
@@ -27,7 +28,8 @@ std::map<int, SourceState> sources;
 // Names of the clips started since the last take, and how many older ones gave way.
 std::deque<std::string> playedLog;
 int64_t playedLeftOut = 0;
-bool deviceOpen = false;
+// Written by the thread that opens the device, read by any.
+std::atomic<bool> deviceOpen{false};
 // More voices than this and the oldest one-shots give way.
 constexpr size_t MAX_VOICES = 24;
 

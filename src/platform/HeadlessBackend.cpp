@@ -1,7 +1,5 @@
 #include "platform/HeadlessBackend.h"
 
-#include <SDL_image.h>
-
 #include <iostream>
 
 #include "engine/AudioMixer.h"
@@ -62,10 +60,41 @@ void HeadlessBackend::Draw() {
     SDL_RenderFlush(renderer);
 }
 
+namespace {
+
+// SDL_image writes the screenshots. It is loaded on the first one rather than linked: only the
+// headless runner takes screenshots, and the picture libraries SDL_image brings with it (JPEG,
+// TIFF, WebP and theirs) would otherwise be loaded and linked at every start of the window too.
+using SavePng = int (*)(SDL_Surface*, const char*);
+
+SavePng LoadSavePng(std::string& problem) {
+    static SavePng save = nullptr;
+    static std::string failed;
+    if (save || !failed.empty()) {
+        problem = failed;
+        return save;
+    }
+    for (const char* name : {"libSDL2_image-2.0.so.0", "libSDL2_image-2.0.so", "libSDL2_image.so"}) {
+        if (void* library = SDL_LoadObject(name)) {
+            save = reinterpret_cast<SavePng>(SDL_LoadFunction(library, "IMG_SavePNG"));
+            if (save) return save;
+            SDL_UnloadObject(library);
+        }
+    }
+    failed = std::string("SDL2_image, which writes PNG files, cannot be loaded (") + SDL_GetError() +
+             "); install it with 'apt-get install libsdl2-image-2.0-0'";
+    problem = failed;
+    return nullptr;
+}
+
+}  // namespace
+
 bool HeadlessBackend::Screenshot(const std::string& path, std::string& problem) {
     Draw();
-    if (IMG_SavePNG(surface, path.c_str()) != 0) {
-        problem = "cannot write " + path + ": " + IMG_GetError();
+    SavePng save = LoadSavePng(problem);
+    if (!save) return false;
+    if (save(surface, path.c_str()) != 0) {
+        problem = "cannot write " + path + ": " + SDL_GetError();
         return false;
     }
     return true;

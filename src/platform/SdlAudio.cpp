@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 #include <string>
+#include <system_error>
 
 #include "engine/AudioClip.h"
 #include "engine/AudioMixer.h"
@@ -56,7 +57,17 @@ bool SdlAudio::Open() {
     return true;
 }
 
+void SdlAudio::OpenInBackground() {
+    if (open || opener.joinable()) return;
+    try {
+        opener = std::thread([this] { Open(); });
+    } catch (const std::system_error&) {
+        Open();  // no thread to spare: open it here
+    }
+}
+
 void SdlAudio::Close() {
+    if (opener.joinable()) opener.join();
     if (open) {
         // Closing waits for the callback to return, so nothing feeds from this object afterwards.
         SDL_CloseAudioDevice(device);

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 // The sound device, opened through SDL's own audio: the device's thread pulls the engine mixer's
@@ -21,13 +23,20 @@ public:
 
     // Opens the device and starts feeding it. Returns false when none opens (said on stderr).
     bool Open();
+    // Opens the device on a thread of its own and returns at once: the window calls it once its
+    // first frame is on screen, since starting the sound system (or failing to, on a machine with
+    // no sound card) takes longer than drawing that frame. Voices started before the device is
+    // open play from their start when it is.
+    void OpenInBackground();
+    // Waits for an opening under way, then closes the device.
     void Close();
     bool IsOpen() const { return open; }
 
 private:
     static void Feed(void* self, uint8_t* stream, int length);
 
-    bool open = false;
+    std::thread opener;
+    std::atomic<bool> open{false};
     bool subsystemStarted = false;
     SDL_AudioDeviceID device = 0;
     std::vector<float> mono;

@@ -92,9 +92,6 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
     fonts.InstallMeasure();
     SDL_StopTextInput();
     NoteWindowedGeometry();
-    // Without the controller subsystem the game still runs on the keyboard, mouse and touch.
-    std::string padProblem;
-    if (!gamepads.Start(padProblem)) Platform::Log("No game controllers: " + padProblem);
     UpdateScreenSize();
     Platform::backend = "sdl";
     Platform::openUrl = [](const std::string& url) {
@@ -238,7 +235,18 @@ void SdlBackend::RunFrame(uint64_t now) {
         Draw();
     else
         ++stillFrames;
+    // The controllers are looked for once the first frame is on screen (or a second has gone by
+    // without one, in a minimised window): the scan of the input devices is no part of the picture.
+    if (!gamepadsTried && (framesDrawn > 0 || framesRun >= 60)) StartGamepads();
     if (afterFrame) afterFrame();
+}
+
+void SdlBackend::StartGamepads() {
+    if (gamepadsTried) return;
+    gamepadsTried = true;
+    // Without the controller subsystem the game still runs on the keyboard, mouse and touch.
+    std::string padProblem;
+    if (!gamepads.Start(padProblem)) Platform::Log("No game controllers: " + padProblem);
 }
 
 void SdlBackend::Draw() {

@@ -53,6 +53,10 @@ public:
     // after it has been drawn (the recorder's note of its duration).
     std::function<void()> beforeFrame, afterFrame;
 
+    // Starts the game controllers now instead of after the first presented frame (once).
+    void StartGamepads();
+    bool GamepadsStarted() const { return gamepadsTried; }
+
     long FramesRun() const { return framesRun; }
     long FramesDrawn() const { return framesDrawn; }
     bool Closing() const { return closing; }
@@ -100,6 +104,7 @@ private:
     std::map<SDL_FingerID, int> fingers;
     int nextFingerId = 1;
     GamepadInput gamepads;
+    bool gamepadsTried = false;
     bool fullscreen = false;
     int windowedX = 0, windowedY = 0, windowedW = 0, windowedH = 0;
 };

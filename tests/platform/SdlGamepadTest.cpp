@@ -40,6 +40,10 @@ TEST(SdlGamepadTest, APluggedInControllerPlaysThroughTheWindow) {
         std::string problem;
         ASSERT_EQ(backend.Start(540, 960, problem), SdlBackend::StartResult::Started) << problem;
         SceneManager::LoadSceneNow(0);
+        // The controllers are looked for once the first frame is on screen, not before it.
+        EXPECT_FALSE(backend.GamepadsStarted());
+        backend.RunFrames(1);
+        EXPECT_TRUE(backend.GamepadsStarted());
         int device =
             SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
         ASSERT_GE(device, 0) << SDL_GetError();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/RenderAhead.h"
 #include "engine/Warmup.h"
 
 namespace {
@@ -1193,9 +1194,14 @@ std::shared_ptr<AudioClip> SoundSynth::MakeEffect(int index) {
 std::shared_ptr<AudioClip> SoundSynth::MakeMainMusic() {
     // Composing the track (its wave tables, drums and note lists) waits for the warm-up worker, or
     // for the first time the music plays, whichever comes first.
+    // It plays from blocks made ahead on a thread of its own, so the sound device's thread only
+    // copies samples.
     auto clip = AudioClip::FromGeneratorMaker("MainMusic", MUSIC_LENGTH_SAMPLES, [] {
         auto track = std::make_shared<const MusicTrack>();
-        return [track](float* out, int count, int64_t position) { track->Render(out, count, position); };
+        auto ahead = std::make_shared<RenderAhead>(
+            [track](float* out, int count, int64_t position) { track->Render(out, count, position); },
+            MUSIC_LENGTH_SAMPLES);
+        return [ahead](float* out, int count, int64_t position) { ahead->Render(out, count, position); };
     });
     Warmup::Add([weak = std::weak_ptr<AudioClip>(clip)] {
         if (auto c = weak.lock()) c->Prepare();

@@ -1,0 +1,59 @@
+// The music is played from blocks made ahead on a worker: the device's thread gets exactly the
+// samples the generator gives, in any chunks, across the loop's end and after a seek, and once the
+// worker has caught up it only copies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/RenderAhead.h"
+
+namespace {
+
+// A pure function of the position, as the music is.
+void Tone(float* out, int count, int64_t position) {
+    for (int i = 0; i < count; ++i) out[i] = float(std::sin(double(position + i) * 0.001) * 0.5);
+}
+
+std::vector<float> Direct(int64_t from, int count, int64_t length) {
+    std::vector<float> out(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) Tone(&out[size_t(i)], 1, (from + i) % length);
+    return out;
+}
+
+TEST(RenderAheadTest, TheDevicesChunksAreTheGeneratorsSamplesAndComeFromBlocksOnceAhead) {
+    const int64_t length = 10000;
+    RenderAhead ahead(Tone, length, 1000, 4);
+    struct Case {
+        const char* what;
+        int64_t from;
+        int chunk, chunks;
+    };
+    // Chunks that do not divide the blocks, a run over the loop's end, and a seek backwards.
+    for (const Case& c : {Case{"from the start", 0, 333, 12}, Case{"over the loop's end", 9100, 256, 8},
+                          Case{"after a seek", 2500, 1024, 5}}) {
+        int64_t p = c.from;
+        for (int k = 0; k < c.chunks; ++k) {
+            std::vector<float> got(size_t(c.chunk));
+            ahead.Render(got.data(), c.chunk, p);
+            EXPECT_EQ(got, Direct(p, c.chunk, length)) << c.what << ", chunk " << k;
+            ahead.WaitAhead();
+            p = (p + c.chunk) % length;
+        }
+    }
+    EXPECT_GT(ahead.SamplesFromBlocks(), 0);
+    // Once the worker is ahead of a seek, the device's thread renders nothing itself.
+    std::vector<float> got(500);
+    ahead.Render(got.data(), 500, 3500);
+    ahead.WaitAhead();
+    const int64_t before = ahead.SamplesOnTheSpot();
+    for (int64_t p = 4000; p < 6000; p += 500) {
+        ahead.WaitAhead();
+        ahead.Render(got.data(), 500, p);
+        EXPECT_EQ(got, Direct(p, 500, length));
+    }
+    EXPECT_EQ(ahead.SamplesOnTheSpot(), before);
+}
+
+}  // namespace

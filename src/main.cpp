@@ -1,197 +1,24 @@
 // Brickwell: reads the command line, then runs the game in a window or headless.
-#include <SDL.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
-#include <optional>
-#include <random>
 #include <string>
 
-#include "bot/Autoplay.h"
-#include "engine/Engine.h"
-#include "engine/PictureCache.h"
-#include "engine/PrefStore.h"
-#include "engine/Random.h"
 #include "engine/Resources.h"
-#include "engine/SceneManager.h"
-#include "engine/Warmup.h"
+#include "platform/SystemFolders.h"
 #include "runner/CommandLine.h"
 #ifndef __EMSCRIPTEN__
 #include "runner/HeadlessRunner.h"
 #endif
 #include "runner/PlayOptions.h"
-#include "runner/Recorder.h"
-#include "platform/SdlAudio.h"
-#include "platform/SdlBackend.h"
-#include "runner/WindowState.h"
-#include "scenes/GameArt.h"
+#include "runner/WindowRun.h"
 #include "scenes/GameSetup.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // The folder the program runs from, for finding the content beside it.
 std::string ExecutablePath(const char* argv0) {
-    char* base = SDL_GetBasePath();
-    if (!base) return argv0 ? argv0 : "brickwell";
-    std::string path = std::string(base) + "brickwell";
-    SDL_free(base);
-    return path;
-}
-
-// The folder of the saved records: --data-dir, or the per-user one SDL names ("" when none).
-std::string DataFolder(const CommandLine& options) {
-    if (!options.dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.dataDir, ec);
-        return options.dataDir;
-    }
-    char* prefPath = SDL_GetPrefPath("Brickwell", "Brickwell");
-    if (!prefPath) {
-        std::cerr << "brickwell: no folder for saved records (" << SDL_GetError() << ")" << std::endl;
-        return "";
-    }
-    std::string folder = prefPath;
-    SDL_free(prefPath);
-    return folder;
-}
-
-// What names this build of the program for the picture cache: the version, and the size and
-// time of the executable, so that a cache written by any other build is never read back.
-std::string BuildKey() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        char* base = SDL_GetBasePath();
-        if (!base) return "";
-        exe = fs::path(base) / "brickwell";
-        SDL_free(base);
-    }
-    const auto size = fs::file_size(exe, ec);
-    if (ec) return "";
-    const auto time = fs::last_write_time(exe, ec);
-    if (ec) return "";
-    // The clock's tick type is wider than 64 bits on some systems; nanoseconds fit in 64.
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch());
-    return std::string("brickwell ") + BRICKWELL_VERSION + " " + std::to_string(static_cast<unsigned long long>(size)) +
-           " " + std::to_string(static_cast<long long>(nanoseconds.count()));
-}
-
-// While SDL starts its video, Xlib is told to load no compose table: the game reads keys, never
-// typed text (text input stays off), and the table (thousands of lines parsed when SDL opens the
-// input method) is most of an X window's start-up. A table the player chose is used as always, and
-// the setting is taken back afterwards so that nothing the game starts (a browser) inherits it.
-class SkipComposeTable {
-public:
-    SkipComposeTable() {
-#if defined(__unix__) && !defined(__EMSCRIPTEN__)
-        if (std::getenv(VARIABLE) == nullptr) set = ::setenv(VARIABLE, "/dev/null", 0) == 0;
-#endif
-    }
-    ~SkipComposeTable() { Restore(); }
-    SkipComposeTable(const SkipComposeTable&) = delete;
-    SkipComposeTable& operator=(const SkipComposeTable&) = delete;
-
-    void Restore() {
-#if defined(__unix__) && !defined(__EMSCRIPTEN__)
-        if (set) ::unsetenv(VARIABLE);
-        set = false;
-#endif
-    }
-
-private:
-#if defined(__unix__) && !defined(__EMSCRIPTEN__)
-    static constexpr const char* VARIABLE = "XCOMPOSEFILE";
-    bool set = false;
-#endif
-};
-
-int RunWindow(const CommandLine& options, const PlayOptions& play) {
-    std::string dataFolder = DataFolder(options);
-    // The pictures of the last start's first frame, read back instead of painted again.
-    const std::string buildKey = BuildKey();
-    PictureCache::Open(buildKey.empty() ? "" : dataFolder, buildKey);
-    std::string problem;
-    std::optional<WindowState> last = WindowState::Load(dataFolder, problem);
-    if (!problem.empty()) std::cerr << "brickwell: " << problem << "; the window opens as new" << std::endl;
-    bool reopen = last && !options.windowGiven;
-    SdlBackend backend;
-    SkipComposeTable skipCompose;
-    const auto started = backend.Start(reopen ? last->width : options.windowWidth,
-                                       reopen ? last->height : options.windowHeight, problem);
-    skipCompose.Restore();
-    switch (started) {
-        case SdlBackend::StartResult::Started:
-            break;
-        case SdlBackend::StartResult::NoDisplay:
-            std::cerr
-                << "brickwell: no display to open a window on (" << problem
-                << "); run it under a virtual one with 'xvfb-run -s \"-screen 0 1080x1920x24\" brickwell', "
-                   "or without a window with 'brickwell --headless --script FILE.json'"
-                << std::endl;
-            return 1;
-        case SdlBackend::StartResult::Failed:
-            std::cerr << "brickwell: cannot start: " << problem << std::endl;
-            return 1;
-    }
-    if (last) backend.PlaceWindow(last->x, last->y);
-    if (options.fullscreen) backend.SetFullscreen(true);
-    SdlAudio audio;
-
-    GameSetup();
-    PrefStore::Open(dataFolder);
-
-    uint64_t seed = options.seed ? *options.seed : std::random_device{}();
-    Random::Seed(seed);
-    if (SceneManager::SceneCount() == 0) {
-        std::cerr << "brickwell: the game has no scenes" << std::endl;
-        return 1;
-    }
-    // The bot's keys and the recorder's notes come in just before each frame runs.
-    Recorder recorder;
-    if (!play.record.empty()) recorder.Start(seed);
-    Autoplay autoplay;
-    bool firstShown = false;
-    backend.beforeFrame = [&] {
-        if (play.autoplay) autoplay.BeforeFrame();
-        recorder.BeforeFrame();
-    };
-    backend.afterFrame = [&] {
-        recorder.AfterFrame();
-        if (!firstShown && backend.FramesDrawn() > 0) {
-            firstShown = true;
-            if (play.quitAfterFrames > 0) std::cerr << PlayOptions::FirstFrameLine() << std::endl;
-            // The first frame made the pictures it shows (kept for the next start); the rest, and
-            // the sound effects, are made from now on beside the game instead of before the window
-            // showed anything.
-            PictureCache::FirstFrameShown(GameArt::Painted());
-            Warmup::Start();
-            // The sound device opens beside the game from now on (the music waits for it).
-            audio.OpenInBackground();
-        }
-        if (play.quitAfterFrames > 0 && backend.FramesDrawn() >= play.quitAfterFrames) Engine::RequestQuit();
-    };
-    SceneManager::LoadSceneNow(0);
-    backend.Run();
-    if (recorder.Recording()) {
-        std::string recordProblem;
-        if (recorder.Finish(play.record, recordProblem))
-            std::cerr << "brickwell: recorded the game in " << play.record << std::endl;
-        else
-            std::cerr << "brickwell: " << recordProblem << std::endl;
-    }
-    WindowState now;
-    backend.WindowedGeometry(now.x, now.y, now.width, now.height);
-    if (now.width > 0 && !now.Save(dataFolder, problem))
-        std::cerr << "brickwell: the window's place is not kept: " << problem << std::endl;
-    Warmup::Stop();
-    SceneManager::Clear();
-    audio.Close();
-    return 0;
+    const std::string base = SystemFolders::ProgramFolder();
+    if (base.empty()) return argv0 ? argv0 : "brickwell";
+    return base + "brickwell";
 }
 
 }  // namespace
@@ -226,5 +53,5 @@ int main(int argc, char** argv) {
         return runner.Run(options, GameSetup);
     }
 #endif
-    return RunWindow(options, play);
+    return WindowRun::Run(options, play);
 }

@@ -13,7 +13,6 @@
 #include "engine/SceneManager.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
-#include "ui/UICamera.h"
 
 namespace {
 constexpr const char* INIT_GAME_KEY = "init_game";
@@ -232,24 +231,14 @@ Vector3 CUtils::GetMiddlePoint(const Vector3& begin, const Vector3& end, float d
 }
 
 bool CUtils::IsOutOfScreen(const Vector3& pos, float padding) {
-    if (!UICamera::instance) {
+    if (!interfaceScreenSize) {
         std::fprintf(stderr,
                      "CUtils: no interface camera to measure the screen with; nothing is out of it\n");
         return false;
     }
-    const float w = UICamera::instance->GetWidth(), h = UICamera::instance->GetHeight();
+    const Vector2 half = interfaceScreenSize();
+    const float w = half.x, h = half.y;
     return pos.x < -(w + padding) || pos.x > w + padding || pos.y < -(h + padding) || pos.y > h + padding;
-}
-
-bool CUtils::IsObjectSeenByCamera(const CCamera* camera, const GameObject* gameObj, float delta) {
-    if (!camera || !gameObj || camera->virtualWidth <= 0 || camera->virtualHeight <= 0) return false;
-    // The camera looks at the centre of its canvas and shows the whole screen; an orthographic
-    // view has everything in front of it.
-    Vector2 centre = camera->gameObject->transform.WorldPosition();
-    Vector2 at = gameObj->transform.WorldPosition();
-    const float px = (at.x - centre.x) / camera->virtualWidth + 0.5f;
-    const float py = (at.y - centre.y) / camera->virtualHeight + 0.5f;
-    return -delta < px && px < 1 + delta && -delta < py && py < 1 + delta;
 }
 
 // Pictures and clips.

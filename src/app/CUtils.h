@@ -21,7 +21,6 @@
 #include "engine/Texture.h"
 
 class BaseController;
-class CCamera;
 
 // Helpers shared by the whole game: scene loading, the first-run flag and enter counters, the
 // clock and action timers, text resources, strings and lists, random choice, tree walks,
@@ -134,12 +133,27 @@ public:
     static Vector3 RotatePointAroundPivot(const Vector3& point, const Vector3& pivot, const Vector3& angles);
     // The midpoint of the two points, moved by `delta` to the left of the line from begin to end.
     static Vector3 GetMiddlePoint(const Vector3& begin, const Vector3& end, float delta);
+    // The fitted half-size of the screen in world units, lent by the scene's interface camera
+    // (ui/UICamera) while it exists; empty without one. The camera sits above the application
+    // frame, so it hands its size down instead of being reached up to.
+    static inline std::function<Vector2()> interfaceScreenSize;
     // Whether a position (world units from the screen's centre) lies beyond the fitted half-size
     // of the interface camera, widened by `padding`. False, with a line on stderr, without one.
     static bool IsOutOfScreen(const Vector3& pos, float padding);
     // Whether the object's position falls inside the camera's view, widened by `delta` (a
-    // fraction of the view) on every side.
-    static bool IsObjectSeenByCamera(const CCamera* camera, const GameObject* gameObj, float delta);
+    // fraction of the view) on every side. `Camera` is an interface camera (ui/CCamera): its
+    // object stands at the centre of the view, which spans `virtualWidth` by `virtualHeight`.
+    template <class Camera>
+    static bool IsObjectSeenByCamera(const Camera* camera, const GameObject* gameObj, float delta) {
+        if (!camera || !gameObj || camera->virtualWidth <= 0 || camera->virtualHeight <= 0) return false;
+        // The camera looks at the centre of its canvas and shows the whole screen; an orthographic
+        // view has everything in front of it.
+        Vector2 centre = camera->gameObject->transform.WorldPosition();
+        Vector2 at = gameObj->transform.WorldPosition();
+        const float px = (at.x - centre.x) / camera->virtualWidth + 0.5f;
+        const float py = (at.y - centre.y) / camera->virtualHeight + 0.5f;
+        return -delta < px && px < 1 + delta && -delta < py && py < 1 + delta;
+    }
 
     // Pictures and clips.
 

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 
+#include "app/CUtils.h"
 #include "engine/GameObject.h"
 
 void UICamera::OnCreate() {
     instance = this;
+    CUtils::interfaceScreenSize = [this] { return Vector2(GetWidth(), GetHeight()); };
     CCamera::OnCreate();
     UpdateScreen();
 }
 
 void UICamera::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (instance != this) return;
+    instance = nullptr;
+    CUtils::interfaceScreenSize = nullptr;
 }
 
 void UICamera::UpdateScreen() {

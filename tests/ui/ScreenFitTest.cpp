@@ -2,6 +2,8 @@
 
 #include <numeric>
 
+#include "app/CUtils.h"
+
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -90,6 +92,30 @@ TEST_F(ScreenFitTest, FittingByHeightKeepsTheDesignHeight) {
     EXPECT_FALSE(camera->matchWidth);
     EXPECT_NEAR(camera->GetHeight(), 6.4f, 1e-5);
     EXPECT_NEAR(camera->GetWidth(), 3.6f, 1e-5);
+}
+
+// The application's screen measures read the scene's camera, and fall silent when it is gone.
+TEST_F(ScreenFitTest, TheScreenMeasuresOfTheUtilitiesFollowTheSceneCamera) {
+    GameObject* inside = nullptr;
+    GameObject* beyond = nullptr;
+    Load({1080, 1920}, [&](GameObject* r) {
+        inside = GameObject::Create("inside", r);
+        inside->transform.SetLocalPosition({300, 500});
+        beyond = GameObject::Create("beyond", r);
+        beyond->transform.SetLocalPosition({0, 700});
+    });
+    // The fitted half-size is 3.6 x 6.4 world units; the view spans 720 x 1280 canvas pixels.
+    EXPECT_FALSE(CUtils::IsOutOfScreen({3.6f, -6.4f, 0}, 0));
+    EXPECT_TRUE(CUtils::IsOutOfScreen({3.7f, 0, 0}, 0));
+    EXPECT_FALSE(CUtils::IsOutOfScreen({3.7f, 0, 0}, 0.2f));
+    EXPECT_TRUE(CUtils::IsOutOfScreen({0, -6.5f, 0}, 0));
+    EXPECT_TRUE(CUtils::IsObjectSeenByCamera(camera, inside, 0));
+    EXPECT_FALSE(CUtils::IsObjectSeenByCamera(camera, beyond, 0));
+    EXPECT_TRUE(CUtils::IsObjectSeenByCamera(camera, beyond, 0.1f));
+
+    SceneManager::Register(1, "empty", [] { GameObject::Create("nothing"); });
+    SceneManager::LoadSceneNow(1);
+    EXPECT_FALSE(CUtils::IsOutOfScreen({100, 100, 0}, 0));
 }
 
 TEST_F(ScreenFitTest, LandscapeLimitsDoNotCrossWhenTheHeightHasARange) {

@@ -13,3 +13,8 @@ add_test(NAME InstallAndStartFromElsewhere
          COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_BINARY_DIR}/install-check
                  -P ${CMAKE_CURRENT_LIST_DIR}/packaging/InstallCheck.cmake)
 set_tests_properties(InstallAndStartFromElsewhere PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+
+# The layer check that ./test runs first: it names file and line of includes planted against the
+# order of the layers.
+add_test(NAME LayerCheckNamesUpwardIncludes
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/check-layers-test.sh ${CMAKE_SOURCE_DIR})

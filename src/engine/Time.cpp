@@ -34,6 +34,8 @@ void Time::SetWallClock(std::function<double()> source) {
     Source() = source ? std::move(source) : std::function<double()>(SteadyLocalClock);
 }
 
+std::function<double()> Time::GetWallClock() { return Source(); }
+
 void Time::Reset() {
     time = unscaledTime = 0;
     deltaTime = unscaledDeltaTime = 0;

@@ -24,6 +24,8 @@ public:
     // Injectable: the headless runner and tests use a manual clock.
     static double WallClock();
     static void SetWallClock(std::function<double()> source);
+    // The source in use, so that a wrapper can read through it (the replay recorder does).
+    static std::function<double()> GetWallClock();
 
     // Back to frame 0 and time 0 (tests, new runs).
     static void Reset();

@@ -18,9 +18,13 @@
 #include "game/BrickPart.h"
 #include "progress/Const.h"
 #include "progress/EndGamePanel.h"
+#include "progress/GameAchievements.h"
 #include "progress/GameMode.h"
+#include "progress/GameRecords.h"
 #include "progress/LevelController.h"
+#include "progress/ReplayPlayer.h"
 #include "progress/Utils.h"
+#include "ui/DialogController.h"
 
 using Corvale::Utils;
 
@@ -76,16 +80,21 @@ void MainController::OnCreate() {
 
 void MainController::OnDestroy() {
     if (instance == this) instance = nullptr;
+    // A game left before its end keeps no record; the clock goes back to what it was.
+    recorder.Stop();
 }
 
 void MainController::OnActivate() {
     BaseController::OnActivate();
 
-    gameMode = Utils::GetGameMode();
+    ReplayPlayer* player = ReplayPlayer::instance;
+    replaying = player && player->Active();
+    // A replay is a classic game at the difficulty it was recorded at, whatever the records say.
+    gameMode = replaying ? GameMode::CLASSIC_MODE : Utils::GetGameMode();
     Show(goalRegion, gameMode == GameMode::CLASSIC_MODE);
     Show(timerRegion, gameMode == GameMode::CHALLENGE_MODE);
     if (gameMode == GameMode::CLASSIC_MODE) {
-        currDiff = Utils::GetDifficulty();
+        currDiff = replaying ? player->Tape()->difficulty : Utils::GetDifficulty();
         levelGoal = currDiff * 2 + 8;
         SetText(levelText, std::to_string(currDiff));
     } else {
@@ -102,6 +111,12 @@ void MainController::OnActivate() {
     totalScore = 0;
     clearedLine = 0;
     goal = 0;
+    startDiff = currDiff;
+    if (replaying)
+        player->RestoreRandom();
+    else if (gameMode == GameMode::CLASSIC_MODE)
+        recorder.Start(currDiff);
+    UpdatePanels();
     SpawnABrick(RandomShape(), true);
     if (next2Brick) next2Brick->brickType = RandomShape();
     RandomNextBrick();
@@ -115,29 +130,75 @@ void MainController::OnPhysics() {
 }
 
 void MainController::OnFrame() {
+    using C = Replay::Command;
+    if (replaying) {
+        // The recorded commands of this frame, where the player's keys are read in a game played
+        // live; the viewer's keys drive only the replay (Escape leaves it).
+        ReplayPlayer* player = ReplayPlayer::instance;
+        frozen = !player || player->StillFrame();
+        if (IsPlaying()) Engine::StayAwake();
+        if (player)
+            for (C command : player->TakeCommands()) Do(command);
+        if (player && Input::GetKeyDown(KeyCode::Escape)) player->Leave();
+        return;
+    }
+    recorder.NoteFrame();
     // Pieces fall and the clock runs by the time of each frame.
     if (IsPlaying()) Engine::StayAwake();
     Brick* c = currentBrick.Get();
     if (!c) return;
     // Each test stands on its own and they run in this order: presses, the turn, releases, then
     // the drop, the hold and the pause.
-    if (Input::GetKeyDown(KeyCode::Left) || Input::GetKeyDown(KeyCode::A)) c->StartMoveLeft();
-    if (Input::GetKeyDown(KeyCode::Right) || Input::GetKeyDown(KeyCode::D)) c->StartMoveRight();
-    if (Input::GetKeyDown(KeyCode::Down) || Input::GetKeyDown(KeyCode::S)) c->StartMoveFast();
-    if (Input::GetKeyDown(KeyCode::Up) || Input::GetKeyDown(KeyCode::W)) c->Rotate();
-    if (Input::GetKeyUp(KeyCode::Left) || Input::GetKeyUp(KeyCode::A)) c->StopMoveLeft();
-    if (Input::GetKeyUp(KeyCode::Right) || Input::GetKeyUp(KeyCode::D)) c->StopMoveRight();
-    if (Input::GetKeyUp(KeyCode::Down) || Input::GetKeyUp(KeyCode::S)) c->StopMoveFast();
-    if (Input::GetKeyDown(KeyCode::Space)) c->MoveFlash();
-    if (Input::GetKeyDown(KeyCode::F)) OnHoldClick();
+    if (Input::GetKeyDown(KeyCode::Left) || Input::GetKeyDown(KeyCode::A)) FromPlayer(C::LeftDown);
+    if (Input::GetKeyDown(KeyCode::Right) || Input::GetKeyDown(KeyCode::D)) FromPlayer(C::RightDown);
+    if (Input::GetKeyDown(KeyCode::Down) || Input::GetKeyDown(KeyCode::S)) FromPlayer(C::FastKeyDown);
+    if (Input::GetKeyDown(KeyCode::Up) || Input::GetKeyDown(KeyCode::W)) FromPlayer(C::Rotate);
+    if (Input::GetKeyUp(KeyCode::Left) || Input::GetKeyUp(KeyCode::A)) FromPlayer(C::LeftUp);
+    if (Input::GetKeyUp(KeyCode::Right) || Input::GetKeyUp(KeyCode::D)) FromPlayer(C::RightUp);
+    if (Input::GetKeyUp(KeyCode::Down) || Input::GetKeyUp(KeyCode::S)) FromPlayer(C::FastKeyUp);
+    if (Input::GetKeyDown(KeyCode::Space)) FromPlayer(C::Drop);
+    if (Input::GetKeyDown(KeyCode::F)) FromPlayer(C::Hold);
     // An open dialog (the settings over the pause card) answers Escape itself; the game under it
     // stays as it is. The dialogs come after the controller in every frame, so the dialog is
     // still showing here when it takes the key.
     if (Input::GetKeyDown(KeyCode::Escape) && !DialogHooks::IsDialogShowing()) {
         if (gameState == GAMESTATE::PAUSED)
-            OnResumeClick();
+            FromPlayer(C::Resume);
         else if (gameState == GAMESTATE::PLAYING)
-            OnPauseClick();
+            FromPlayer(C::Pause);
+    }
+}
+
+void MainController::FromPlayer(Replay::Command command) {
+    if (replaying) return;
+    recorder.Note(command);
+    Do(command);
+}
+
+void MainController::Do(Replay::Command command) {
+    using C = Replay::Command;
+    Brick* c = currentBrick.Get();
+    switch (command) {
+        case C::LeftDown: if (c) c->StartMoveLeft(); break;
+        case C::LeftUp: if (c) c->StopMoveLeft(); break;
+        case C::RightDown: if (c) c->StartMoveRight(); break;
+        case C::RightUp: if (c) c->StopMoveRight(); break;
+        case C::FastKeyDown: if (c) c->StartMoveFast(); break;
+        case C::FastKeyUp: if (c) c->StopMoveFast(); break;
+        case C::FastButtonDown: if (c) c->speed = c->normalSpeed * Brick::FAST_FACTOR; break;
+        case C::FastButtonUp: if (c) c->StopMoveFast(); break;
+        case C::Rotate: if (c) c->Rotate(); break;
+        case C::Drop: if (c) c->MoveFlash(); break;
+        case C::Hold: HoldPiece(); break;
+        case C::Pause: PauseGame(true); break;
+        case C::AppPause: if (gameState == GAMESTATE::PLAYING) PauseGame(false); break;
+        case C::Resume:
+            gameState = GAMESTATE::PLAYING;
+            PlayButtonSound();
+            CUtils::CloseBannerAd();
+            UpdatePanels();
+            break;
+        case C::Count: break;
     }
 }
 
@@ -191,6 +252,13 @@ void MainController::PlayButtonSound() {
 }
 
 void MainController::UpdatePanels() {
+    if (replaying) {
+        // A replay shows the game and its pause card; the controls give way to the replay's bar.
+        for (GameObject* o : {pauseBtn, menuBtn, playBotPanel, pauseBotPanel, endGameBotPanel}) Show(o, false);
+        Show(pausePanel, gameState == GAMESTATE::PAUSED);
+        if (endGamePanel) Show(endGamePanel->gameObject, false);
+        return;
+    }
     Show(pauseBtn, gameState == GAMESTATE::PLAYING);
     Show(menuBtn, gameState == GAMESTATE::PAUSED || gameState == GAMESTATE::ENDGAME);
     Show(pausePanel, gameState == GAMESTATE::PAUSED);
@@ -200,57 +268,46 @@ void MainController::UpdatePanels() {
     Show(endGameBotPanel, gameState == GAMESTATE::ENDGAME);
 }
 
-void MainController::OnPauseClick() {
+void MainController::PauseGame(bool clickSound) {
     gameState = GAMESTATE::PAUSED;
-    PlayButtonSound();
+    if (clickSound) PlayButtonSound();
     CUtils::ShowBannerAd();
     UpdatePanels();
 }
 
+void MainController::OnPauseClick() { FromPlayer(Replay::Command::Pause); }
+
 void MainController::OnAppPause(bool paused) {
-    if (paused && IsPlaying()) {
-        // No click sound: nobody pressed anything.
-        gameState = GAMESTATE::PAUSED;
-        CUtils::ShowBannerAd();
-        UpdatePanels();
+    if (replaying) {
+        // Leaving the window pauses the replay being watched, not the recorded game.
+        if (paused && ReplayPlayer::instance) ReplayPlayer::instance->SetPaused(true);
+    } else if (paused && IsPlaying()) {
+        // No click sound: nobody pressed anything. It happens between frames: the recording
+        // gives it to the next one.
+        recorder.NoteBeforeNextFrame(Replay::Command::AppPause);
+        PauseGame(false);
     }
     BaseController::OnAppPause(paused);
 }
 
-void MainController::OnResumeClick() {
-    gameState = GAMESTATE::PLAYING;
+void MainController::OnResumeClick() { FromPlayer(Replay::Command::Resume); }
+
+void MainController::OnLeftPressDown() { FromPlayer(Replay::Command::LeftDown); }
+void MainController::OnLeftPressUp() { FromPlayer(Replay::Command::LeftUp); }
+void MainController::OnRightPressDown() { FromPlayer(Replay::Command::RightDown); }
+void MainController::OnRightPressUp() { FromPlayer(Replay::Command::RightUp); }
+void MainController::OnDownPressDown() { FromPlayer(Replay::Command::FastButtonDown); }
+void MainController::OnDownPressUp() { FromPlayer(Replay::Command::FastButtonUp); }
+void MainController::OnRotatePress() { FromPlayer(Replay::Command::Rotate); }
+void MainController::OnMoveFlashPress() { FromPlayer(Replay::Command::Drop); }
+
+void MainController::OpenRecords() {
     PlayButtonSound();
-    CUtils::CloseBannerAd();
-    UpdatePanels();
+    if (DialogController::instance) DialogController::instance->ShowDialog(DialogType::Records, DialogShow::STACK);
 }
 
-void MainController::OnLeftPressDown() {
-    if (Brick* c = currentBrick.Get()) c->StartMoveLeft();
-}
-void MainController::OnLeftPressUp() {
-    if (Brick* c = currentBrick.Get()) c->StopMoveLeft();
-}
-void MainController::OnRightPressDown() {
-    if (Brick* c = currentBrick.Get()) c->StartMoveRight();
-}
-void MainController::OnRightPressUp() {
-    if (Brick* c = currentBrick.Get()) c->StopMoveRight();
-}
-void MainController::OnDownPressDown() {
-    if (Brick* c = currentBrick.Get()) c->speed = c->normalSpeed * Brick::FAST_FACTOR;
-}
-void MainController::OnDownPressUp() {
-    if (Brick* c = currentBrick.Get()) c->StopMoveFast();
-}
-void MainController::OnRotatePress() {
-    if (Brick* c = currentBrick.Get()) c->Rotate();
-}
-void MainController::OnMoveFlashPress() {
-    if (Brick* c = currentBrick.Get()) c->MoveFlash();
-}
-
-void MainController::OnLeaderboardClick() {}
-void MainController::OnFacebookClick() {}
+void MainController::OnLeaderboardClick() { OpenRecords(); }
+void MainController::OnFacebookClick() { OpenRecords(); }
 
 // ---- Speed and collision ---------------------------------------------------------------------
 
@@ -353,6 +410,7 @@ Routine MainController::ClearRows(std::vector<int> rows) {
     }
 
     int n = int(rows.size());
+    mostRowsAtOnce = std::max(mostRowsAtOnce, n);
     int points = ROW_POINTS[std::min(n, 4) - 1];
     clearedLine += n;
     UpdateLineText();
@@ -485,7 +543,9 @@ void MainController::UpdateShadow() {
     g->UpdateAnchoredPos();
 }
 
-void MainController::OnHoldClick() {
+void MainController::OnHoldClick() { FromPlayer(Replay::Command::Hold); }
+
+void MainController::HoldPiece() {
     Brick* c = currentBrick.Get();
     if (!holdBrick || !c) return;
     size_t n = holdBrick->parts.size();
@@ -544,12 +604,36 @@ Routine MainController::OnTimeUp() {
     if (endGamePanel) endGamePanel->FncShowAdAfter();
 }
 
+void MainController::RecordClassicGame() {
+    GameSummary game;
+    game.score = totalScore;
+    game.lines = clearedLine;
+    game.difficulty = startDiff;
+    game.reached = currDiff;
+    game.seconds = int(passTime);
+    std::optional<Replay> replay = recorder.Finish(game);
+    game.date = GameSummary::DateText(CUtils::GetCurrentTime());
+    if (replay) replay->outcome.date = game.date;
+    GameRecords::AddClassicGame(game, std::move(replay));
+}
+
 void MainController::ShowEndGame(bool isClassic, bool complete) {
     gameState = GAMESTATE::ENDGAME;
     PlaySound(Sound::Others::EndGame);
     UpdatePanels();
+    if (replaying) {
+        // A replay records nothing: it only says whether it reached the recorded score.
+        if (ReplayPlayer::instance) ReplayPlayer::instance->GameEnded(totalScore, clearedLine);
+        return;
+    }
+    if (isClassic) RecordClassicGame();
     int time = int(isClassic ? passTime : remainTime);
     if (endGamePanel) endGamePanel->UpdateInfo(currDiff, totalScore, clearedLine, time, isClassic, complete, continueCount);
+    // Counted after the panel wrote the stars, so a world's last three stars count at once.
+    if (isClassic)
+        GameAchievements::ClassicGameEnded(totalScore, clearedLine, mostRowsAtOnce, currDiff);
+    else
+        GameAchievements::LevelEnded(currWorld, complete, clearedLine, mostRowsAtOnce);
 }
 
 void MainController::OnMenuClick() {

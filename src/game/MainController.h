@@ -8,6 +8,8 @@
 #include "engine/LifeToken.h"
 #include "engine/Routine.h"
 #include "game/GridPos.h"
+#include "progress/Replay.h"
+#include "progress/ReplayRecorder.h"
 
 class Brick;
 class EndGamePanel;
@@ -137,7 +139,10 @@ public:
     void RandomNextBrick();
     // After `time` seconds creates the next piece from the preview queue.
     void SpawnNextBrick(float time);
-    bool IsPlaying() const { return gameState == GAMESTATE::PLAYING; }
+    // Playing, and not held still by a replay the viewer paused.
+    bool IsPlaying() const { return gameState == GAMESTATE::PLAYING && !frozen; }
+    // True when this game is a recorded one played back.
+    bool Replaying() const { return replaying; }
     bool IsPaused() const { return gameState == GAMESTATE::PAUSED; }
     // Shows the panels of the current state.
     void UpdatePanels();
@@ -152,9 +157,11 @@ public:
     void OnDownPressUp();
     void OnRotatePress();
     void OnMoveFlashPress();
-    // Buttons of the result area that lead nowhere in this game.
+    // The trophy of a classic result and the star of a failed level: both open the records sheet.
     void OnLeaderboardClick();
     void OnFacebookClick();
+    // Carries out a player's command, from a key, a button or a replay.
+    void Do(Replay::Command command);
 
     // Seconds per gravity step at a difficulty.
     static float CalculateSpeed(int diff);
@@ -183,6 +190,8 @@ public:
     // The ghost piece and the hold box.
     void UpdateShadow();
     void OnHoldClick();
+    // Swaps the current piece with the hold box, when the rules allow.
+    void HoldPiece();
 
     // The clock and the end of the game.
     void UpdateTime();
@@ -196,6 +205,22 @@ public:
     static std::string FormatClock(double seconds);
 
 private:
+    // A command from the player's own keys or buttons: recorded, and ignored while a replay plays.
+    void FromPlayer(Replay::Command command);
+    // Records the finished classic game with its replay.
+    void RecordClassicGame();
+    void OpenRecords();
+    void PauseGame(bool clickSound);
+
+    // The recording of a classic game as it is played.
+    ReplayRecorder recorder;
+    bool replaying = false;
+    // Set for a frame in which a paused replay holds the game still.
+    bool frozen = false;
+    // The difficulty the game started at, and the most rows one landing cleared.
+    int startDiff = 0;
+    int mostRowsAtOnce = 0;
+
     // Shows the result panel's object and then its failure section, around ShowEndGame.
     void ShowFailedEnd(bool isClassic);
     void PlayButtonSound();

@@ -16,6 +16,7 @@
 #include "game/GameSnapshot.h"
 #include "game/MainController.h"
 #include "progress/EndGamePanel.h"
+#include "progress/ReplayPlayer.h"
 #include "progress/SceneUtils.h"
 #include "scenes/DialogTemplates.h"
 #include "scenes/GameArt.h"
@@ -377,6 +378,8 @@ void BuildGameScene() {
     mc->music = Music::Type::MainMusic;
     mc->brickTemplate = GameTemplates::BrickTemplate;
     controller->AddComponent<GameSnapshot>();
+    // Plays a recorded game instead of a new one when a replay was asked for.
+    controller->AddComponent<ReplayPlayer>();
     // The pieces answer the arrows and Space in every state of the game (a paused piece still
     // turns), so on this screen Tab and Enter drive the menus.
     controller->AddComponent<KeyboardClaim>()->scope = KeyboardClaim::Scope::ArrowsAndSpace;

@@ -20,6 +20,8 @@ std::string DialogTypeName(DialogType type) {
             return "Continue";
         case DialogType::InviteFriends:
             return "InviteFriends";
+        case DialogType::Records:
+            return "Records";
     }
     return "Unknown(" + std::to_string(int32_t(type)) + ")";
 }

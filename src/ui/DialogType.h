@@ -15,6 +15,8 @@ enum class DialogType : int32_t {
     Ok = 6,
     Continue = 8,
     InviteFriends = 9,
+    // The records sheet: best games, stars and achievements.
+    Records = 10,
 };
 
 // Readable name of a dialog kind ("Pause", "QuitGame", ...), or "Unknown(<value>)" for a value

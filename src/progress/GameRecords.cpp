@@ -1,0 +1,245 @@
+#include "progress/GameRecords.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "engine/PrefStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* HISTORY_FILE = "history.json";
+constexpr const char* BEST_FILE = "best.json";
+constexpr const char* HISTORY_FORMAT = "brickwell-history";
+constexpr const char* BEST_FORMAT = "brickwell-best";
+constexpr int VERSION = 1;
+// A records file larger than this is no file the game wrote; a replay may be larger.
+constexpr uintmax_t MAX_LIST_BYTES = 1 << 20;
+constexpr uintmax_t MAX_REPLAY_BYTES = 8 << 20;
+
+struct State {
+    bool loaded = false;
+    std::string folder;
+    std::vector<GameSummary> history;
+    std::vector<GameSummary> best;
+    int64_t lastId = 0;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+fs::path PathOf(const std::string& name) { return fs::path(S().folder) / name; }
+
+std::optional<std::string> ReadFile(const fs::path& path, uintmax_t limit, std::string& problem) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return std::nullopt;
+    uintmax_t size = fs::file_size(path, ec);
+    if (ec) {
+        problem = "cannot be read (" + ec.message() + ")";
+        return std::string();
+    }
+    if (size > limit) {
+        problem = "is larger than any the game writes";
+        return std::string();
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) problem = "cannot be read";
+    return text;
+}
+
+// Keeps a damaged file out of the way, under the next free "<name>.bad" name, for the player to look at.
+void SetAside(const fs::path& path, const std::string& problem) {
+    fs::path bad = path;
+    bad += ".bad";
+    std::error_code ec;
+    for (int n = 1; fs::exists(bad, ec) && n < 100; ++n) {
+        bad = path;
+        bad += ".bad." + std::to_string(n);
+    }
+    fs::rename(path, bad, ec);
+    std::cerr << "Records: " << path.string() << " " << problem << "; it is kept as " << bad.filename().string()
+              << " and the game goes on without what it held" << std::endl;
+}
+
+// Reads one list file: its games in file order, or none (a missing file is an empty list).
+std::vector<GameSummary> ReadList(const char* name, const char* format) {
+    fs::path path = PathOf(name);
+    std::string problem;
+    std::optional<std::string> text = ReadFile(path, MAX_LIST_BYTES, problem);
+    if (!text) return {};
+    std::vector<GameSummary> games;
+    if (problem.empty()) {
+        Json j = Json::parse(*text, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) problem = "is not a JSON object (damaged or cut short)";
+        else if (!j.contains("format") || j["format"] != format) problem = std::string("is not a ") + format + " file";
+        else if (!j.contains("version") || j["version"] != VERSION) problem = "was written by another version";
+        else if (!j.contains("games") || !j["games"].is_array()) problem = "has no list of games";
+        else
+            for (const Json& g : j["games"]) {
+                GameSummary s;
+                std::string why;
+                if (!GameSummary::FromJson(g, s, why)) {
+                    problem = "holds a game that cannot be read (" + why + ")";
+                    break;
+                }
+                games.push_back(s);
+            }
+    }
+    if (!problem.empty()) {
+        SetAside(path, problem);
+        return {};
+    }
+    return games;
+}
+
+bool WriteList(const char* name, const char* format, const std::vector<GameSummary>& games) {
+    if (S().folder.empty()) return true;
+    Json list = Json::array();
+    for (const GameSummary& g : games) list.push_back(g.ToJson());
+    Json root = {{"format", format}, {"version", VERSION}, {"games", list}};
+    std::string error;
+    if (PrefStore::ReplaceFileDurably(PathOf(name).string(), root.dump(1, ' ') + "\n", error)) return true;
+    std::cerr << "Records: cannot keep " << name << ", " << error << std::endl;
+    return false;
+}
+
+void Load() {
+    State& s = S();
+    const std::string& folder = PrefStore::Folder();
+    if (s.loaded && s.folder == folder) return;
+    s = State{};
+    s.loaded = true;
+    s.folder = folder;
+    if (folder.empty()) return;
+    s.history = ReadList(HISTORY_FILE, HISTORY_FORMAT);
+    if (s.history.size() > GameRecords::MAX_HISTORY)
+        s.history.erase(s.history.begin(), s.history.end() - std::ptrdiff_t(GameRecords::MAX_HISTORY));
+    s.best = ReadList(BEST_FILE, BEST_FORMAT);
+    std::stable_sort(s.best.begin(), s.best.end(), GameSummary::Better);
+    if (s.best.size() > GameRecords::MAX_BEST) s.best.resize(GameRecords::MAX_BEST);
+    for (const GameSummary& g : s.history) s.lastId = std::max(s.lastId, g.id);
+    for (const GameSummary& g : s.best) s.lastId = std::max(s.lastId, g.id);
+    // A best game whose replay file is gone keeps its place, without a replay to watch.
+    for (GameSummary& g : s.best) {
+        std::error_code ec;
+        if (g.hasReplay && !fs::exists(PathOf(GameRecords::ReplayFileName(g.id)), ec)) g.hasReplay = false;
+    }
+}
+
+}  // namespace
+
+const std::vector<GameSummary>& GameRecords::History() {
+    Load();
+    return S().history;
+}
+
+const std::vector<GameSummary>& GameRecords::Best() {
+    Load();
+    return S().best;
+}
+
+std::vector<GameSummary> GameRecords::Records() {
+    std::vector<GameSummary> out;
+    for (const GameSummary& g : Best())
+        if (g.reproduces) out.push_back(g);
+    return out;
+}
+
+std::string GameRecords::ReplayFileName(int64_t id) { return "replay-" + std::to_string(id) + ".json"; }
+
+GameSummary GameRecords::AddClassicGame(GameSummary game, std::optional<Replay> replay) {
+    Load();
+    State& s = S();
+    game.id = ++s.lastId;
+    game.hasReplay = false;
+    game.reproduces = true;
+    s.history.push_back(game);
+    if (s.history.size() > MAX_HISTORY) s.history.erase(s.history.begin());
+    WriteList(HISTORY_FILE, HISTORY_FORMAT, s.history);
+
+    auto at = std::upper_bound(s.best.begin(), s.best.end(), game, GameSummary::Better);
+    if (size_t(at - s.best.begin()) >= MAX_BEST) return game;
+    if (replay && !s.folder.empty()) {
+        replay->outcome = game;
+        replay->outcome.hasReplay = true;
+        std::string error;
+        if (PrefStore::ReplaceFileDurably(PathOf(ReplayFileName(game.id)).string(), replay->ToText(), error))
+            game.hasReplay = true;
+        else
+            std::cerr << "Records: the replay of this game is not kept, " << error << std::endl;
+    } else if (replay) {
+        game.hasReplay = true;  // kept in memory only, with the store
+    }
+    s.best.insert(at, game);
+    while (s.best.size() > MAX_BEST) {
+        std::error_code ec;
+        if (!s.folder.empty()) fs::remove(PathOf(ReplayFileName(s.best.back().id)), ec);
+        s.best.pop_back();
+    }
+    WriteList(BEST_FILE, BEST_FORMAT, s.best);
+    return game;
+}
+
+std::optional<Replay> GameRecords::LoadReplay(int64_t id, std::string& problem) {
+    problem.clear();
+    Load();
+    auto it = std::find_if(S().best.begin(), S().best.end(), [id](const GameSummary& g) { return g.id == id; });
+    if (it == S().best.end() || !it->hasReplay) {
+        problem = "no replay is kept of that game";
+        return std::nullopt;
+    }
+    fs::path path = PathOf(ReplayFileName(id));
+    std::optional<std::string> text = ReadFile(path, MAX_REPLAY_BYTES, problem);
+    std::optional<Replay> replay;
+    if (!text) problem = "its file is gone";
+    else if (problem.empty()) replay = Replay::FromText(*text, problem);
+    // The replay must be the one of this game: a file swapped or edited by hand is no record.
+    if (replay && (replay->outcome.id != id || replay->outcome.score != it->score || replay->outcome.lines != it->lines)) {
+        problem = "it is the replay of another game";
+        replay.reset();
+    }
+    if (!replay) {
+        if (text) SetAside(path, "cannot be played: " + problem);
+        it->hasReplay = false;
+        WriteList(BEST_FILE, BEST_FORMAT, S().best);
+    }
+    return replay;
+}
+
+void GameRecords::MarkNotReproducing(int64_t id) {
+    Load();
+    for (GameSummary& g : S().best)
+        if (g.id == id && g.reproduces) {
+            g.reproduces = false;
+            WriteList(BEST_FILE, BEST_FORMAT, S().best);
+        }
+}
+
+int GameRecords::ChartTop(const std::vector<int>& scores) {
+    int64_t high = 0;
+    for (int s : scores) high = std::max<int64_t>(high, s);
+    // 1, 2 or 5 times a power of ten, from 10 up: the scale's lines fall on round numbers.
+    for (int64_t step = 10; step <= 1'000'000'000; step *= 10)
+        for (int64_t m : {1, 2, 5})
+            if (high <= m * step) return int(m * step);
+    return int(high);
+}
+
+std::vector<int> GameRecords::ChartScores() {
+    const auto& h = History();
+    std::vector<int> out;
+    size_t from = h.size() > CHART_GAMES ? h.size() - CHART_GAMES : 0;
+    for (size_t i = from; i < h.size(); ++i) out.push_back(h[i].score);
+    return out;
+}
+
+void GameRecords::Reset() { S() = State{}; }

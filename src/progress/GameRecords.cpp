@@ -8,6 +8,8 @@
 #include <iostream>
 #include <iterator>
 
+#include "engine/DurableFile.h"
+#include "engine/JsonReader.h"
 #include "engine/PrefStore.h"
 
 namespace fs = std::filesystem;
@@ -38,22 +40,18 @@ State& S() {
 
 fs::path PathOf(const std::string& name) { return fs::path(S().folder) / name; }
 
+// The text of a records file; none when it is missing, and `problem` set when it cannot be read.
 std::optional<std::string> ReadFile(const fs::path& path, uintmax_t limit, std::string& problem) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return std::nullopt;
-    uintmax_t size = fs::file_size(path, ec);
-    if (ec) {
-        problem = "cannot be read (" + ec.message() + ")";
-        return std::string();
+    std::string text;
+    switch (DurableFile::Read(path.string(), limit, text, problem)) {
+        case DurableFile::ReadStatus::Ok:
+            return text;
+        case DurableFile::ReadStatus::Missing:
+            problem.clear();
+            return std::nullopt;
+        default:
+            return std::string();
     }
-    if (size > limit) {
-        problem = "is larger than any the game writes";
-        return std::string();
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) problem = "cannot be read";
-    return text;
 }
 
 // Keeps a damaged file out of the way, under the next free "<name>.bad" name, for the player to look at.
@@ -78,7 +76,8 @@ std::vector<GameSummary> ReadList(const char* name, const char* format) {
     if (!text) return {};
     std::vector<GameSummary> games;
     if (problem.empty()) {
-        Json j = Json::parse(*text, nullptr, false);
+        std::string why;
+        Json j = JsonReader::Parse(*text, why);
         if (j.is_discarded() || !j.is_object()) problem = "is not a JSON object (damaged or cut short)";
         else if (!j.contains("format") || j["format"] != format) problem = std::string("is not a ") + format + " file";
         else if (!j.contains("version") || j["version"] != VERSION) problem = "was written by another version";
@@ -107,7 +106,7 @@ bool WriteList(const char* name, const char* format, const std::vector<GameSumma
     for (const GameSummary& g : games) list.push_back(g.ToJson());
     Json root = {{"format", format}, {"version", VERSION}, {"games", list}};
     std::string error;
-    if (PrefStore::ReplaceFileDurably(PathOf(name).string(), root.dump(1, ' ') + "\n", error)) return true;
+    if (DurableFile::Write(PathOf(name).string(), root.dump(1, ' ') + "\n", error)) return true;
     std::cerr << "Records: cannot keep " << name << ", " << error << std::endl;
     return false;
 }
@@ -172,7 +171,7 @@ GameSummary GameRecords::AddClassicGame(GameSummary game, std::optional<Replay> 
         replay->outcome = game;
         replay->outcome.hasReplay = true;
         std::string error;
-        if (PrefStore::ReplaceFileDurably(PathOf(ReplayFileName(game.id)).string(), replay->ToText(), error))
+        if (DurableFile::Write(PathOf(ReplayFileName(game.id)).string(), replay->ToText(), error))
             game.hasReplay = true;
         else
             std::cerr << "Records: the replay of this game is not kept, " << error << std::endl;

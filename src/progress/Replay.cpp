@@ -5,6 +5,8 @@
 #include <random>
 #include <sstream>
 
+#include "engine/JsonReader.h"
+
 namespace {
 
 constexpr const char* COMMAND_NAMES[] = {"leftDown", "leftUp", "rightDown", "rightUp", "fastKeyDown",
@@ -103,9 +105,10 @@ Json Replay::ToJson() const {
 std::string Replay::ToText() const { return ToJson().dump(-1, ' ', false, Json::error_handler_t::replace) + "\n"; }
 
 std::optional<Replay> Replay::FromText(const std::string& text, std::string& problem) {
-    Json j = Json::parse(text, nullptr, false);
+    std::string why;
+    Json j = JsonReader::Parse(text, why);
     if (j.is_discarded()) {
-        problem = "it is not JSON";
+        problem = "it " + why;
         return std::nullopt;
     }
     return FromJson(j, problem);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "app/CUtils.h"
 #include "app/DialogHooks.h"
@@ -413,6 +414,7 @@ Routine MainController::ClearRows(std::vector<int> rows) {
     mostRowsAtOnce = std::max(mostRowsAtOnce, n);
     int points = ROW_POINTS[std::min(n, 4) - 1];
     clearedLine += n;
+    rowsClearedForLift += n;
     UpdateLineText();
 
     if (gameMode == GameMode::CLASSIC_MODE) {
@@ -501,7 +503,19 @@ void MainController::CheckLiftUp() {
     s->UpdateCorner();
     int top = TopOf(s);
     int bottom = BottomOf(s);
-    if (top < LIFT_ROW - 1 && bottom < 0) StartRoutine(LiftUp(std::min(LIFT_ROW - 1 - top, -bottom)));
+    int cleared = std::exchange(rowsClearedForLift, 0);
+    if (top >= LIFT_ROW - 1 || bottom >= 0) return;
+    // The hidden rows that hold cells, rather than the depth of the lowest one: a row without a
+    // cell brings nothing up. And never more than the rows just cleared, so that a layout whose
+    // top falls past an empty row cannot raise the board into the next piece.
+    std::vector<bool> hiddenRow(size_t(-bottom), false);
+    for (const BrickPart* p : s->parts) {
+        int row = CellIndex(s->brickPos.y + p->pos.y);
+        if (row < 0) hiddenRow[size_t(-row - 1)] = true;
+    }
+    int hidden = int(std::count(hiddenRow.begin(), hiddenRow.end(), true));
+    int row = std::min({LIFT_ROW - 1 - top, hidden, cleared});
+    if (row > 0) StartRoutine(LiftUp(row));
 }
 
 Routine MainController::LiftUp(int row) {

@@ -108,6 +108,9 @@ public:
     int topRow = 0;
     // Pieces settling after a clear.
     int numFalling = 0;
+    // Rows cleared since the last lift test: the most the next lift may raise the board, so the
+    // stack never ends higher than before the clear.
+    int rowsClearedForLift = 0;
     // Continues used in this game; nothing raises it.
     int continueCount = 0;
     // Challenge time limit, playing time, and time left, in seconds.

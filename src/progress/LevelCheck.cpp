@@ -105,6 +105,7 @@ std::vector<LevelCheck::Problem> LevelCheck::CheckJson(const std::string& file, 
 
     std::vector<std::string> rows = Corvale::Utils::SplitRows(bricks->get<std::string>());
     int cells = 0;
+    std::vector<int> emptyRows;
     for (size_t i = 0; i < rows.size(); ++i) {
         int row = static_cast<int>(i) + 1;
         std::vector<std::string> tokens = Corvale::Utils::SplitTokens(rows[i]);
@@ -117,8 +118,22 @@ std::vector<LevelCheck::Problem> LevelCheck::CheckJson(const std::string& file, 
                 true);
         else if (rowCells == MAX_TOKENS)
             add(row, "row is already full", false);
+        else if (rowCells == 0)
+            emptyRows.push_back(row);
     }
-    if (cells == 0) add(0, "layout has no cell", true);
+    if (cells == 0) {
+        add(0, "layout has no cell", true);
+        return problems;
+    }
+    // A row without a cell breaks the lift: a clear takes the layout's top down past it, and the
+    // board would rise by more rows than were cleared, into the next piece.
+    if (!emptyRows.empty()) {
+        size_t more = emptyRows.size() - 1;
+        add(emptyRows[0],
+            more == 0 ? "row has no cell"
+                      : "row has no cell (nor have " + std::to_string(more) + " more rows below it)",
+            true);
+    }
     return problems;
 }
 

@@ -93,6 +93,20 @@ TEST_F(ChallengeTest, AOneRowHiddenPartLiftsByOneEvenFarBelowRowEleven) {
     EXPECT_EQ(layout->brickPos.y + layout->topRight.y, 8);
 }
 
+// A layout built with a row that holds no cell (the level checker keeps such files out of the
+// game): a clear takes its top down past the empty row, yet the board rises no more than the
+// rows cleared, so the layout's top comes back no higher than row 10.
+TEST_F(ChallengeTest, TheLiftNeverRaisesTheBoardByMoreThanTheRowsCleared) {
+    std::vector<std::string> picture = {"xxxxxxxxx.", ".........."};
+    for (int i = 0; i < 18; ++i) picture.push_back("x.........");
+    Brick* layout = StartLayout(picture);
+    ASSERT_EQ(layout->brickPos.y, -8);
+    mc().StartRoutine(mc().ClearRows({11}));
+    Frames(40);  // the clear pause and the lift's wait
+    EXPECT_EQ(layout->brickPos.y, -7) << "lifted by the one row cleared";
+    EXPECT_EQ(layout->brickPos.y + layout->topRight.y, 10);
+}
+
 // ---- Settling and completion ----------------------------------------------------------------------
 
 TEST_F(ChallengeTest, LoosePiecesSettleInWavesAndFillAFurtherRow) {

@@ -54,6 +54,8 @@ TEST(LevelCheck, RejectsBadFilesWithRowAndReason) {
         {R"({"bricks": "x o. x x x x x x x x x x. o x", "time": 30, "difficulty": 1})", 2, "row is already full"},
         {R"({"bricks": "o o. X xx.", "time": 30, "difficulty": 1})", 0, "layout has no cell"},
         {R"({"bricks": "  ", "time": 30, "difficulty": 1})", 0, "layout has no cell"},
+        {R"({"bricks": "x o. o o o. x", "time": 30, "difficulty": 1})", 2, "row has no cell"},
+        {R"({"bricks": "x. . .. x", "time": 30, "difficulty": 1})", 2, "row has no cell (nor have 2 more rows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -62,6 +62,8 @@ TEST(BadInput, UnplayableLevelFilesFallBackToTheFirstLevelSayingWhy) {
         {"row of 11 tokens", Level("x x x x x x x x x x x"), "11 tokens"},
         {"row of 1000 tokens", Level(Tokens(1000)), "1000 tokens"},
         {"no cell", Level("o o o. o o"), "no cell"},
+        {"a row without a cell", Level("x o. o o. x"), "row 2: row has no cell"},
+        {"a closing dot", Level("x o. x x."), "row 3: row has no cell"},
     };
     ContentFolder content;
     content.Write("World_1/level_1.json", FIRST_LEVEL);

@@ -73,6 +73,11 @@ struct State {
     std::string folder;
     std::string obfuscationKey = DEFAULT_OBFUSCATION_KEY;
     int saveCount = 0;
+    int writeCount = 0;
+    // The entries in memory differ from what the file on disk holds: a save has something to
+    // write. A save with nothing to write writes nothing, so the pauses and scene changes that
+    // flush the store cost no disk work unless a record changed.
+    bool dirty = false;
     int64_t generation = 0;
     // The exact text of prefs.json as last read or written when it was good. Save() turns the
     // file on disk into the backup only while it still holds this text, so a file that was
@@ -749,12 +754,19 @@ std::string KeepBadCopy(const fs::path& file, std::string& error) {
 }
 
 void Put(const std::string& key, bool isProtected, bool isInt, int intValue, std::string textValue) {
-    Store().foreign.erase(key);
-    PrefStore::Entry& entry = Store().entries[key];
-    entry.isProtected = isProtected;
-    entry.isInt = isInt;
-    entry.intValue = isInt ? intValue : 0;
-    entry.textValue = isInt ? std::string() : std::move(textValue);
+    State& state = Store();
+    if (state.foreign.erase(key) != 0) state.dirty = true;
+    PrefStore::Entry wanted;
+    wanted.isProtected = isProtected;
+    wanted.isInt = isInt;
+    wanted.intValue = isInt ? intValue : 0;
+    wanted.textValue = isInt ? std::string() : std::move(textValue);
+    auto [it, added] = state.entries.try_emplace(key);
+    PrefStore::Entry& entry = it->second;
+    if (added || entry.isProtected != wanted.isProtected || entry.isInt != wanted.isInt ||
+        entry.intValue != wanted.intValue || entry.textValue != wanted.textValue)
+        state.dirty = true;
+    entry = std::move(wanted);
 }
 
 const PrefStore::Entry* Find(const std::string& key, bool isProtected, bool isInt) {
@@ -774,6 +786,8 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
     state.folder = folder;
     state.generation = 0;
     state.goodFileText.reset();
+    // Whatever the file held, until it is read whole and good the next save writes it anew.
+    state.dirty = true;
     if (folder.empty()) {
         std::cerr << "Preferences: no folder given; running on defaults and nothing will be saved"
                   << std::endl;
@@ -797,6 +811,8 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
         ReportIgnored(file, main, kept);
         Adopt(state, main);
         state.goodFileText = std::move(main.text);
+        // Entries left out are dropped from the file at the next save.
+        state.dirty = !main.unreadable.empty();
         return LoadResult::Loaded;
     }
 
@@ -855,6 +871,8 @@ void PrefStore::Reset() {
     state.folder.clear();
     state.obfuscationKey = DEFAULT_OBFUSCATION_KEY;
     state.saveCount = 0;
+    state.writeCount = 0;
+    state.dirty = false;
     state.generation = 0;
     state.goodFileText.reset();
 }
@@ -869,6 +887,8 @@ std::string PrefStore::FilePath() {
 }
 
 void PrefStore::SetObfuscationKey(const std::string& key) {
+    // Another key writes other bytes for the same entries.
+    if (Store().obfuscationKey != key) Store().dirty = true;
     Store().obfuscationKey = key;
 }
 
@@ -949,11 +969,11 @@ bool PrefStore::HasKey(const std::string& key) {
 }
 
 void PrefStore::DeleteKey(const std::string& key) {
-    Store().entries.erase(key);
-    Store().foreign.erase(key);
+    if (Store().entries.erase(key) + Store().foreign.erase(key) != 0) Store().dirty = true;
 }
 
 void PrefStore::DeleteAll() {
+    if (!Store().entries.empty() || !Store().foreign.empty()) Store().dirty = true;
     Store().entries.clear();
     Store().foreign.clear();
 }
@@ -961,8 +981,14 @@ void PrefStore::DeleteAll() {
 bool PrefStore::Save() {
     State& state = Store();
     if (state.folder.empty()) return false;  // never opened: the store lives in memory only
-
+    // Nothing changed since the file was read or written: it already holds the store. A file
+    // removed behind our back is written again.
     std::error_code ec;
+    if (!state.dirty && fs::exists(FilePath(), ec)) {
+        state.saveCount += 1;
+        return true;
+    }
+
     fs::create_directories(state.folder, ec);
     if (ec) {
         std::cerr << "Preferences: cannot save, the folder " << state.folder << " cannot be created ("
@@ -1014,12 +1040,18 @@ bool PrefStore::Save() {
     SyncFolder(state.folder);
     state.generation += 1;
     state.saveCount += 1;
+    state.writeCount += 1;
+    state.dirty = false;
     state.goodFileText = std::move(text);
     return true;
 }
 
 int PrefStore::SaveCount() {
     return Store().saveCount;
+}
+
+int PrefStore::WriteCount() {
+    return Store().writeCount;
 }
 
 const std::map<std::string, PrefStore::Entry>& PrefStore::Entries() {

@@ -72,10 +72,13 @@ public:
     static void DeleteAll();
 
     // Writes the whole store to disk atomically. Returns false (and says why on stderr) when
-    // the folder cannot be written; the entries stay in memory.
+    // the folder cannot be written; the entries stay in memory. When nothing changed since the
+    // file was last read or written, the file already holds the store: nothing is written.
     static bool Save();
-    // Number of successful saves since start (tests and the headless runner).
+    // Number of successful saves since start, including those with nothing to write (tests).
     static int SaveCount();
+    // Number of times the store file was written since start (tests).
+    static int WriteCount();
 
     // Every entry, decoded, in key order.
     static const std::map<std::string, Entry>& Entries();

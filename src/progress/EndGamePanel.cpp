@@ -10,6 +10,7 @@
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/PrefStore.h"
 #include "engine/Text.h"
 #include "progress/Const.h"
 #include "progress/LevelController.h"
@@ -94,6 +95,9 @@ void EndGamePanel::UpdateInfo(int diffVal, int scoreVal, int lineVal, int time, 
     } else {
         StartRoutine(UpdateStars(0));
     }
+    // What the panel shows as earned is on disk from this moment: a game killed on the panel
+    // keeps its best score, stars and unlocks. A game that earned nothing writes nothing.
+    PrefStore::Save();
 }
 
 Routine EndGamePanel::UpdateStars(int num) {

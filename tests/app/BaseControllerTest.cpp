@@ -142,16 +142,25 @@ TEST_F(BaseControllerTest, ActivationSavesAnnouncesTheSceneAndAsksForItsMusic) {
     EXPECT_FLOAT_EQ(Music::instance->audioSource->Volume(), 1.0f);
 }
 
-TEST_F(BaseControllerTest, PauseAndResumeEachLogAndSave) {
+TEST_F(BaseControllerTest, PauseAndResumeEachLogAndSaveButWriteOnlyWhatChanged) {
     SceneManager::LoadSceneNow(2);
     Frames(1);
     const int saves = PrefStore::SaveCount();
+    const int writes = PrefStore::WriteCount();
     ::testing::internal::CaptureStderr();
     Engine::ApplicationPause(true);
     Engine::ApplicationPause(false);
     std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(PrefStore::SaveCount(), saves + 2);
+    EXPECT_EQ(PrefStore::WriteCount(), writes) << "nothing changed since the activation wrote the store";
     EXPECT_EQ(log, "On Application Pause\nOn Application Pause\n");
+
+    PrefStore::SetInt("high_score", 12);
+    ::testing::internal::CaptureStderr();
+    Engine::ApplicationPause(true);
+    Engine::ApplicationPause(false);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(PrefStore::WriteCount(), writes + 1);
 }
 
 TEST_F(BaseControllerTest, EscapeOnTheHomeSceneAsksToQuitOnlyWhenNoDialogIsShowing) {

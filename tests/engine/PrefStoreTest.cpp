@@ -200,6 +200,42 @@ TEST_F(PrefStoreTest, SavedStoreReadsBackOnTheNextLaunch) {
     EXPECT_EQ(PrefStore::GetLong("long"), std::numeric_limits<int64_t>::min());
 }
 
+// Every pause and scene change saves; only a save with something to write touches the disk.
+TEST_F(PrefStoreTest, ASaveWritesOnlyWhenSomethingChanged) {
+    PrefStore::Open(folder.string());
+    PrefStore::SetInt("a", 1);
+    PrefStore::SetString("b", "text");
+    ASSERT_TRUE(PrefStore::Save());
+    struct Case {
+        const char* story;
+        void (*change)(const fs::path& file);
+        bool writes;
+    };
+    const Case cases[] = {
+        {"nothing", [](const fs::path&) {}, false},
+        {"the same values again", [](const fs::path&) { PrefStore::SetInt("a", 1); PrefStore::SetString("b", "text"); }, false},
+        {"a missing key deleted", [](const fs::path&) { PrefStore::DeleteKey("none"); }, false},
+        {"a new value", [](const fs::path&) { PrefStore::SetInt("a", 2); }, true},
+        {"the same value in the other kind", [](const fs::path&) { PrefStore::SetPlainInt("a", 2); }, true},
+        {"a new key", [](const fs::path&) { PrefStore::SetBool("c", false); }, true},
+        {"a key deleted", [](const fs::path&) { PrefStore::DeleteKey("c"); }, true},
+        {"the file removed behind our back", [](const fs::path& file) { fs::remove(file); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        c.change(File());
+        const int writes = PrefStore::WriteCount();
+        EXPECT_TRUE(PrefStore::Save());
+        EXPECT_EQ(PrefStore::WriteCount(), writes + (c.writes ? 1 : 0));
+        EXPECT_TRUE(fs::exists(File()));
+    }
+    // A store read back whole has nothing to write either.
+    EXPECT_EQ(Relaunch(), PrefStore::LoadResult::Loaded);
+    EXPECT_TRUE(PrefStore::Save());
+    EXPECT_EQ(PrefStore::WriteCount(), 0);
+    EXPECT_EQ(PrefStore::GetPlainInt("a"), 2);
+}
+
 TEST_F(PrefStoreTest, TextThatIsNotUtf8DoesNotStopTheSave) {
     PrefStore::Open(folder.string());
     PrefStore::SetPlainString("broken", "a\xff");

@@ -180,22 +180,37 @@ void SdlBackend::RunFrames(long frames) {
 }
 
 void SdlBackend::RunFor(double seconds) {
-    const uint64_t end = SDL_GetPerformanceCounter() + uint64_t(seconds * double(SDL_GetPerformanceFrequency()));
-    while (SDL_GetPerformanceCounter() < end && Tick(true)) {
+    const uint64_t end = Now() + uint64_t(seconds * double(SDL_GetPerformanceFrequency()));
+    while (Now() < end && Tick(true)) {
     }
 }
 
+void SdlBackend::UseManualClock() {
+    manualNow = SDL_GetPerformanceCounter();
+}
+
+uint64_t SdlBackend::Now() const {
+    return manualNow ? *manualNow : SDL_GetPerformanceCounter();
+}
+
+bool SdlBackend::WaitEvent(SDL_Event& event, int ms) {
+    if (!manualNow) return SDL_WaitEventTimeout(&event, ms) != 0;
+    if (SDL_PollEvent(&event)) return true;
+    *manualNow += uint64_t(ms) * SDL_GetPerformanceFrequency() / 1000;
+    return false;
+}
+
 bool SdlBackend::Tick(bool mayRest) {
-    uint64_t now = SDL_GetPerformanceCounter();
+    uint64_t now = Now();
     SDL_Event event;
     if (now < nextFrameAt) {
         // Sleep in the event queue until the next frame is due or something happens.
         double ms = double(nextFrameAt - now) * 1000.0 / double(SDL_GetPerformanceFrequency());
-        if (SDL_WaitEventTimeout(&event, std::max(1, int(std::ceil(ms))))) {
+        if (WaitEvent(event, std::max(1, int(std::ceil(ms))))) {
             HandleEvent(event);
             while (SDL_PollEvent(&event)) HandleEvent(event);
             // A resting loop answers input at once, in a frame of its own.
-            if (resting) nextFrameAt = SDL_GetPerformanceCounter();
+            if (resting) nextFrameAt = Now();
             resting = false;
         }
         return !closing;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -37,8 +38,12 @@ public:
     // Runs this many frames at the target pace, handling events between them (tests).
     void RunFrames(long frames);
     // Runs the loop as Run() does, resting while the screen is still, for this many seconds of
-    // wall time or until the window closes (tests).
+    // the loop's clock or until the window closes (tests).
     void RunFor(double seconds);
+    // Paces the loop by a manual clock from now on: where it would sleep until the next frame or
+    // for input, the clock moves on by that wait instead (input already queued is taken at once),
+    // so a test sees the very frames the loop runs in that much time, on any machine (tests).
+    void UseManualClock();
 
     // Fills the screen (at the desktop's resolution) or goes back to the window; F11 switches too.
     void SetFullscreen(bool on);
@@ -65,6 +70,10 @@ public:
 private:
     // Waits for events or runs the frame that is due; false once the loop should end.
     bool Tick(bool mayRest);
+    // The loop's clock in performance-counter ticks, and its wait for an event of up to `ms`
+    // milliseconds (true with one in `event`).
+    uint64_t Now() const;
+    bool WaitEvent(SDL_Event& event, int ms);
     void RunFrame(uint64_t now);
     void Draw();
     // Shows what the last draw changed; false when the window's surface was lost on the way.
@@ -95,6 +104,8 @@ private:
     bool closing = false;
     bool focused = true, minimized = false, background = false, paused = false;
     uint64_t nextFrameAt = 0, lastFrameAt = 0;
+    // The manual clock's reading, when the loop runs on one.
+    std::optional<uint64_t> manualNow;
     long framesRun = 0, framesDrawn = 0;
     // Frames in a row whose drawing changed nothing on screen, and whether the loop is resting:
     // waiting for input, or for the engine's next timed task, longer than a frame.

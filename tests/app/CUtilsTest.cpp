@@ -10,7 +10,6 @@
 #include <list>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "app/CUtils.h"
 #include "engine/EngineFixture.h"
@@ -121,6 +120,7 @@ TEST_F(CUtilsTest, ActionAvailableFirstTimeStaysAvailableUntilStamped) {
 
 TEST(CUtilsClockTest, StartsAtLocalTimeAndIgnoresAZoneChangeDuringTheRun) {
     Time::SetWallClock(nullptr);
+    const auto steadyStart = std::chrono::steady_clock::now();
     const double first = CUtils::GetCurrentTime();
     EXPECT_NEAR(first, SystemLocalNow(), 2.0);
 
@@ -132,8 +132,8 @@ TEST(CUtilsClockTest, StartsAtLocalTimeAndIgnoresAZoneChangeDuringTheRun) {
     tzset();
     const long after = CurrentZoneOffset();
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const double second = CUtils::GetCurrentTime();
+    const double steadyElapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - steadyStart).count();
     const double localNow = SystemLocalNow();
 
     if (saved)
@@ -144,8 +144,10 @@ TEST(CUtilsClockTest, StartsAtLocalTimeAndIgnoresAZoneChangeDuringTheRun) {
 
     ASSERT_NE(before, after);  // the local clock really moved
     EXPECT_GT(std::abs(localNow - second), 3600.0);
-    EXPECT_GE(second - first, 0.015);  // the game's clock went on at its pace
-    EXPECT_LT(second - first, 1.0);
+    // The game's clock went on at the monotonic clock's pace: no hours jumped with the zone. (A
+    // local time in seconds since 1970 is a large double: its last digits are rounded.)
+    EXPECT_GE(second - first, 0.0);
+    EXPECT_LE(second - first, steadyElapsed + 0.001);
     EXPECT_NEAR(CUtils::GetCurrentTimeInMills(), CUtils::GetCurrentTime() * 1000, 50);
 }
 
@@ -331,7 +333,6 @@ TEST_F(CUtilsTest, ConnectUrlEndsSilentlyWhenTheAddressAnswers) {
     for (int i = 0; i < 600 && host->RunningRoutines() > 0; ++i) {
         server.Serve();
         Frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(host->RunningRoutines(), 0);
     EXPECT_EQ(server.requests, 1);
@@ -348,10 +349,7 @@ TEST_F(CUtilsTest, ConnectUrlTriesTwiceTwoSecondsApartBeforeReportingTheLoss) {
     double reportedAt = -1;
     host->StartRoutine(
         CUtils::ConnectUrl("http://127.0.0.1:" + std::to_string(port), [&] { reportedAt = Time::time; }));
-    for (int i = 0; i < 600 && host->RunningRoutines() > 0; ++i) {
-        Frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    for (int i = 0; i < 600 && host->RunningRoutines() > 0; ++i) Frames(1);
     EXPECT_EQ(host->RunningRoutines(), 0);
     EXPECT_GE(reportedAt, 2.0);
     EXPECT_LT(reportedAt, 2.5);

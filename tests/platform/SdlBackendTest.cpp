@@ -50,6 +50,8 @@ protected:
         SceneManager::Register(0, "Still", BuildStill);
         std::string problem;
         ASSERT_EQ(backend.Start(540, 960, problem), SdlBackend::StartResult::Started) << problem;
+        // The loop's pace is the test's subject, not the machine's: it runs on a manual clock.
+        backend.UseManualClock();
         Engine::SetQuitHandler([] { seen.quitHandlerRan = true; });
         SceneManager::LoadSceneNow(0);
     }
@@ -121,7 +123,7 @@ TEST_F(SdlBackendTest, AStillScreenRestsUntilInputAndAMovingOneDoesNot) {
     SceneManager::Find("Canvas")->AddComponent<Awake>();
     before = backend.FramesRun();
     backend.RunFor(0.5);
-    EXPECT_GT(backend.FramesRun() - before, 12) << "half a second at sixty frames a second";
+    EXPECT_EQ(backend.FramesRun() - before, 30) << "half a second at sixty frames a second";
 }
 
 // The colour the window shows at a point (its own surface, as the screen gets it).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Finger.h"
 #include "engine/PrefStore.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -33,5 +34,9 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Engine::Frame(1 / 60.f);
     }
+    // A finger down and up on the middle of the object of that name (or of that object), a frame
+    // each, as a player taps it; fails when it is missing, hidden or covered.
+    void Tap(const std::string& name) { finger::Tap(name, [this] { Frames(1); }); }
+    void Tap(const GameObject* object) { finger::Tap(object, [this] { Frames(1); }); }
     std::vector<std::string>& trace = Trace();
 };

@@ -10,6 +10,7 @@
 #include "engine/AudioMixer.h"
 #include "engine/Engine.h"
 #include "engine/EventSystem.h"
+#include "engine/Finger.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
@@ -94,20 +95,7 @@ protected:
     }
     // A finger down and up on the middle of the object of that name, as a player taps it; fails
     // when the object is hidden or covered.
-    void TapObject(const std::string& name) {
-        GameObject* o = SceneManager::Find(name);
-        ASSERT_NE(o, nullptr) << name;
-        ASSERT_TRUE(EventSystem::Reachable(o)) << name << " is hidden or covered";
-        Vector2 centre = SceneRenderer::ScreenRect(o).Center();
-        Input::BeginFrame();
-        Input::Pointer({1, PointerEvent::Phase::Down, centre});
-        clock += FRAME;
-        Engine::Frame(FRAME);
-        Input::BeginFrame();
-        Input::Pointer({1, PointerEvent::Phase::Up, centre});
-        clock += FRAME;
-        Engine::Frame(FRAME);
-    }
+    void TapObject(const std::string& name) { finger::Tap(name, [this] { Frames(1); }); }
     // Effects played since the last call, by name.
     std::vector<std::string> Sounds() { return AudioMixer::TakePlayedLog(); }
     static int Count(const std::vector<std::string>& sounds, const std::string& name) {

@@ -62,14 +62,16 @@ TEST_P(PauseAnswerTest, TheSwitchesTakeEffectOnAnAnswer) {
     EXPECT_EQ(Clicks(), 2);
     EXPECT_TRUE(Music::IsEnabled());
     EXPECT_TRUE(Sound::IsEnabled());
-    if (GetParam().yes)
-        d->OnYesClick();
-    else
-        d->OnNoClick();
+    ObjRef<Dialog> shown(d);
+    Tap(GetParam().yes ? "YesButton" : "NoButton");  // home or resume
     EXPECT_FALSE(Music::IsEnabled());
     EXPECT_FALSE(Sound::IsEnabled());
-    EXPECT_EQ(SceneManager::LoadPending(), GetParam().yes);
-    EXPECT_TRUE(d->IsClosing());
+    if (GetParam().yes) {
+        EXPECT_EQ(SceneManager::ActiveSceneIndex(), 0) << "home";
+    } else {
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(d->IsClosing());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PauseAnswerTest,
@@ -102,8 +104,8 @@ TEST_F(PauseContinueDialogTest, AnAnswerInTheLastSecondIsNotFollowedByTheCountdo
     d->onYesClick = [&] { ++yesAnswers; };
     d->onNoClick = [&] { ++noAnswers; };
     controller->ShowDialog(d, DialogShow::STACK);
-    Frames(1 + 6 * 60 + 55);
-    d->OnYesClick();
+    Frames(1 + 6 * 60 + 53);
+    Tap("YesButton");
     Frames(120);
     EXPECT_EQ(yesAnswers, 1);
     EXPECT_EQ(noAnswers, 0);

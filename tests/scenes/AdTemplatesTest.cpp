@@ -65,7 +65,7 @@ TEST_F(AdTemplatesTest, AnEvenLevelAdShowsTheNoticeThenTheClosablePanel) {
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(hintskit::Find("adCloseBtn")->ActiveSelf()) << "not closable during the countdown";
     Frames(int(AdTemplates::INTERSTITIAL_COUNTDOWN * 60) + 2);
-    hintskit::Tap(*this, "adCloseBtn");
+    Tap("adCloseBtn");
     Frames(2);
     EXPECT_EQ(hintskit::Find("AdInterstitial"), nullptr);
     // The next request is served again (by the video service until the interstitial reloads).
@@ -77,12 +77,12 @@ TEST_F(AdTemplatesTest, TheRewardedPanelPaysOnlyWhenWatchedToTheEnd) {
     PrefStore::SetPlainInt("reward", 0);
     ads->ShowRewardedVideo();
     Frames(60);
-    hintskit::Tap(*this, "adCloseBtn");
+    Tap("adCloseBtn");
     Frames(2);
     EXPECT_EQ(PrefStore::GetPlainInt("reward", 0), 0) << "skipped";
     ads->ShowRewardedVideo();
     Frames(int(AdTemplates::REWARDED_COUNTDOWN * 60) + 2);
-    hintskit::Tap(*this, "adCloseBtn");
+    Tap("adCloseBtn");
     Frames(2);
     EXPECT_EQ(PrefStore::GetPlainInt("reward", 0), 1);
 }

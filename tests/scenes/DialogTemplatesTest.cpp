@@ -24,14 +24,6 @@ protected:
         controller = DialogTemplates::Install();
         Frames(1);
     }
-    // A finger down and up on the object's centre.
-    void Tap(const GameObject* object) {
-        Vector2 centre = SceneRenderer::ScreenRect(object).Center();
-        Input::Pointer({1, PointerEvent::Phase::Down, centre});
-        Frames(1);
-        Input::Pointer({1, PointerEvent::Phase::Up, centre});
-        Frames(1);
-    }
     Image* Overlay() const { return SceneManager::Find("DialogOverlay")->GetComponent<Image>(); }
     DialogController* controller = nullptr;
 };

@@ -33,7 +33,7 @@ TEST_F(HintTemplatesTest, TheFirstGameGuideShowsOnceAndGoesWhenTappedOrByItself)
     ASSERT_NE(guide, nullptr);
     Frames(2);
     EXPECT_TRUE(guide->content->ActiveSelf());
-    hintskit::Tap(*this, "guideCard");
+    Tap("guideCard");
     Frames(2);
     EXPECT_FALSE(guide->content->ActiveSelf());
     EXPECT_TRUE(Guide::IsDone(Guide::Type::FirstGameControls));
@@ -76,7 +76,7 @@ TEST_F(HintTemplatesTest, ThePrivacyNoticeShowsOnTheFirstLaunchAndOkHidesIt) {
     PrivacyTemplates::Install();
     Frames(2);
     EXPECT_TRUE(EventSystem::Reachable(hintskit::Find("PrivacyPolicy")));
-    hintskit::Tap(*this, "privacyOkBtn");
+    Tap("privacyOkBtn");
     Frames(2);
     EXPECT_FALSE(hintskit::Find("PrivacyPolicy")->ActiveSelf());
     SceneManager::LoadSceneNow(0);

@@ -9,21 +9,11 @@
 #include "engine/SceneManager.h"
 #include "engine/SceneRenderer.h"
 
-// Fingers for the scene-content tests: tap an object by name, or swipe across one, as a player
-// would, one frame a step.
+// A swipe for the scene-content tests, as a player's finger would make it, one frame a step (taps
+// are the fixture's own, engine/Finger.h).
 namespace hintskit {
 
 inline GameObject* Find(const std::string& name) { return SceneManager::Find(name); }
-
-// Taps the object's centre; fails the test when no finger could reach it.
-inline void Tap(EngineFixture& /*fixture*/, const std::string& name) {
-    GameObject* o = Find(name);
-    ASSERT_NE(o, nullptr) << name;
-    ASSERT_TRUE(EventSystem::Reachable(o)) << name << " is not reachable";
-    Vector2 at = SceneRenderer::ScreenRect(o).Center();
-    Input::Pointer({7, PointerEvent::Phase::Down, at});
-    Input::Pointer({7, PointerEvent::Phase::Up, at});
-}
 
 // A horizontal swipe of `dx` pixels across the centre of an object over `frames` frames.
 template <class F>

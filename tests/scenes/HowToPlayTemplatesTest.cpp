@@ -25,7 +25,7 @@ protected:
         });
         SceneManager::LoadSceneNow(0);
         Frames(2);
-        hintskit::Tap(*this, "howToPlayBtn");
+        Tap("howToPlayBtn");
         Frames(30);
         GameObject* pager = hintskit::Find("HowToPlay/Panel/Pager");
         ASSERT_NE(pager, nullptr);
@@ -65,12 +65,12 @@ TEST_F(HowToPlayTest, SwipesAndArrowsStepThroughThePagesAndSnap) {
     EXPECT_EQ(snap->index, 2);
     EXPECT_NEAR(Position(), 1.f, 1e-3f);
     // The arrows: back once, and forward stops at the last page.
-    hintskit::Tap(*this, "prevPageBtn");
+    Tap("prevPageBtn");
     Frames(90);
     EXPECT_EQ(snap->index, 1);
-    hintskit::Tap(*this, "nextPageBtn");
+    Tap("nextPageBtn");
     Frames(2);
-    hintskit::Tap(*this, "nextPageBtn");
+    Tap("nextPageBtn");
     Frames(90);
     EXPECT_EQ(snap->index, 2);
     EXPECT_EQ(snap->tabName->text, "PAGE 3");
@@ -78,11 +78,11 @@ TEST_F(HowToPlayTest, SwipesAndArrowsStepThroughThePagesAndSnap) {
 
 TEST_F(HowToPlayTest, GotItClosesThePagerAndItOpensAgainOnThePageOne) {
     snap->SetPage(2);
-    hintskit::Tap(*this, "howToPlayCloseBtn");
+    Tap("howToPlayCloseBtn");
     Frames(30);
     EXPECT_FALSE(DialogController::instance->IsDialogShowing());
     EXPECT_EQ(hintskit::Find("HowToPlay"), nullptr);
-    hintskit::Tap(*this, "howToPlayBtn");
+    Tap("howToPlayBtn");
     Frames(30);
     auto* again = hintskit::Find("HowToPlay/Panel/Pager")->GetComponent<SnapScrollRect>();
     EXPECT_EQ(again->index, 0);

@@ -41,16 +41,6 @@ protected:
         EXPECT_NE(o, nullptr) << name;
         return o;
     }
-    // A finger down and up on the object's centre; fails when something else is on top there.
-    void Tap(const std::string& name) {
-        GameObject* o = Find(name);
-        ASSERT_TRUE(EventSystem::Reachable(o)) << name << " is hidden or covered";
-        Vector2 centre = SceneRenderer::ScreenRect(o).Center();
-        Input::Pointer({1, PointerEvent::Phase::Down, centre});
-        Frames(1);
-        Input::Pointer({1, PointerEvent::Phase::Up, centre});
-        Frames(2);
-    }
     static bool Shown(const std::string& name) {
         GameObject* o = SceneManager::Find(name);
         return o && o->ActiveInHierarchy();
@@ -90,6 +80,7 @@ TEST_F(MenuScenesTest, ClassicOpensThePanelAndADifficultyStartsTheGameAtIt) {
 TEST_F(MenuScenesTest, ChallengeLeadsToTheLevelsAndPlayFollowsItAfterwards) {
     Open(0);
     Tap("challengeBtn");
+    Frames(1);  // the level screen's first frame fills in its texts
     ASSERT_EQ(SceneManager::ActiveSceneIndex(), 1);
     EXPECT_EQ(TextOf("worldName"), "BEGINNER");
     EXPECT_EQ(TextOf("collectTxt"), "Collect 0");

@@ -197,7 +197,7 @@ TEST_F(ButtonsTest, ReplayConfirmationStacksOverTheDialogAndNoBringsItBack) {
     EXPECT_EQ(question->message->GetComponent<Text>()->text, ButtonReplay::CONFIRM_TEXT);
     EXPECT_EQ(question->title->GetComponent<Text>()->text, "");
     EXPECT_FALSE(below->gameObject->ActiveSelf());
-    question->OnNoClick();
+    Tap("NoButton");
     Frames(HIDE_FRAMES + 1);
     EXPECT_EQ(controller->current.Get(), below);
     EXPECT_FALSE(SceneManager::LoadPending());
@@ -214,8 +214,10 @@ TEST_F(ButtonsTest, ReplayConfirmationOverNothingReplaysOnYes) {
     auto* question = dynamic_cast<YesNoDialog*>(controller->current.Get());
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(controller->OpenDialogs(), std::vector<DialogType>{DialogType::YesNo});
-    question->OnYesClick();
-    EXPECT_TRUE(SceneManager::LoadPending());
+    const DialogController* before = controller;
+    Tap("YesButton");
+    EXPECT_NE(controller, before) << "the scene was loaded again";
+    EXPECT_EQ(SceneManager::ActiveSceneIndex(), 1);
 }
 
 TEST_F(ButtonsTest, GotoSceneKeyIsIgnoredWhileADialogIsCurrentEvenWhileItHides) {

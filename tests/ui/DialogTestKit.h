@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/Sound.h"
@@ -10,8 +11,11 @@
 #include "engine/AudioClip.h"
 #include "engine/AudioMixer.h"
 #include "engine/AudioSource.h"
+#include "engine/Button.h"
+#include "engine/Canvas.h"
 #include "engine/EngineFixture.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/Text.h"
 #include "ui/DialogController.h"
@@ -19,7 +23,7 @@
 #include "ui/YesNoDialog.h"
 
 // A small dialog world: a sound service whose clicks can be counted, a dialog controller with
-// bare templates (no pictures), and helpers for keys and clips.
+// bare templates (no pictures, but the answer buttons), and helpers for keys and clips.
 namespace dialogkit {
 
 // Opening and closing clips of the test animator: 6 and 12 frames at 60 frames a second.
@@ -47,12 +51,22 @@ inline std::shared_ptr<const AnimatorController> TestAnimation() {
 
 enum class Anim { Full, NoHidingClip, NoAnimator };
 
+// A plain button of a bare dialog that runs `onClick`, at `x` below the dialog's middle.
+inline void AnswerButton(GameObject* dialog, const std::string& name, float x, std::function<void()> onClick) {
+    auto* o = GameObject::Create(name, dialog);
+    o->transform.SetSize({160, 80});
+    o->transform.SetLocalPosition({x, -120});
+    o->AddComponent<Image>();
+    o->AddComponent<Button>()->onClick.Add(std::move(onClick));
+}
+
 // A template of an inactive dialog of type D with a title and a message.
 template <class D>
 Template Bare(const std::string& name, Anim anim = Anim::Full) {
     return [name, anim](GameObject* parent) {
         auto* root = GameObject::Create(name, parent);
         root->SetActive(false);
+        root->AddComponent<Canvas>();  // a dialog opens as a root of its own, within a finger's reach
         if (anim != Anim::NoAnimator) root->AddComponent<Animator>()->controller = TestAnimation();
         auto* d = root->AddComponent<D>();
         if (anim == Anim::Full) d->hidingAnimation = "Hide";
@@ -60,6 +74,12 @@ Template Bare(const std::string& name, Anim anim = Anim::Full) {
         d->title->template AddComponent<Text>();
         d->message = GameObject::Create("Message", root);
         d->message->template AddComponent<Text>();
+        // The answers, named and bound as the game's dialogs have them, for a finger to tap.
+        if constexpr (std::is_base_of_v<YesNoDialog, D>) {
+            AnswerButton(root, "NoButton", -100, [d] { d->OnNoClick(); });
+            AnswerButton(root, "YesButton", 100, [d] { d->OnYesClick(); });
+        }
+        if constexpr (std::is_base_of_v<OkDialog, D>) AnswerButton(root, "OkButton", 0, [d] { d->OnOkClick(); });
         return root;
     };
 }

@@ -47,10 +47,7 @@ class YesNoAnswerTest : public StandardDialogsTest, public ::testing::WithParamI
 TEST_P(YesNoAnswerTest, ListenerThenClickThenClose) {
     const auto& c = GetParam();
     YesNoDialog* d = Ask(c.withListeners);
-    if (c.yes)
-        d->OnYesClick();
-    else
-        d->OnNoClick();
+    Tap(c.yes ? "YesButton" : "NoButton");
     EXPECT_EQ(trace, c.trace);
     EXPECT_EQ(Clicks(), 1);
     EXPECT_TRUE(d->IsClosing());
@@ -80,7 +77,7 @@ TEST_F(StandardDialogsTest, OkClicksBeforeAndAfterItsListener) {
         "", "Done", [&] { clicksAtListener = Clicks(); }, DialogShow::STACK);
     Frames(SHOW_FRAMES + 2);
     Clicks();
-    d->OnOkClick();
+    Tap("OkButton");
     EXPECT_EQ(clicksAtListener, 1);
     EXPECT_EQ(Clicks(), 1);
     EXPECT_TRUE(d->IsClosing());
@@ -101,7 +98,7 @@ TEST_F(StandardDialogsTest, QuitYesSavesAndQuitsWhateverListenerWasSetBefore) {
     d->onYesClick = [this] { trace.push_back("other listener"); };
     controller->ShowDialog(d, DialogShow::REPLACE_CURRENT);
     Frames(SHOW_FRAMES + 2);
-    d->OnYesClick();
+    Tap("YesButton");
     EXPECT_EQ(trace, std::vector<std::string>{"saved"});
     EXPECT_TRUE(Engine::QuitRequested());
 }
@@ -109,7 +106,7 @@ TEST_F(StandardDialogsTest, QuitYesSavesAndQuitsWhateverListenerWasSetBefore) {
 TEST_F(StandardDialogsTest, QuitNoOnlyCloses) {
     controller->baseDialogs[size_t(DialogType::QuitGame)] = Bare<QuitGameDialog>("QuitTest");
     auto* d = static_cast<QuitGameDialog*>(ShowIdle(DialogType::QuitGame, DialogShow::REPLACE_CURRENT));
-    d->OnNoClick();
+    Tap("NoButton");
     EXPECT_FALSE(Engine::QuitRequested());
     EXPECT_TRUE(d->IsClosing());
 }

@@ -9,7 +9,3 @@ std::string PrefKeys::NumStar(int world, int level) {
 }
 
 std::string PrefKeys::NumStar(int level) { return NUM_STAR_LEVEL + std::to_string(level); }
-
-bool PrefKeys::IsPlain(const std::string& key) {
-    return key.starts_with(NUM_STAR_WORLD) || key.starts_with(NUM_STAR_LEVEL) || key == MOVED_LEVEL;
-}

@@ -38,8 +38,4 @@ public:
     static std::string UnlockedLevelWorld(int world);
     static std::string NumStar(int world, int level);
     static std::string NumStar(int level);
-
-    // True for the records above that are plain entries (stars and the moved level); every other
-    // record of progress and settings is protected.
-    static bool IsPlain(const std::string& key);
 };

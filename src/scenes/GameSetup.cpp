@@ -9,6 +9,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
+#include "progress/PrefKeys.h"
 #include "scenes/GameScene.h"
 #include "scenes/HomeScene.h"
 #include "scenes/SelectLevelScene.h"
@@ -30,9 +31,10 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 
 // The records written as plain entries: the star counts and the moved level of the level records,
 // the action timers (doubles), and the privacy and reward flags. Every other key is protected.
+// This is the game's one rule of the two kinds; the store reads and lists records by it.
 bool IsPlainKey(const std::string& key) {
-    return StartsWith(key, "num_star_world_") || StartsWith(key, "num_star_level_") || key == "moved_level" ||
-           EndsWith(key, "_time") || key == "Privacy" || key == "reward";
+    return StartsWith(key, PrefKeys::NUM_STAR_WORLD) || StartsWith(key, PrefKeys::NUM_STAR_LEVEL) ||
+           key == PrefKeys::MOVED_LEVEL || EndsWith(key, "_time") || key == "Privacy" || key == "reward";
 }
 
 std::string StoreKeyFromSettings() {

@@ -7,7 +7,6 @@
 #include "progress/Const.h"
 #include "progress/GameMode.h"
 #include "progress/LevelController.h"
-#include "progress/PrefKeys.h"
 #include "progress/Utils.h"
 
 using Corvale::Utils;
@@ -100,7 +99,6 @@ TEST_F(RecordsTest, KeysAndKinds) {
     for (const Record& r : records) {
         SCOPED_TRACE(r.key);
         EXPECT_TRUE(Stored(r.key, r.isProtected));
-        EXPECT_EQ(PrefKeys::IsPlain(r.key), !r.isProtected);
         EXPECT_EQ(PrefStore::Entries().at(r.key).intValue, r.value);
     }
     EXPECT_EQ(PrefStore::Entries().size(), std::size(records));

@@ -2,10 +2,16 @@
 #include <fstream>
 #include <string>
 
+#include "app/CUtils.h"
 #include "engine/EngineFixture.h"
 #include "engine/PrefKinds.h"
 #include "engine/Resources.h"
+#include "progress/GameMode.h"
+#include "progress/LevelController.h"
+#include "progress/Utils.h"
 #include "scenes/GameSetup.h"
+
+using Corvale::Utils;
 
 namespace {
 
@@ -65,6 +71,26 @@ TEST_F(GameSetupTest, OnlyTheRecordsKeptAsPlainEntriesArePlain) {
         {"time_left", false},
     };
     for (const Case& c : cases) EXPECT_EQ(PrefKinds::IsPlain(c.key), c.plain) << c.key;
+}
+
+// The records the game writes are written in the kind the rule gives their keys, so that the store
+// reads and lists each of them as what it is.
+TEST_F(GameSetupTest, EveryRecordIsWrittenInTheKindThePlainRuleGivesIt) {
+    GameSetup();
+    LevelController::SetCurrentWorld(2);
+    LevelController::SetCurrentLevel(2, 4);
+    LevelController::SetUnlockWorld(2);
+    LevelController::SetUnlockLevel(2, 5);
+    LevelController::SetNumStar(2, 3, 2);
+    LevelController::SetNumStar(6, 1);
+    LevelController::SetMovedLevel(3);
+    Utils::SetDifficulty(2);
+    Utils::SetHighScore(40);
+    Utils::SetHighLine(9);
+    Utils::SetGameMode(GameMode::CHALLENGE_MODE);
+    CUtils::SetActionTime("daily_gift");
+    ASSERT_EQ(PrefStore::Entries().size(), 12u);
+    for (const auto& [key, entry] : PrefStore::Entries()) EXPECT_EQ(entry.isProtected, !PrefKinds::IsPlain(key)) << key;
 }
 
 TEST_F(GameSetupTest, TheStoreKeyComesFromTheSettingsAndFallsBackToTheBuiltInOne) {

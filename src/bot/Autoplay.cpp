@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "app/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr int HOME_SCENE = 0;
-constexpr int GAME_SCENE = 2;
 
 GameObject* FindNamed(GameObject* o, const std::string& name) {
     if (!o->ActiveInHierarchy()) return nullptr;
@@ -62,7 +61,7 @@ void Autoplay::BeforeFrame() {
     }
     long frame = Time::frameCount + 1;
     int scene = SceneManager::ActiveSceneIndex();
-    MainController* mc = scene == GAME_SCENE ? MainController::instance : nullptr;
+    MainController* mc = scene == Scenes::GAME ? MainController::instance : nullptr;
     if (mc && mc->gameState == MainController::GAMESTATE::ENDGAME) {
         bot.ReleaseAll();
         if (endedAt < 0) {
@@ -76,10 +75,10 @@ void Autoplay::BeforeFrame() {
         return;
     }
     endedAt = -1;
-    if (scene != HOME_SCENE) homeSince = -1;
+    if (scene != Scenes::HOME) homeSince = -1;
     if (mc) {
         bot.BeforeFrame();
-    } else if (scene == HOME_SCENE && frame >= nextTapFrame) {
+    } else if (scene == Scenes::HOME && frame >= nextTapFrame) {
         // The classic card first, then the play button, as a finger would choose.
         // A notice over the screen (the privacy notice of the first launch) stays up long enough
         // to be read, then the bot closes it as a person would.

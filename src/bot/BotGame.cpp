@@ -1,5 +1,6 @@
 #include "bot/BotGame.h"
 
+#include "app/Scenes.h"
 #include "engine/AudioMixer.h"
 #include "engine/Engine.h"
 #include "engine/PrefStore.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int GAME_SCENE = 2;
 // Sounds are logged for snapshots; nobody reads them here, so the log is emptied now and then.
 constexpr long SOUND_LOG_FRAMES = 600;
 
@@ -33,7 +33,7 @@ void BotGame::Start(const Options& o) {
         LevelController::SetCurrentWorld(o.world);
         LevelController::SetCurrentLevel(o.world, o.level);
     }
-    SceneManager::LoadSceneNow(GAME_SCENE);
+    SceneManager::LoadSceneNow(Scenes::GAME);
 }
 
 void BotGame::Step(Bot& bot) {

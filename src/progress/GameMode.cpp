@@ -1,16 +1,12 @@
 #include "progress/GameMode.h"
 
 #include "app/CUtils.h"
+#include "app/Scenes.h"
 #include "engine/GameObject.h"
 #include "progress/Utils.h"
 #include "ui/MyButton.h"
 
 using Corvale::Utils;
-
-namespace {
-constexpr int LEVEL_SCENE = 1;
-constexpr int GAME_SCENE = 2;
-}  // namespace
 
 void GameMode::OnActivate() {
     diff = Utils::GetDifficulty();
@@ -28,7 +24,7 @@ void GameMode::OnSelectMode(int index) {
     MyButton::PlayClick();
     UpdateModes(index);
     if (index == CHALLENGE_MODE)
-        CUtils::LoadScene(LEVEL_SCENE, false);
+        CUtils::LoadScene(Scenes::SELECT_LEVEL, false);
     else if (index == CLASSIC_MODE && pnlDifficult)
         pnlDifficult->SetActive(true);
 }
@@ -57,5 +53,5 @@ void GameMode::FncBtnBackDiff() {
 void GameMode::FncSetDifficult(int number) {
     MyButton::PlayClick();
     Utils::SetDifficulty(number);
-    CUtils::LoadScene(GAME_SCENE, false);
+    CUtils::LoadScene(Scenes::GAME, false);
 }

@@ -1,14 +1,10 @@
 #include "progress/HomeController.h"
 
 #include "app/CUtils.h"
+#include "app/Scenes.h"
 #include "progress/GameMode.h"
 #include "progress/Utils.h"
 #include "ui/MyButton.h"
-
-namespace {
-constexpr int LEVEL_SCENE = 1;
-constexpr int GAME_SCENE = 2;
-}  // namespace
 
 void HomeController::OnCreate() {
     instance = this;
@@ -23,7 +19,8 @@ void HomeController::OnDestroy() {
 
 void HomeController::OnPlayClick() {
     MyButton::PlayClick();
-    CUtils::LoadScene(Corvale::Utils::GetGameMode() == GameMode::CLASSIC_MODE ? GAME_SCENE : LEVEL_SCENE, false);
+    const bool classic = Corvale::Utils::GetGameMode() == GameMode::CLASSIC_MODE;
+    CUtils::LoadScene(classic ? Scenes::GAME : Scenes::SELECT_LEVEL, false);
 }
 
 void HomeController::OnFacebookClick() { MyButton::PlayClick(); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/CUtils.h"
+#include "app/Scenes.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -11,10 +12,6 @@
 #include "progress/LevelController.h"
 #include "progress/Utils.h"
 #include "ui/MyButton.h"
-
-namespace {
-constexpr int GAME_SCENE = 2;
-}  // namespace
 
 void LevelButton::OnCreate() {
     if (auto* button = gameObject->GetComponent<Button>()) button->onClick.Add([this] { OnClick(); });
@@ -42,5 +39,5 @@ void LevelButton::OnClick() {
     MyButton::PlayClick();
     Corvale::Utils::SetGameMode(GameMode::CHALLENGE_MODE);
     LevelController::SetCurrentLevel(currWorld, level);
-    CUtils::LoadScene(GAME_SCENE, false);
+    CUtils::LoadScene(Scenes::GAME, false);
 }

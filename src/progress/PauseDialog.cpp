@@ -2,6 +2,7 @@
 
 #include "app/CUtils.h"
 #include "app/Music.h"
+#include "app/Scenes.h"
 #include "app/Sound.h"
 #include "engine/Toggle.h"
 #include "ui/MyButton.h"
@@ -21,7 +22,7 @@ void PauseDialog::MenuClick() {
 
 void PauseDialog::GotoMenu() {
     SaveSetting();
-    CUtils::LoadScene(0, false);
+    CUtils::LoadScene(Scenes::HOME, false);
 }
 
 void PauseDialog::ContinueClick() {

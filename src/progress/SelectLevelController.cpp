@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/CUtils.h"
+#include "app/Scenes.h"
 #include "engine/Text.h"
 #include "progress/Const.h"
 #include "progress/GameMode.h"
@@ -14,10 +15,6 @@
 #include "ui/MyButton.h"
 
 using Corvale::Utils;
-
-namespace {
-constexpr int GAME_SCENE = 2;
-}  // namespace
 
 void SelectLevelController::OnActivate() {
     BaseController::OnActivate();
@@ -71,5 +68,5 @@ void SelectLevelController::OnPlayClick() {
     MyButton::PlayClick();
     Utils::SetGameMode(GameMode::CHALLENGE_MODE);
     LevelController::SetCurrentLevel(currWorld, LevelController::GetUnlockLevel(currWorld));
-    CUtils::LoadScene(GAME_SCENE, false);
+    CUtils::LoadScene(Scenes::GAME, false);
 }

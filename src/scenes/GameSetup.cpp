@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "engine/PrefKinds.h"
@@ -62,9 +63,9 @@ std::string StoreKeyFromSettings() {
 }  // namespace
 
 void GameSetup() {
-    SceneManager::Register(0, "Home", BuildHomeScene);
-    SceneManager::Register(1, "SelectLevel", BuildSelectLevelScene);
-    SceneManager::Register(2, "Game", BuildGameScene);
+    SceneManager::Register(Scenes::HOME, "Home", BuildHomeScene);
+    SceneManager::Register(Scenes::SELECT_LEVEL, "SelectLevel", BuildSelectLevelScene);
+    SceneManager::Register(Scenes::GAME, "Game", BuildGameScene);
     PrefKinds::SetPlainRule(IsPlainKey);
     PrefStore::SetObfuscationKey(StoreKeyFromSettings());
     // Whatever was written since the last flush reaches the disk when the game closes.

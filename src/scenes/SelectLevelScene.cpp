@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Music.h"
+#include "app/Scenes.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -27,7 +28,6 @@ using namespace MenuKit;
 
 namespace {
 
-constexpr int HOME_SCENE = 0;
 constexpr int GRID_COLUMNS = 4;
 constexpr Vector2 LEVEL_SIZE{140, 150};
 constexpr Vector2 LEVEL_GAP{22, 26};
@@ -173,7 +173,7 @@ void BuildSelectLevelScene() {
     // The top bar: the way home (Escape too) and the star total.
     Button* back = IconButton(area, "backBtn", 2, "back", {0, 1}, {28, -28}, {96, 84}, nullptr);
     auto* goHome = back->gameObject->AddComponent<ButtonGotoScene>();
-    goHome->sceneIndex = HOME_SCENE;
+    goHome->sceneIndex = Scenes::HOME;
     goHome->useKeyCode = true;
     goHome->keyCode = KeyCode::Escape;
     // Settings: the pause dialog's music and sound switches, and the way home.

@@ -1,5 +1,6 @@
 #include "app/FirstSceneController.h"
 
+#include "app/BackPanel.h"
 #include "app/CUtils.h"
 #include "app/DialogHooks.h"
 #include "engine/Input.h"
@@ -16,8 +17,9 @@ void FirstSceneController::OnCreate() {
 }
 
 void FirstSceneController::OnFrame() {
-    // While a dialog is showing, Escape belongs to the dialog, which closes itself.
-    if (Input::GetKeyDown(KeyCode::Escape) && !DialogHooks::IsDialogShowing()) DialogHooks::ShowQuitConfirm();
+    // While a dialog is showing, Escape belongs to the dialog, which closes itself; an open panel
+    // (the difficulty panel, the privacy notice) closes before anything asks to quit.
+    if (Input::GetKeyDown(KeyCode::Escape) && !BackPanel::TakeEscape()) DialogHooks::ShowQuitConfirm();
 }
 
 void FirstSceneController::OnDestroy() {

@@ -1,5 +1,6 @@
 #include "app/GotoScene.h"
 
+#include "app/BackPanel.h"
 #include "app/CUtils.h"
 #include "app/DialogHooks.h"
 
@@ -8,5 +9,8 @@ void GotoScene::LoadScene() {
 }
 
 void GotoScene::OnFrame() {
-    if (useKeyCode && Input::GetKeyDown(keyCode) && !DialogHooks::IsDialogShowing()) LoadScene();
+    if (!useKeyCode || !Input::GetKeyDown(keyCode) || DialogHooks::IsDialogShowing()) return;
+    // Escape closes an open panel before it leaves the screen.
+    if (keyCode == KeyCode::Escape && BackPanel::TakeEscape()) return;
+    LoadScene();
 }

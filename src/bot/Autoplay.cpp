@@ -76,7 +76,15 @@ void Autoplay::BeforeFrame() {
     }
     endedAt = -1;
     if (scene != Scenes::HOME) homeSince = -1;
-    if (mc) {
+    if (mc && mc->waitForStart) {
+        // The first game's controls card waits for a tap: the bot gives it a moment to be read.
+        if (cardSince < 0) cardSince = frame;
+        if (frame - cardSince >= NOTICE_PAUSE && frame >= nextTapFrame) {
+            nextTapFrame = frame + TAP_INTERVAL;
+            Tap("guideCard");
+        }
+    } else if (mc) {
+        cardSince = -1;
         bot.BeforeFrame();
     } else if (scene == Scenes::HOME && frame >= nextTapFrame) {
         // The classic card first, then the play button, as a finger would choose.

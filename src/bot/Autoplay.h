@@ -40,5 +40,7 @@ private:
     long nextTapFrame = 0;
     long endedAt = -1;
     long homeSince = -1;
+    // When the first game's controls card was first seen, or -1.
+    long cardSince = -1;
     int gamesEnded = 0;
 };

@@ -12,6 +12,7 @@
 #include "progress/GameMode.h"
 #include "progress/LevelController.h"
 #include "scenes/GameSetup.h"
+#include "ui/Guide.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ void BotGame::Start(const Options& o) {
     GameSetup();
     Time::SetWallClock([] { return CLOCK_START + double(Time::frameCount) / 60.0; });
     Random::Seed(o.seed);
+    // The bot knows the controls: no first-game card waits for it.
+    Guide::SetDone(Guide::Type::FirstGameControls, true);
     PrefStore::SetInt("game_mode", o.mode);
     if (o.mode == GameMode::CLASSIC_MODE) {
         PrefStore::SetInt("difficulty_index", o.difficulty);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/BackPanel.h"
 #include "app/CUtils.h"
 #include "app/DialogHooks.h"
 #include "app/Sound.h"
@@ -161,8 +162,9 @@ void MainController::OnFrame() {
     if (Input::GetKeyDown(KeyCode::F)) FromPlayer(C::Hold);
     // An open dialog (the settings over the pause card) answers Escape itself; the game under it
     // stays as it is. The dialogs come after the controller in every frame, so the dialog is
-    // still showing here when it takes the key.
-    if (Input::GetKeyDown(KeyCode::Escape) && !DialogHooks::IsDialogShowing()) {
+    // still showing here when it takes the key. A panel over the game (the first-game card, the
+    // result) takes it next.
+    if (Input::GetKeyDown(KeyCode::Escape) && !DialogHooks::IsDialogShowing() && !BackPanel::TakeEscape()) {
         if (gameState == GAMESTATE::PAUSED)
             FromPlayer(C::Resume);
         else if (gameState == GAMESTATE::PLAYING)

@@ -126,6 +126,9 @@ public:
     bool timeUp = false;
     // The current piece may still be put into the hold box.
     bool holdable = false;
+    // The first game waits under its controls card until the player's first tap or key: no piece
+    // falls and no clock runs while the card says the game has not started.
+    bool waitForStart = false;
 
     void OnCreate() override;
     void OnActivate() override;
@@ -142,8 +145,9 @@ public:
     void RandomNextBrick();
     // After `time` seconds creates the next piece from the preview queue.
     void SpawnNextBrick(float time);
-    // Playing, and not held still by a replay the viewer paused.
-    bool IsPlaying() const { return gameState == GAMESTATE::PLAYING && !frozen; }
+    // Playing, not held still by a replay the viewer paused, and not waiting for the first tap
+    // or key.
+    bool IsPlaying() const { return gameState == GAMESTATE::PLAYING && !frozen && !waitForStart; }
     // True when this game is a recorded one played back.
     bool Replaying() const { return replaying; }
     bool IsPaused() const { return gameState == GAMESTATE::PAUSED; }

@@ -230,9 +230,13 @@ GameObject* OkTemplate(GameObject* parent) {
     return f.root;
 }
 
-GameObject* PauseTemplate(GameObject* parent) {
+// The pause dialog with the switches, the way home and the way on. Its title and the caption of
+// the way on say what the dialog is where it opens; `stay` runs after the no answer, and `askLeave`
+// (when set) is asked before the yes answer goes home.
+GameObject* BuildPause(GameObject* parent, const std::string& title, const std::string& stayCaption,
+                       std::function<void()> stay, DialogTemplates::AskFirst askLeave) {
     PauseDialog* dialog = nullptr;
-    auto f = MakeDialog(parent, "PauseDialog", TALL_PANEL_SIZE, "PAUSED", "", dialog);
+    auto f = MakeDialog(parent, "PauseDialog", TALL_PANEL_SIZE, title, "", dialog);
     // No message here: the switches take its place.
     dialog->message->SetActive(false);
     dialog->music = AddSwitch(f.panel, "PauseMusicToggle", "Music", "music", 110);
@@ -242,10 +246,23 @@ GameObject* PauseTemplate(GameObject* parent) {
     // Carrying on is the answer most players want: it sits on the warm face, on the right.
     const float y = ButtonRow(TALL_PANEL_SIZE);
     AddButton(f.panel, "PauseHomeButton", "HOME", SECONDARY_FACE, {-BUTTON_GAP / 2, y})
-        ->onClick.Add([dialog] { dialog->OnYesClick(); });
-    AddButton(f.panel, "PauseResumeButton", "RESUME", PRIMARY_FACE, {BUTTON_GAP / 2, y})
-        ->onClick.Add([dialog] { dialog->OnNoClick(); });
+        ->onClick.Add([dialog, askLeave] {
+            if (askLeave)
+                askLeave([dialog] { dialog->OnYesClick(); });
+            else
+                dialog->OnYesClick();
+        });
+    AddButton(f.panel, "PauseResumeButton", stayCaption, PRIMARY_FACE, {BUTTON_GAP / 2, y})
+        ->onClick.Add([dialog, stay] {
+            dialog->OnNoClick();
+            if (stay) stay();
+        });
     return f.root;
+}
+
+// Where nothing is paused (the level screen) the same dialog is the settings: it closes.
+GameObject* PauseTemplate(GameObject* parent) {
+    return BuildPause(parent, "SETTINGS", "CLOSE", nullptr, nullptr);
 }
 
 GameObject* ContinueTemplate(GameObject* parent) {
@@ -334,6 +351,12 @@ std::shared_ptr<const AnimatorController> DialogTemplates::DialogAnimation() {
         return std::shared_ptr<const AnimatorController>(c);
     }();
     return controller;
+}
+
+Template DialogTemplates::PauseOverGame(std::function<void()> resume, AskFirst askLeave) {
+    return [resume = std::move(resume), askLeave = std::move(askLeave)](GameObject* parent) {
+        return BuildPause(parent, "PAUSED", "RESUME", resume, askLeave);
+    };
 }
 
 Template DialogTemplates::For(DialogType type) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/GameObject.h"
@@ -26,6 +27,12 @@ public:
     static DialogController* Install();
     // Puts every template into a controller's `baseDialogs`, indexed by kind (slot 7 stays empty).
     static void Register(DialogController& controller);
+    // Asks the player before an action goes ahead, running it on yes.
+    using AskFirst = std::function<void(std::function<void()> action)>;
+    // The pause dialog over a paused game: titled PAUSED, its RESUME carries the game on with
+    // `resume`, and its HOME asks through `askLeave` first, since the game would be lost. Elsewhere
+    // the same dialog is the settings, titled so, with CLOSE.
+    static Template PauseOverGame(std::function<void()> resume, AskFirst askLeave);
     // The template of one kind; empty for a value without one.
     static Template For(DialogType type);
     // The animator every dialog plays: "Idle", "Show" on "show", "Hide" on "hide", then "Closed".

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/BackPanel.h"
 #include "app/Music.h"
 #include "engine/Animator.h"
 #include "engine/Button.h"
@@ -26,6 +27,8 @@
 #include "scenes/PersistentServices.h"
 #include "ui/ButtonPause.h"
 #include "ui/ButtonReplay.h"
+#include "ui/DialogController.h"
+#include "ui/MyButton.h"
 #include "ui/UICamera.h"
 
 namespace {
@@ -108,6 +111,16 @@ GameObject* Box(GameObject* parent, const std::string& name, const std::string& 
     return o;
 }
 
+// Leaving a game that is still going asks first, as replay does; NO keeps the game.
+void AskToLeave(std::function<void()> leave) {
+    if (!DialogController::instance) {
+        leave();
+        return;
+    }
+    DialogController::instance->ShowYesNoDialog("LEAVE GAME?", "This game will be lost.", std::move(leave), nullptr,
+                                                DialogShow::STACK);
+}
+
 // ---- The parts of the screen -------------------------------------------------------------------
 
 void BuildBackground(GameObject* canvas) {
@@ -140,22 +153,39 @@ Screen BuildWell(MainController& mc, GameObject* screen) {
     Brick* ghost = GameTemplates::MakeScenePiece("Shadow", board, 1, true);
     ghost->gameObject->transform.SetAnchor({0, 0});
     mc.shadowBrick = ghost;
-    // The controls, shown over the well on the very first game only.
-    GuideTemplates::InstallFirstGameGuide(well);
+    // The controls, shown over the well on the very first game only; the game waits under them
+    // until the first tap or key.
+    if (GuideTemplates::InstallFirstGameGuide(well, [&mc] { mc.waitForStart = false; })) mc.waitForStart = true;
 
     // The pause panel covers the well while the game is paused.
     GameObject* pause = Fill("PausePanel", well);
     Picture(pause, GameArt::White(), DIM)->raycastTarget = true;
-    GameObject* card = Node("Card", pause, {0.5f, 0.5f}, {0, 40}, {340, 330});
+    constexpr Vector2 CARD{340, 430};
+    GameObject* card = Node("Card", pause, {0.5f, 0.5f}, {0, 40}, CARD);
     Picture(card, GameArt::Panel(2), Color::White(), true);
     GameObject* icon = Node("Icon", card, {0.5f, 1}, {0, -26}, {64, 64});
     Picture(icon, GameArt::Icon("pause"))->preserveAspect = true;
     Label(card, "Title", "PAUSED", 44, VALUE, {0.5f, 1}, {0, -104}, {320, 56}, Text::Align::Center, true);
     Label(card, "Hint", "Press Esc or Resume", 20, Color(1, 1, 1, 0.8f), {0.5f, 1}, {0, -164}, {320, 28});
-    // Replay (after a confirmation) and the two audio switches, along the bottom of the card.
-    Button* replay = MakeButton(card, "pauseReplayBtn", 0, "replay", "", {0, 0}, {30, 24}, {84, 84});
+    // The ways out of the game, home and replay, each after a question; under them the two audio
+    // switches. None of them lies under the pause button, so a second tap there never leaves.
+    Button* menu = MakeButton(card, "menuBtn", 1, "home", "", {0.5f, 0}, {-50, 122}, {84, 84});
+    menu->onClick.Add([&mc] {
+        if (!mc.IsPaused()) {
+            mc.OnMenuClick();
+            return;
+        }
+        MyButton::PlayClick();
+        AskToLeave([&mc] { mc.OnMenuClick(); });
+    });
+    mc.menuBtn = menu->gameObject;
+    Button* replay = MakeButton(card, "pauseReplayBtn", 1, "replay", "", {0.5f, 0}, {50, 122}, {84, 84});
     replay->gameObject->AddComponent<ButtonReplay>()->showConfirmDialog = true;
-    MenuKit::AudioSwitches(card, {-30, -(330 - 24 - 84)});
+    MenuKit::AudioSwitches(card, {-(CARD.x / 2 - 92), -(CARD.y - 24 - 84)});
+    // Where the pause button was, a resume button: tapping the same spot again carries on.
+    Button* sideResume = WideButton(pause, "sideResumeBtn", 0, "play", "RESUME", {0, 1},
+                                    {SIDE_X, (SCREEN_H - WELL_H) / 2}, {SIDE_W, 68});
+    sideResume->onClick.Add([&mc] { mc.OnResumeClick(); });
     pause->SetActive(false);
     mc.pausePanel = pause;
     return {well, board};
@@ -166,13 +196,10 @@ void BuildSide(MainController& mc, GameObject* screen) {
     float y = 0;
 
     // Pause and menu share the top of the column: one shows while playing, the other afterwards.
+    // While paused, the pause card puts a resume button in this spot (and the way home on the card).
     Button* pause = WideButton(side, "pauseBtn", 2, "pause", "PAUSE", {0, 1}, {0, y}, {SIDE_W, 68});
     pause->onClick.Add([&mc] { mc.OnPauseClick(); });
     mc.pauseBtn = pause->gameObject;
-    Button* menu = WideButton(side, "menuBtn", 1, "home", "MENU", {0, 1}, {0, y}, {SIDE_W, 68});
-    menu->onClick.Add([&mc] { mc.OnMenuClick(); });
-    menu->gameObject->SetActive(false);
-    mc.menuBtn = menu->gameObject;
     y -= 78;
 
     // The hold box is itself the hold button.
@@ -279,6 +306,8 @@ GameObject* BuildBottom(MainController& mc, GameObject* canvas) {
 void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     GameObject* root = Fill("EndGamePanel", canvas);
     Picture(root, GameArt::White(), DIM)->raycastTarget = true;
+    // Escape goes back from the result as its home button does.
+    root->AddComponent<BackPanel>()->onBack = [&mc] { mc.OnMenuClick(); };
     auto* panel = root->AddComponent<EndGamePanel>();
     GameObject* card = Node("Card", root, {0.5f, 0.5f}, {0, 30}, {600, 760});
     Picture(card, GameArt::Panel(0), Color::White(), true);
@@ -405,5 +434,11 @@ void BuildGameScene() {
     fit->screenTransform = screen;
     fit->botPanel = bottom;
 
-    DialogTemplates::Install();
+    // Over a paused game the settings dialog's RESUME carries the game on, and HOME asks first.
+    DialogController* dialogs = DialogTemplates::Install();
+    dialogs->baseDialogs[size_t(DialogType::Pause)] = DialogTemplates::PauseOverGame(
+        [mc] {
+            if (mc->IsPaused()) mc->OnResumeClick();
+        },
+        AskToLeave);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/BackPanel.h"
 #include "engine/Behaviour.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
@@ -41,30 +42,44 @@ constexpr Row ROWS[] = {
 
 namespace {
 
-// Keyboard and gamepad players start playing with their first key, as a finger does with a tap;
-// the key still reaches the game.
+// The game starts with the player's first tap anywhere or first key, which closes the card; the
+// key or tap still reaches the game.
 class CloseGuideOnKey : public Behaviour {
 public:
     Guide* guide = nullptr;
+    std::function<void()> onStart;
     void OnFrame() override {
-        if (!guide || !Input::AnyDown() || Input::PointerWentDown()) return;
+        if (!guide) return;
+        // Escape goes through the panels' order, so the screen under the card does not read it too.
+        if (Input::GetKeyDown(KeyCode::Escape))
+            BackPanel::TakeEscape();
+        else if (Input::AnyDown() || Input::PointerWentDown())
+            Start();
+    }
+    void Start() {
+        if (!guide) return;
         guide->Done();
+        guide = nullptr;
         SetEnabled(false);
+        if (onStart) onStart();
     }
 };
 
 }  // namespace
 
-Guide* GuideTemplates::InstallFirstGameGuide(GameObject* parent) {
+Guide* GuideTemplates::InstallFirstGameGuide(GameObject* parent, std::function<void()> onStart) {
     if (Guide::IsDone(Guide::Type::FirstGameControls)) return nullptr;
     Guide* guide = nullptr;
     Instantiate(
-        [&guide](GameObject* p) {
+        [&guide, &onStart](GameObject* p) {
             GameObject* root = MenuKit::Fill("FirstGameGuide", p);
             guide = root->AddComponent<Guide>();
             guide->type = Guide::Type::FirstGameControls;
-            guide->autoHideAfterTime = GuideTemplates::FIRST_GAME_GUIDE_TIME;
-            root->AddComponent<CloseGuideOnKey>()->guide = guide;
+            // It stays until the player starts: the game waits under it.
+            guide->autoHideAfterTime = -1;
+            auto* closer = root->AddComponent<CloseGuideOnKey>();
+            closer->guide = guide;
+            closer->onStart = std::move(onStart);
 
             GameObject* card = MenuKit::Node("guideCard", root, {0.5f, 0.5f}, {0, 40}, CARD_SIZE);
             // As wide as the well allows, with a margin on each side.
@@ -74,10 +89,12 @@ Guide* GuideTemplates::InstallFirstGameGuide(GameObject* parent) {
             card->transform.sizeDelta = {-2 * CARD_MARGIN, CARD_SIZE.y};
             auto* face = MenuKit::Picture(card, GameArt::Panel(0), CARD_COLOR, true);
             face->raycastTarget = true;
-            card->AddComponent<Button>()->onClick.Add([g = guide] {
+            card->AddComponent<Button>()->onClick.Add([closer] {
                 MyButton::PlayClick();
-                g->Done();
+                closer->Start();
             });
+            // Escape starts the game too: it closes the card, the topmost panel.
+            card->AddComponent<BackPanel>()->onBack = [closer] { closer->Start(); };
             card->SetActive(false);
             guide->content = card;
 

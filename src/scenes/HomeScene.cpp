@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BackPanel.h"
 #include "app/FirstSceneController.h"
 #include "app/Music.h"
 #include "engine/Button.h"
@@ -127,6 +128,8 @@ GameObject* BuildDifficultyPanel(GameObject* area, GameMode* chooser, HomeView* 
     GameObject* panel = Fill("pnlDifficult", area);
     panel->transform.Stretch(-400, -400, -400, -400);  // the dimming reaches past any screen edge
     Picture(panel, GameArt::White(), DIM)->raycastTarget = true;
+    // Escape goes back as the BACK button does.
+    panel->AddComponent<BackPanel>()->onBack = [chooser] { chooser->FncBtnBackDiff(); };
     int rows = (NUM_DIFFICULTIES + PANEL_COLUMNS - 1) / PANEL_COLUMNS;
     float gridH = float(rows) * (TILE_SIZE.y + 16) - 16;
     Vector2 cardSize{664, gridH + 290};

@@ -1,5 +1,6 @@
 #include "scenes/PrivacyTemplates.h"
 
+#include "app/BackPanel.h"
 #include "app/PrivacyHandler.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -32,6 +33,11 @@ PrivacyHandler* PrivacyTemplates::Install() {
 
             GameObject* notice = MenuKit::Fill("PrivacyPolicy", root);
             notice->AddComponent<Image>()->color = MenuKit::DIM;
+            // Escape reads the notice as OK, before anything under it hears the key.
+            notice->AddComponent<BackPanel>()->onBack = [h = handler] {
+                MyButton::PlayClick();
+                h->FncButtonOk();
+            };
             notice->SetActive(false);
             handler->PrivacyPolicy = notice;
 

@@ -17,6 +17,7 @@ protected:
         PrefStore::SetInt("game_mode", GameMode::CHALLENGE_MODE);
         LevelController::SetCurrentWorld(world);
         LevelController::SetCurrentLevel(world, level);
+        Guide::SetDone(Guide::Type::FirstGameControls, true);
         SceneManager::LoadSceneNow(2);
         Frames(1);
         Sounds();

@@ -24,6 +24,7 @@
 #include "game/MainController.h"
 #include "progress/GameMode.h"
 #include "scenes/GameScene.h"
+#include "ui/Guide.h"
 
 // The real game scene on a manual clock: a fixed frame step of 1/60 s, the wall clock that the
 // pieces read advanced with it (or set by hand), a seeded generator and an in-memory store.
@@ -53,6 +54,8 @@ protected:
     MainController& StartGame(int difficulty = 0) {
         PrefStore::SetInt("game_mode", GameMode::CLASSIC_MODE);
         PrefStore::SetInt("difficulty_index", difficulty);
+        // Not the player's first game: no controls card holds the start.
+        Guide::SetDone(Guide::Type::FirstGameControls, true);
         SceneManager::LoadSceneNow(2);
         Frames(1);
         Sounds();

@@ -21,6 +21,7 @@
 #include "runner/CommandLine.h"
 #include "runner/HeadlessRunner.h"
 #include "scenes/GameSetup.h"
+#include "ui/Guide.h"
 
 namespace fs = std::filesystem;
 
@@ -75,7 +76,8 @@ protected:
 
 TEST_F(FocusPauseTest, TheRunnersAppPauseEventPausesTheGameAndSavesTheStore) {
     std::string script = (folder / "game.json").string();
-    std::ofstream(script) << R"({"seed": 4, "scene": 2, "prefsDir": )" << Json(folder.string()).dump() << "}";
+    std::ofstream(script) << R"({"seed": 4, "scene": 2, "prefs": {"is_guide_FirstGameControls_done": true}, "prefsDir": )"
+                         << Json(folder.string()).dump() << "}";
     int savesBefore = 0;
     float playedAtPause = 0;
     std::vector<std::string> checked;
@@ -129,6 +131,7 @@ protected:
         ASSERT_EQ(backend.Start(540, 960, problem), SdlBackend::StartResult::Started) << problem;
         GameSetup();
         PrefStore::Open(folder.string());
+        Guide::SetDone(Guide::Type::FirstGameControls, true);
         SceneManager::LoadSceneNow(GAME_SCENE);
         backend.RunFrames(10);
         ASSERT_NE(MainController::instance, nullptr);

@@ -28,35 +28,36 @@ protected:
 
 }  // namespace
 
-TEST_F(HintTemplatesTest, TheFirstGameGuideShowsOnceAndGoesWhenTappedOrByItself) {
-    Guide* guide = GuideTemplates::InstallFirstGameGuide(well);
-    ASSERT_NE(guide, nullptr);
-    Frames(2);
-    EXPECT_TRUE(guide->content->ActiveSelf());
-    Tap("guideCard");
-    Frames(2);
-    EXPECT_FALSE(guide->content->ActiveSelf());
-    EXPECT_TRUE(Guide::IsDone(Guide::Type::FirstGameControls));
-    EXPECT_EQ(GuideTemplates::InstallFirstGameGuide(well), nullptr) << "seen already";
-
-    Guide::SetDone(Guide::Type::FirstGameControls, false);
-    guide = GuideTemplates::InstallFirstGameGuide(well);
-    Frames(int(GuideTemplates::FIRST_GAME_GUIDE_TIME * 60) + 2);
-    EXPECT_FALSE(guide->content->ActiveSelf());
-    EXPECT_TRUE(Guide::IsDone(Guide::Type::FirstGameControls));
-}
-
-TEST_F(HintTemplatesTest, TheFirstGameGuideAlsoGoesWithTheFirstKey) {
-    Guide* guide = GuideTemplates::InstallFirstGameGuide(well);
-    ASSERT_NE(guide, nullptr);
-    Frames(2);
-    Input::BeginFrame();
-    Input::KeyEvent(KeyCode::Left, true);
-    Frames(1);
-    Input::KeyEvent(KeyCode::Left, false);
-    Frames(2);
-    EXPECT_FALSE(guide->content->ActiveSelf());
-    EXPECT_TRUE(Guide::IsDone(Guide::Type::FirstGameControls));
+// The card waits for the player however long it takes (the game waits under it), and goes with
+// the first tap, key or Escape, which starts the game once.
+TEST_F(HintTemplatesTest, TheFirstGameGuideShowsOnceAndWaitsForATapOrKey) {
+    struct Case {
+        const char* how;
+        KeyCode key;  // None: a tap on the card
+    };
+    for (Case c : {Case{"tap", KeyCode::None}, Case{"key", KeyCode::Left}, Case{"Escape", KeyCode::Escape}}) {
+        Guide::SetDone(Guide::Type::FirstGameControls, false);
+        Input::BeginFrame();
+        int starts = 0;
+        Guide* guide = GuideTemplates::InstallFirstGameGuide(well, [&starts] { ++starts; });
+        ASSERT_NE(guide, nullptr) << c.how;
+        Frames(60 * 20);
+        EXPECT_TRUE(guide->content->ActiveSelf()) << c.how << ": it stays until the player starts";
+        EXPECT_EQ(starts, 0) << c.how;
+        if (c.key == KeyCode::None) {
+            Tap("guideCard");
+        } else {
+            Input::BeginFrame();
+            Input::KeyEvent(c.key, true);
+            Frames(1);
+            Input::KeyEvent(c.key, false);
+        }
+        Frames(2);
+        EXPECT_FALSE(guide->content->ActiveSelf()) << c.how;
+        EXPECT_EQ(starts, 1) << c.how;
+        EXPECT_TRUE(Guide::IsDone(Guide::Type::FirstGameControls)) << c.how;
+        EXPECT_EQ(GuideTemplates::InstallFirstGameGuide(well), nullptr) << c.how << ": seen already";
+    }
 }
 
 TEST_F(HintTemplatesTest, ToastsShareOneToastThatOutlivesTheScene) {

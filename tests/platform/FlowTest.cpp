@@ -1,0 +1,161 @@
+// Nothing a player does is lost or surprising: the whole game driven through the headless runner
+// by taps and keys, as a player would, read back from its snapshots.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Engine.h"
+#include "engine/Json.h"
+#include "engine/PrefStore.h"
+#include "platform/CommandLine.h"
+#include "platform/HeadlessRunner.h"
+#include "scenes/GameSetup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* SEEN_CONTROLS = R"("is_guide_FirstGameControls_done": true)";
+constexpr const char* CLASSIC = R"("game_mode": 0, "difficulty_index": 3)";
+
+class FlowTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Engine::Reset();
+        PrefStore::Reset();
+        fs::remove_all(folder);
+    }
+
+    // Runs a script on the real game and returns its snapshots by frame (the end line last).
+    std::vector<Json> Run(const std::string& prefs, int scene, const std::string& events, const std::string& snapshots) {
+        folder = fs::temp_directory_path() /
+                 ("brickwell-flow-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(++runs));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::string script = (folder / "run.json").string();
+        std::ofstream(script) << R"({"seed": 3, "scene": )" << scene << R"(, "prefs": {)" << prefs
+                              << R"(}, "prefsDir": )" << Json((folder / "store").string()).dump()
+                              << R"(, "events": [)" << events << R"(], "snapshots": [)" << snapshots << "]}";
+        const char* argv[] = {"brickwell", "--headless", "--script", script.c_str()};
+        CommandLine options = CommandLine::Parse(4, argv);
+        EXPECT_EQ(options.error, "");
+        std::istringstream in;
+        std::ostringstream out, err;
+        int code = HeadlessRunner(in, out, err).Run(options, GameSetup);
+        EXPECT_EQ(code, 0) << err.str();
+        std::vector<Json> lines;
+        std::istringstream read(out.str());
+        for (std::string line; std::getline(read, line);) lines.push_back(Json::parse(line));
+        Engine::Reset();
+        PrefStore::Reset();
+        return lines;
+    }
+
+    static bool Shows(const Json& snapshot, const std::string& text) {
+        const auto& texts = snapshot["texts"];
+        return std::find(texts.begin(), texts.end(), Json(text)) != texts.end();
+    }
+
+    fs::path folder;
+    int runs = 0;
+};
+
+}  // namespace
+
+// The spot under PAUSE holds RESUME while paused: a second tap there carries on, never leaves.
+TEST_F(FlowTest, ADoubleTapOnPauseStaysInTheGame) {
+    auto s = Run(std::string(CLASSIC) + ", " + SEEN_CONTROLS, 2,
+                 R"({"frame": 60, "tap": "pauseBtn"}, {"frame": 66, "tap": "sideResumeBtn"})", "65, 90");
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_EQ(s[0]["state"], "PAUSED");
+    EXPECT_EQ(s[1]["scene"], 2);
+    EXPECT_EQ(s[1]["state"], "PLAYING");
+}
+
+// Leaving a paused game asks first; NO keeps the game as it was.
+TEST_F(FlowTest, LeavingARunningGameAsksFirst) {
+    auto s = Run(std::string(CLASSIC) + ", " + SEEN_CONTROLS, 2,
+                 R"({"frame": 60, "tap": "pauseBtn"}, {"frame": 70, "tap": "menuBtn"},
+                    {"frame": 100, "tap": "NoButton"}, {"frame": 130, "tap": "menuBtn"},
+                    {"frame": 160, "tap": "YesButton"})",
+                 "90, 125, 200");
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_EQ(s[0]["scene"], 2);
+    EXPECT_EQ(s[0]["dialogs"], Json::array({"YesNo"}));
+    EXPECT_TRUE(Shows(s[0], "LEAVE GAME?"));
+    EXPECT_EQ(s[1]["scene"], 2);
+    EXPECT_EQ(s[1]["state"], "PAUSED");
+    EXPECT_EQ(s[1]["dialogs"], Json::array());
+    EXPECT_EQ(s[2]["scene"], 0) << "YES leaves";
+}
+
+// Over a paused game the settings dialog's RESUME resumes; on the level screen the same dialog is
+// the settings and closes.
+TEST_F(FlowTest, TheSettingsDialogsResumeResumesTheGame) {
+    auto s = Run(std::string(CLASSIC) + ", " + SEEN_CONTROLS, 2,
+                 R"({"frame": 60, "tap": "pauseBtn"}, {"frame": 70, "tap": "settingsBtn"},
+                    {"frame": 100, "tap": "PauseResumeButton"})",
+                 "95, 140");
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_EQ(s[0]["dialogs"], Json::array({"Pause"}));
+    EXPECT_TRUE(Shows(s[0], "PAUSED"));
+    EXPECT_EQ(s[1]["state"], "PLAYING");
+    EXPECT_EQ(s[1]["dialogs"], Json::array());
+
+    s = Run(SEEN_CONTROLS, 1, R"({"frame": 30, "tap": "settingsBtn"}, {"frame": 60, "tap": "PauseResumeButton"})",
+            "55, 90");
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_TRUE(Shows(s[0], "SETTINGS"));
+    EXPECT_TRUE(Shows(s[0], "CLOSE"));
+    EXPECT_FALSE(Shows(s[0], "PAUSED"));
+    EXPECT_FALSE(Shows(s[0], "RESUME"));
+    EXPECT_EQ(s[1]["scene"], 1);
+    EXPECT_EQ(s[1]["dialogs"], Json::array());
+}
+
+// The first game waits under its controls card, however long it is left; the first key starts it.
+TEST_F(FlowTest, TheFirstGameWaitsUnderItsControlsCard) {
+    auto s = Run(CLASSIC, 2, R"({"frame": 601, "key": "Down", "down": true}, {"frame": 602, "key": "Down", "down": false})",
+                 "10, 600, 700");
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_TRUE(Shows(s[0], "CONTROLS"));
+    EXPECT_TRUE(Shows(s[1], "CONTROLS"));
+    EXPECT_EQ(s[1]["current"], s[0]["current"]) << "nothing fell under the card";
+    EXPECT_EQ(s[1]["passTime"], 0.0);
+    EXPECT_FALSE(Shows(s[2], "CONTROLS"));
+    EXPECT_EQ(s[2]["state"], "PLAYING");
+    EXPECT_GT(s[2]["passTime"].get<double>(), 1.0);
+    EXPECT_NE(s[2]["current"], s[0]["current"]);
+}
+
+// Escape closes what lies on top first: the privacy notice, then the difficulty panel, and only on
+// the bare home screen does it ask to quit. In the game it closes the controls card (starting the
+// game, not pausing it), and on the result it goes back.
+TEST_F(FlowTest, EscapeClosesTheTopmostPanelFirst) {
+    auto s = Run("", 0,
+                 R"({"frame": 30, "key": "Escape", "down": true}, {"frame": 31, "key": "Escape", "down": false},
+                    {"frame": 60, "tap": "classicBtn"},
+                    {"frame": 90, "key": "Escape", "down": true}, {"frame": 91, "key": "Escape", "down": false},
+                    {"frame": 120, "key": "Escape", "down": true}, {"frame": 121, "key": "Escape", "down": false})",
+                 "20, 40, 80, 100, 140");
+    ASSERT_GE(s.size(), 5u);
+    EXPECT_TRUE(Shows(s[0], "YOUR PRIVACY"));
+    EXPECT_FALSE(Shows(s[1], "YOUR PRIVACY"));
+    EXPECT_EQ(s[1]["dialogs"], Json::array()) << "no quit question over the notice";
+    EXPECT_EQ(s[2]["home"]["difficultyPanel"], true);
+    EXPECT_EQ(s[3]["home"]["difficultyPanel"], false);
+    EXPECT_EQ(s[3]["dialogs"], Json::array());
+    EXPECT_EQ(s[4]["dialogs"], Json::array({"QuitGame"}));
+
+    s = Run(CLASSIC, 2, R"({"frame": 30, "key": "Escape", "down": true}, {"frame": 31, "key": "Escape", "down": false})",
+            "20, 60");
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_TRUE(Shows(s[0], "CONTROLS"));
+    EXPECT_FALSE(Shows(s[1], "CONTROLS"));
+    EXPECT_EQ(s[1]["state"], "PLAYING");
+}

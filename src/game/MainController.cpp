@@ -147,6 +147,10 @@ void MainController::OnFrame() {
     recorder.NoteFrame();
     // Pieces fall and the clock runs by the time of each frame.
     if (IsPlaying()) Engine::StayAwake();
+    // The first key starts a game that waits for the player, and still counts as a move (the
+    // card over the well closes itself on the same key; Escape goes to it alone).
+    if (waitForStart && Input::AnyDown() && !Input::PointerWentDown() && !Input::GetKeyDown(KeyCode::Escape))
+        waitForStart = false;
     Brick* c = currentBrick.Get();
     if (!c) return;
     // Each test stands on its own and they run in this order: presses, the turn, releases, then

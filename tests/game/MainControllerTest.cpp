@@ -228,7 +228,8 @@ TEST_F(MainControllerTest, HoldIsRefusedWhilePaused) {
 
 // ---- Keys, pause and panels ------------------------------------------------------------------
 
-TEST_F(MainControllerTest, EscapePausesResumesAndDoesNothingAfterTheEnd) {
+// After the end the game itself no longer reads Escape: the result panel over it goes back home.
+TEST_F(MainControllerTest, EscapePausesResumesAndOnTheResultGoesBack) {
     StartGame(0);
     auto panels = [&] {
         return std::vector<bool>{Shown(mc().pauseBtn), Shown(mc().menuBtn), Shown(mc().pausePanel),
@@ -242,10 +243,11 @@ TEST_F(MainControllerTest, EscapePausesResumesAndDoesNothingAfterTheEnd) {
     EXPECT_EQ(panels(), (std::vector<bool>{true, false, false, false, true}));
 
     mc().ShowEndGame(true, false);
-    Tap(KeyCode::Escape);
-    EXPECT_EQ(mc().gameState, MainController::GAMESTATE::ENDGAME);
+    Frames(1);
     EXPECT_FALSE(Shown(mc().pausePanel));
     EXPECT_TRUE(Shown(mc().endGameBotPanel));
+    Tap(KeyCode::Escape);
+    EXPECT_EQ(SceneManager::ActiveSceneIndex(), 0) << "classic goes back home";
 }
 
 TEST_F(MainControllerTest, WhilePausedLeftIsOnlyHeldAndUpStillTurns) {

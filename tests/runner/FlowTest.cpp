@@ -11,8 +11,8 @@
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "engine/PrefStore.h"
-#include "platform/CommandLine.h"
-#include "platform/HeadlessRunner.h"
+#include "runner/CommandLine.h"
+#include "runner/HeadlessRunner.h"
 #include "scenes/GameSetup.h"
 
 namespace fs = std::filesystem;

@@ -61,6 +61,7 @@ TEST_F(ResultRecordsTest, StarsAndTheNextLevelAreOnDiskOnceALevelIsComplete) {
     PrefStore::SetInt("game_mode", GameMode::CHALLENGE_MODE);
     LevelController::SetCurrentWorld(1);
     LevelController::SetCurrentLevel(1, 1);
+    Guide::SetDone(Guide::Type::FirstGameControls, true);  // no controls card holds the start
     SceneManager::LoadSceneNow(2);
     Frames(1);
     // The level's layout gives way to one row with a gap for the bar.

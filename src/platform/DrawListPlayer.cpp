@@ -414,6 +414,7 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
     Scaled& entry = scaled[key];
     entry.lastUsed = playCount;
     if (entry.texture) return &entry;
+    entry.firstUsed = playCount;
     // The picture's own pixels, read in place.
     SDL_Surface* whole =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture.Pixels().data()), texture.Width(),
@@ -483,6 +484,17 @@ void DrawListPlayer::Evict() {
         SDL_DestroyTexture(p.texture);
         scaledBytes -= p.bytes;
     });
+    // A size drawn in one frame only and gone in the next is a step of an animation (a badge
+    // growing, a burst): it is not drawn at that size again soon, so it is not kept.
+    for (auto it = scaled.begin(); it != scaled.end();) {
+        if (it->second.lastUsed < playCount && it->second.firstUsed == it->second.lastUsed) {
+            SDL_DestroyTexture(it->second.texture);
+            scaledBytes -= it->second.bytes;
+            it = scaled.erase(it);
+        } else {
+            ++it;
+        }
+    }
     int64_t byteLimit = std::max(MAX_SCALED_BYTES, 2 * int64_t(full.w) * full.h * 4);
     if (scaledBytes > byteLimit) {
         std::vector<std::pair<uint64_t, decltype(scaled)::iterator>> old;

@@ -84,7 +84,7 @@ private:
         SDL_Texture* texture = nullptr;
         bool opaque = false;
         int64_t bytes = 0;
-        uint64_t lastUsed = 0;
+        uint64_t firstUsed = 0, lastUsed = 0;
     };
     // Texture id, version, source x, y, w, h, drawn w, h.
     using ScaledKey = std::tuple<uint32_t, uint32_t, int, int, int, int, int, int>;

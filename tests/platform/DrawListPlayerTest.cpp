@@ -160,7 +160,8 @@ TEST_F(DrawListPlayerTest, APanelGrowingFrameByFrameLeavesABoundedCache) {
         Play();
     }
     EXPECT_LE(player->CachedScaledBytes(), int64_t(16) << 20);
-    EXPECT_GE(player->CachedScaledPictures(), 1);
+    // Each size was drawn in one frame only: the steps of the animation are not kept.
+    EXPECT_EQ(player->CachedScaledPictures(), 1);
     ExpectColor(At(30, 30), {0, 255, 0}, "the latest size");
 }
 

@@ -120,7 +120,7 @@ void BM_DrawingWholeScreen(benchmark::State& state) {
     std::string problem;
     if (!fonts.Open(problem)) std::fprintf(stderr, "RenderBench: %s\n", problem.c_str());
     {
-        DrawListPlayer player(renderer, &fonts);
+        DrawListPlayer player(renderer, &fonts, DrawListPlayer::Target::KeepsPixels, surface);
         DrawList list;
         for (auto _ : state) {
             state.PauseTiming();

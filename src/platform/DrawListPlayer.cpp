@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/FontLibrary.h"
 
@@ -78,6 +79,19 @@ bool Opaque(const uint8_t* pixels, int width, int height, int pitch) {
     return true;
 }
 
+// a * b / 255, rounded down as SDL's blitters do it, for every pair of bytes.
+struct Products {
+    uint8_t v[256][256];
+    Products() {
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b) v[a][b] = uint8_t(a * b / 255);
+    }
+};
+const Products& Times() {
+    static const Products products;
+    return products;
+}
+
 // Aligns two sequences with Myers' greedy algorithm: marks in `keptA` and `keptB` the items of a
 // longest common subsequence. When that would leave out more than `maxEdits` items of the two,
 // only the runs alike at both ends are kept. `same(i, j)` compares item i of the first with item
@@ -142,8 +156,17 @@ void Align(int n, int m, const Same& same, int maxEdits, std::vector<int>& trace
 
 }  // namespace
 
-DrawListPlayer::DrawListPlayer(SDL_Renderer* renderer_, FontLibrary* fonts_, Target target_)
-    : renderer(renderer_), fonts(fonts_), target(target_) {}
+DrawListPlayer::DrawListPlayer(SDL_Renderer* renderer_, FontLibrary* fonts_, Target target_, SDL_Surface* surface_)
+    : renderer(renderer_), fonts(fonts_), target(target_), surface(surface_) {
+    // Only a software renderer keeps a texture's pixels where a lock points, and only these two
+    // kinds of target are blended by the player.
+    SDL_RendererInfo info{};
+    readable = surface && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+               std::strcmp(info.name, "software") == 0 &&
+               (surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                surface->format->format == SDL_PIXELFORMAT_RGB888) &&
+               !SDL_MUSTLOCK(surface);
+}
 
 DrawListPlayer::~DrawListPlayer() {
     Forget();
@@ -272,6 +295,7 @@ bool DrawListPlayer::PlaceSprite(const DrawCommand& c, Step& step) {
     if (!sameSize && int64_t(dst.w) * dst.h <= std::max(MIN_SCALED_LIMIT, int64_t(full.w) * full.h)) {
         if (Scaled* part = ScaledFor(texture, src, dst.w, dst.h)) {
             step.texture = part->texture;
+            step.pixels = part->pixels;
             step.wholeTexture = true;
             step.opaque = solid && part->opaque;
             return true;
@@ -280,6 +304,7 @@ bool DrawListPlayer::PlaceSprite(const DrawCommand& c, Step& step) {
     Picture* picture = PictureFor(texture);
     if (!picture) return false;
     step.texture = picture->texture;
+    step.pixels = picture->pixels;
     step.source = src;
     step.opaque = solid && picture->opaque;
     step.stretched = !sameSize;
@@ -293,13 +318,13 @@ bool DrawListPlayer::PlaceText(const DrawCommand& c, Step& step) {
     TextKey key{c.text, c.fontSize, c.bold, wrapWidth, hAlign};
     TextPicture& t = texts[key];
     t.lastUsed = playCount;
-    if (!t.fill) t.fill = RenderText(key, 0, t.width, t.height);
+    if (!t.fill) t.fill = RenderText(key, 0, t.width, t.height, t.fillPixels);
     if (!t.fill) return false;
     bool outlined = c.outline.a > 0;
     if (outlined && !t.outlineTried) {
         t.outlineTried = true;
         t.outlinePixels = OutlinePixels(c.fontSize);
-        t.outline = RenderText(key, t.outlinePixels, t.outlineWidth, t.outlineHeight);
+        t.outline = RenderText(key, t.outlinePixels, t.outlineWidth, t.outlineHeight, t.outlineData);
     }
     // Text is placed on whole pixels so letters stay crisp.
     float x = hAlign == 0   ? c.dest.x
@@ -310,10 +335,12 @@ bool DrawListPlayer::PlaceText(const DrawCommand& c, Step& step) {
                             : c.dest.y + c.dest.h - float(t.height);
     int ix = int(Nearest(x)), iy = int(Nearest(y));
     step.texture = t.fill;
+    step.pixels = t.fillPixels;
     step.wholeTexture = true;
     step.dest = step.bounds = {ix, iy, t.width, t.height};
     if (outlined && t.outline) {
         step.outline = t.outline;
+        step.outlinePixels = t.outlineData;
         step.outlineDest = {ix - t.outlinePixels, iy - t.outlinePixels, t.outlineWidth, t.outlineHeight};
         SDL_UnionRect(&step.bounds, &step.outlineDest, &step.bounds);
     }
@@ -356,19 +383,29 @@ void DrawListPlayer::Draw(const DrawCommand& c, const Step& step) {
             SDL_RenderFillRectF(renderer, &r);
             break;
         }
-        case DrawCommand::Kind::Sprite:
+        case DrawCommand::Kind::Sprite: {
+            const SDL_Rect whole{0, 0, step.dest.w, step.dest.h};
+            if (!step.stretched && Blit(step.pixels, step.wholeTexture ? whole : step.source, step.dest, c.color,
+                                        !step.opaque))
+                break;
             // What covers everything below it is copied, not blended: the same pixels, less work.
             SDL_SetTextureBlendMode(step.texture, step.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             Tint(step.texture, c.color);
             SDL_RenderCopy(renderer, step.texture, step.wholeTexture ? nullptr : &step.source, &step.dest);
             break;
+        }
         case DrawCommand::Kind::Text:
             if (step.outline) {
-                Tint(step.outline, c.outline);
-                SDL_RenderCopy(renderer, step.outline, nullptr, &step.outlineDest);
+                const SDL_Rect whole{0, 0, step.outlineDest.w, step.outlineDest.h};
+                if (!Blit(step.outlinePixels, whole, step.outlineDest, c.outline, true)) {
+                    Tint(step.outline, c.outline);
+                    SDL_RenderCopy(renderer, step.outline, nullptr, &step.outlineDest);
+                }
             }
-            Tint(step.texture, c.color);
-            SDL_RenderCopy(renderer, step.texture, nullptr, &step.dest);
+            if (!Blit(step.pixels, {0, 0, step.dest.w, step.dest.h}, step.dest, c.color, true)) {
+                Tint(step.texture, c.color);
+                SDL_RenderCopy(renderer, step.texture, nullptr, &step.dest);
+            }
             break;
         case DrawCommand::Kind::PushClip:
         case DrawCommand::Kind::PopClip:
@@ -387,20 +424,19 @@ DrawListPlayer::Picture* DrawListPlayer::PictureFor(const Texture& texture) {
         SDL_DestroyTexture(p.texture);
         p.texture = nullptr;
     }
-    if (!p.texture) {
-        p.texture = SDL_CreateTexture(renderer, opaque ? OPAQUE_FORMAT : Uint32(SDL_PIXELFORMAT_RGBA32),
-                                      SDL_TEXTUREACCESS_STATIC, w, h);
-        if (!p.texture) return nullptr;
-        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
-    }
+    std::vector<uint8_t> converted;
+    const uint8_t* data = texture.Pixels().data();
     if (opaque) {
-        std::vector<uint8_t> converted(size_t(w) * size_t(h) * 4);
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, texture.Pixels().data(), w * 4, OPAQUE_FORMAT,
-                          converted.data(), w * 4);
-        SDL_UpdateTexture(p.texture, nullptr, converted.data(), w * 4);
+        converted.resize(size_t(w) * size_t(h) * 4);
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, data, w * 4, OPAQUE_FORMAT, converted.data(), w * 4);
+        data = converted.data();
+    }
+    if (p.texture) {
+        SDL_UpdateTexture(p.texture, nullptr, data, w * 4);
     } else {
-        SDL_UpdateTexture(p.texture, nullptr, texture.Pixels().data(), w * 4);
+        p.texture = MakeTexture(opaque ? OPAQUE_FORMAT : Uint32(SDL_PIXELFORMAT_RGBA32), data, w * 4, w, h, p.pixels);
+        if (!p.texture) return nullptr;
+        SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
     }
     p.version = texture.Version();
     p.opaque = opaque;
@@ -425,10 +461,11 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
         if (SDL_SoftStretchLinear(whole, &from, part, nullptr) == 0) {
             entry.opaque = Opaque(static_cast<const uint8_t*>(part->pixels), part->w, part->h, part->pitch);
             SDL_Surface* kept = entry.opaque ? SDL_ConvertSurfaceFormat(part, OPAQUE_FORMAT, 0) : nullptr;
-            entry.texture = SDL_CreateTextureFromSurface(renderer, kept ? kept : part);
+            const SDL_Surface* from = kept ? kept : part;
+            entry.texture =
+                MakeTexture(from->format->format, from->pixels, from->pitch, width, height, entry.pixels);
             SDL_FreeSurface(kept);
             if (entry.texture) {
-                SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
                 entry.bytes = int64_t(width) * height * 4;
                 scaledBytes += entry.bytes;
                 ++uploads;
@@ -444,7 +481,7 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
     return &entry;
 }
 
-SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& width, int& height) {
+SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& width, int& height, Pixels& pixels) {
     const auto& [text, size, bold, wrapWidth, hAlign] = key;
     TTF_Font* face = fonts->Face(size, bold, outline);
     if (!face) return nullptr;
@@ -458,12 +495,91 @@ SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& wi
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(face, text.c_str(), SDL_Color{255, 255, 255, 255},
                                                     Uint32(wrap));
     if (!s) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+    SDL_Surface* kept = s->format->format == OPAQUE_FORMAT ? s : SDL_ConvertSurfaceFormat(s, OPAQUE_FORMAT, 0);
+    SDL_Texture* t = kept ? MakeTexture(OPAQUE_FORMAT, kept->pixels, kept->pitch, s->w, s->h, pixels) : nullptr;
     width = s->w;
     height = s->h;
+    if (kept != s) SDL_FreeSurface(kept);
     SDL_FreeSurface(s);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
+}
+
+SDL_Texture* DrawListPlayer::MakeTexture(Uint32 format, const void* data, int pitch, int width, int height,
+                                         Pixels& pixels) {
+    pixels = {};
+    // A streaming texture of a software renderer is a surface that a lock points into; its pixels
+    // stay where they are for as long as the texture lives.
+    SDL_Texture* t = SDL_CreateTexture(renderer, format,
+                                       readable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (SDL_UpdateTexture(t, nullptr, data, pitch) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    void* first = nullptr;
+    int rowBytes = 0;
+    if (readable && SDL_LockTexture(t, nullptr, &first, &rowBytes) == 0) {
+        SDL_UnlockTexture(t);
+        if (first && rowBytes % 4 == 0)
+            pixels = {static_cast<const Uint32*>(first), rowBytes / 4, format == SDL_PIXELFORMAT_RGBA32};
+    }
+    return t;
+}
+
+bool DrawListPlayer::Blit(const Pixels& pixels, const SDL_Rect& source, const SDL_Rect& at, Color tint, bool blend) {
+    if (!pixels.first) return false;
+    const Uint32 mr = Byte(tint.r), mg = Byte(tint.g), mb = Byte(tint.b), ma = Byte(tint.a);
+    // Untinted ones go through SDL's own fast blitters, whose sums are not these.
+    if ((mr & mg & mb & ma) == 255) return false;
+    // Opaque copies of see-through RGBA pictures never happen; SDL draws anything else.
+    if (!blend && pixels.rgba) return false;
+    SDL_Rect area;
+    SDL_Rect bounds{0, 0, surface->w, surface->h};
+    if (clip.w >= 0 && !Meet(bounds, clip, bounds)) return true;
+    if (!Meet(at, bounds, area)) return true;
+    SDL_RenderFlush(renderer);
+    const int sx = source.x + (area.x - at.x), sy = source.y + (area.y - at.y);
+    const bool alpha = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const auto& times = Times().v;
+    const uint8_t* modR = times[mr];
+    const uint8_t* modG = times[mg];
+    const uint8_t* modB = times[mb];
+    const uint8_t* modA = times[ma];
+    const int rShift = pixels.rgba ? 0 : 16, bShift = pixels.rgba ? 16 : 0;
+    auto* dstRows = static_cast<uint8_t*>(surface->pixels);
+    for (int y = 0; y < area.h; ++y) {
+        const Uint32* src = pixels.first + size_t(sy + y) * size_t(pixels.pitch) + sx;
+        auto* dst = reinterpret_cast<Uint32*>(dstRows + size_t(area.y + y) * size_t(surface->pitch)) + area.x;
+        for (int x = 0; x < area.w; ++x) {
+            const Uint32 s = src[x];
+            // The sums of SDL's blitters for a tinted copy and a tinted blend (SDL_blit_auto.c).
+            Uint32 sA = modA[s >> 24];
+            Uint32 sR = modR[(s >> rShift) & 0xFF], sG = modG[(s >> 8) & 0xFF], sB = modB[(s >> bShift) & 0xFF];
+            if (!blend) {
+                dst[x] = (alpha ? sA << 24 : 0) | (sR << 16) | (sG << 8) | sB;
+                continue;
+            }
+            const Uint32 d = dst[x];
+            if (sA == 0) {
+                // Nothing added; a target without alpha has its top byte written as zero.
+                if (!alpha) dst[x] = d & 0xFFFFFF;
+                continue;
+            }
+            if (sA == 255) {
+                dst[x] = (alpha ? 0xFF000000u : 0) | (sR << 16) | (sG << 8) | sB;
+                continue;
+            }
+            sR = times[sR][sA];
+            sG = times[sG][sA];
+            sB = times[sB][sA];
+            const uint8_t* keep = times[255 - sA];
+            const Uint32 dR = sR + keep[(d >> 16) & 0xFF], dG = sG + keep[(d >> 8) & 0xFF], dB = sB + keep[d & 0xFF];
+            const Uint32 dA = alpha ? sA + keep[d >> 24] : 0;
+            dst[x] = (dA << 24) | (dR << 16) | (dG << 8) | dB;
+        }
+    }
+    return true;
 }
 
 void DrawListPlayer::Evict() {

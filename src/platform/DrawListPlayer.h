@@ -26,8 +26,13 @@ public:
     enum class Target { KeepsPixels, Forgets };
 
     // `fonts` may be null or closed: texts are then left out. A target that `Forgets` (a GPU back
-    // buffer swapped on every present) is drawn whole every time.
-    DrawListPlayer(SDL_Renderer* renderer, FontLibrary* fonts, Target target = Target::KeepsPixels);
+    // buffer swapped on every present) is drawn whole every time. `surface`, when given, is the
+    // surface a software renderer draws into: tinted and faded pictures and texts are then blended
+    // into it by the player itself, with the very sums SDL's own blitters use for them (SDL's
+    // general blitter for tints works out every pixel's channels one by one, through tests of the
+    // blend kind on every pixel: over half of drawing a whole screen).
+    DrawListPlayer(SDL_Renderer* renderer, FontLibrary* fonts, Target target = Target::KeepsPixels,
+                   SDL_Surface* surface = nullptr);
     ~DrawListPlayer();
     DrawListPlayer(const DrawListPlayer&) = delete;
     DrawListPlayer& operator=(const DrawListPlayer&) = delete;
@@ -53,8 +58,16 @@ public:
     int Uploads() const { return uploads; }
 
 private:
+    // A texture's pixels, where the player can read them (a software renderer's texture): the
+    // first row, the row length in pixels, and whether the channels are in RGBA byte order.
+    struct Pixels {
+        const Uint32* first = nullptr;
+        int pitch = 0;
+        bool rgba = false;
+    };
     struct Picture {
         SDL_Texture* texture = nullptr;
+        Pixels pixels;
         uint32_t version = 0;
         bool opaque = false;
         uint64_t lastUsed = 0;
@@ -66,6 +79,7 @@ private:
         SDL_Rect clip{}, bounds{};
         SDL_Texture* texture = nullptr;  // a sprite's picture or part, a text's letters
         SDL_Texture* outline = nullptr;  // a text's outline
+        Pixels pixels, outlinePixels;    // theirs, where readable
         SDL_Rect source{}, dest{}, outlineDest{};
         bool wholeTexture = false;  // the texture is the part itself, drawn at its own size
         bool opaque = false;        // every pixel of what is copied covers what lies below
@@ -74,6 +88,7 @@ private:
     struct TextPicture {
         SDL_Texture* fill = nullptr;
         SDL_Texture* outline = nullptr;
+        Pixels fillPixels, outlineData;
         int width = 0, height = 0;
         int outlineWidth = 0, outlineHeight = 0, outlinePixels = 0;
         bool outlineTried = false;
@@ -82,6 +97,7 @@ private:
     // A part of a picture scaled once to the size it is drawn at.
     struct Scaled {
         SDL_Texture* texture = nullptr;
+        Pixels pixels;
         bool opaque = false;
         int64_t bytes = 0;
         uint64_t firstUsed = 0, lastUsed = 0;
@@ -100,12 +116,21 @@ private:
     void SetClip(const SDL_Rect& r);
     Picture* PictureFor(const Texture& texture);
     Scaled* ScaledFor(const Texture& texture, const SDL_Rect& source, int width, int height);
-    SDL_Texture* RenderText(const TextKey& key, int outline, int& width, int& height);
+    SDL_Texture* RenderText(const TextKey& key, int outline, int& width, int& height, Pixels& pixels);
+    // A texture of `format` holding `surface`'s pixels (converted to `format`), whose pixels the
+    // player can read when the renderer is a software one.
+    SDL_Texture* MakeTexture(Uint32 format, const void* data, int pitch, int width, int height, Pixels& pixels);
+    // Blends or copies a tinted texture's `source` rectangle at `at` (its own size) into the
+    // surface, inside the clip; false when SDL's own renderer is to draw it instead.
+    bool Blit(const Pixels& pixels, const SDL_Rect& source, const SDL_Rect& at, Color tint, bool blend);
     void Evict();
 
     SDL_Renderer* renderer;
     FontLibrary* fonts;
     Target target;
+    SDL_Surface* surface;
+    // Textures are made readable (streaming textures of a software renderer).
+    bool readable = false;
     std::map<uint32_t, Picture> pictures;
     std::map<ScaledKey, Scaled> scaled;
     int64_t scaledBytes = 0;

@@ -35,7 +35,7 @@ bool HeadlessBackend::Start(int width, int height, std::string& problem) {
         fonts.InstallMeasure();
     else
         std::cerr << fontProblem << "; pictures are drawn without text" << std::endl;
-    player = std::make_unique<DrawListPlayer>(renderer, &fonts);
+    player = std::make_unique<DrawListPlayer>(renderer, &fonts, DrawListPlayer::Target::KeepsPixels, surface);
 
     started = true;
     Engine::SetScreenSize({float(width), float(height)});

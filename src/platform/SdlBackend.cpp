@@ -128,7 +128,7 @@ bool SdlBackend::MakeRenderer(std::string& problem) {
         problem = std::string("cannot draw into the window: ") + SDL_GetError();
         return false;
     }
-    player = std::make_unique<DrawListPlayer>(renderer, &fonts, target);
+    player = std::make_unique<DrawListPlayer>(renderer, &fonts, target, surface);
     needRedraw = true;
     return true;
 }

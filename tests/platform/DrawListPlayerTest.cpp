@@ -30,7 +30,7 @@ protected:
         ASSERT_NE(renderer, nullptr);
         std::string problem;
         ASSERT_TRUE(fonts.Open(problem)) << problem;
-        player = std::make_unique<DrawListPlayer>(renderer, &fonts);
+        player = std::make_unique<DrawListPlayer>(renderer, &fonts, DrawListPlayer::Target::KeepsPixels, surface);
     }
     void TearDown() override {
         player.reset();
@@ -443,6 +443,71 @@ TEST(FontLibraryTest, MissingFontIsAClearErrorAndTextIsLeftOut) {
     }
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(s);
+}
+
+}  // namespace
+
+namespace {
+
+// The same list drawn by SDL's renderer alone and by the player blending tinted pictures and
+// texts into the surface itself: the pixels must be the same to the bit, on both kinds of target.
+TEST(DrawListPlayerBlitTest, TintedAndFadedDrawsAreSDLsOwnPixels) {
+    FontLibrary fonts;
+    std::string problem;
+    ASSERT_TRUE(fonts.Open(problem)) << problem;
+    // A picture with every kind of pixel: opaque, see-through at many levels, and empty.
+    auto glass = std::make_shared<Texture>("glass", 24, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            glass->SetPixel(x, y, Color(float(x) / 23, float(y) / 23, 0.6f, x < 3 ? 1.f : x > 20 ? 0.f : float(y) / 23));
+    auto stone = std::make_shared<Texture>("stone", 16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) stone->SetPixel(x, y, Color(float(x) / 15, 0.3f, float(y) / 15, 1.f));
+    auto build = [&](DrawList& list) {
+        list.Clear();
+        list.Fill({0, 0, 96, 96}, Color(0.2f, 0.4f, 0.7f, 1.f));
+        list.Fill({10, 50, 60, 20}, Color(0.9f, 0.1f, 0.3f, 0.5f));
+        // At their own size: tinted, faded, both, and half off the target.
+        list.SpritePart(glass, {0, 0, 24, 24}, {4, 4, 24, 24}, Color(1.f, 0.5f, 0.25f, 1.f));
+        list.SpritePart(glass, {0, 0, 24, 24}, {30, 4, 24, 24}, Color(1.f, 1.f, 1.f, 0.6f));
+        list.SpritePart(glass, {0, 0, 24, 24}, {84, 80, 24, 24}, Color(0.3f, 0.9f, 0.6f, 0.8f));
+        list.SpritePart(stone, {0, 0, 16, 16}, {60, 4, 16, 16}, Color(0.7f, 0.2f, 0.9f, 1.f));
+        list.SpritePart(stone, {0, 0, 16, 16}, {-6, 40, 16, 16}, Color(0.7f, 0.8f, 0.9f, 0.4f));
+        // A part of a picture, and pictures scaled to another size.
+        list.SpritePart(glass, {4, 4, 12, 12}, {56, 30, 12, 12}, Color(0.5f, 1.f, 1.f, 0.9f));
+        list.SpritePart(glass, {0, 0, 24, 24}, {20, 60, 37, 29}, Color(0.8f, 0.6f, 1.f, 0.7f));
+        list.SpritePart(stone, {0, 0, 16, 16}, {70, 40, 22, 30}, Color(0.4f, 0.9f, 0.5f, 1.f));
+        // Clipped, with a tinted text and its outline.
+        list.PushClip({8, 20, 70, 40});
+        list.SpritePart(glass, {0, 0, 24, 24}, {0, 30, 24, 24}, Color(0.9f, 0.9f, 0.2f, 0.5f));
+        list.AddText("Brickwell 42", {6, 22, 80, 30}, 15, 4, true, false, Color(1.f, 0.8f, 0.2f, 0.9f),
+                     Color(0.1f, 0.f, 0.3f, 0.7f));
+        list.PopClip();
+        list.AddText("lines", {40, 70, 50, 20}, 12, 3, false, false, Color(0.2f, 1.f, 0.4f, 1.f), Color());
+    };
+    for (Uint32 format : {Uint32(SDL_PIXELFORMAT_ARGB8888), Uint32(SDL_PIXELFORMAT_RGB888)}) {
+        std::vector<std::vector<Uint32>> pictures;
+        for (bool own : {false, true}) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 96, 96, 32, format);
+            ASSERT_NE(surface, nullptr);
+            SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+            ASSERT_NE(renderer, nullptr);
+            {
+                DrawListPlayer player(renderer, &fonts, DrawListPlayer::Target::KeepsPixels, own ? surface : nullptr);
+                DrawList list;
+                build(list);
+                player.Play(list);
+                SDL_RenderFlush(renderer);
+            }
+            const auto* first = static_cast<const Uint32*>(surface->pixels);
+            pictures.emplace_back(first, first + size_t(surface->pitch / 4) * 96);
+            SDL_DestroyRenderer(renderer);
+            SDL_FreeSurface(surface);
+        }
+        size_t differ = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i) differ += pictures[0][i] != pictures[1][i];
+        EXPECT_EQ(differ, 0u) << SDL_GetPixelFormatName(format);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/FontLibrary.h"
 
 namespace {
@@ -548,10 +552,39 @@ bool DrawListPlayer::Blit(const Pixels& pixels, const SDL_Rect& source, const SD
     const uint8_t* modA = times[ma];
     const int rShift = pixels.rgba ? 0 : 16, bShift = pixels.rgba ? 16 : 0;
     auto* dstRows = static_cast<uint8_t*>(surface->pixels);
+#ifdef __SSE2__
+    // Four pixels at a time, a channel in each 16-bit lane: the same sums, none of them over 16 bits.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    const __m128i rgbOnly = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i alphaFull = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const short lane0 = short(pixels.rgba ? mr : mb), lane2 = short(pixels.rgba ? mb : mr);
+    const __m128i modulate = _mm_set_epi16(short(ma), lane2, short(mg), lane0, short(ma), lane2, short(mg), lane0);
+    // floor(x / 255) for x up to 255 * 255.
+    auto divide = [&](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
+    auto mix = [&](__m128i s16, __m128i d16) {
+        __m128i c = divide(_mm_mullo_epi16(s16, modulate));
+        if (pixels.rgba) c = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+        if (!blend) return alpha ? c : _mm_and_si128(c, rgbOnly);
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i premultiplied = divide(_mm_mullo_epi16(c, _mm_or_si128(_mm_and_si128(a, rgbOnly), alphaFull)));
+        const __m128i out = _mm_add_epi16(premultiplied, divide(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a))));
+        return alpha ? out : _mm_and_si128(out, rgbOnly);
+    };
+#endif
     for (int y = 0; y < area.h; ++y) {
         const Uint32* src = pixels.first + size_t(sy + y) * size_t(pixels.pitch) + sx;
         auto* dst = reinterpret_cast<Uint32*>(dstRows + size_t(area.y + y) * size_t(surface->pitch)) + area.x;
-        for (int x = 0; x < area.w; ++x) {
+        int x = 0;
+#ifdef __SSE2__
+        for (; x + 4 <= area.w; x += 4) {
+            const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+            const __m128i low = mix(_mm_unpacklo_epi8(s4, zero), _mm_unpacklo_epi8(d4, zero));
+            const __m128i high = mix(_mm_unpackhi_epi8(s4, zero), _mm_unpackhi_epi8(d4, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(low, high));
+        }
+#endif
+        for (; x < area.w; ++x) {
             const Uint32 s = src[x];
             // The sums of SDL's blitters for a tinted copy and a tinted blend (SDL_blit_auto.c).
             Uint32 sA = modA[s >> 24];

@@ -38,8 +38,10 @@ Brick::Brick() {
 void Brick::OnActivate() {
     falling = false;
     speed = normalSpeed;
+    // The first gravity step comes in the first frame, but the lock delay runs from the piece's
+    // birth: a piece born resting on a high stack can still be moved aside before it lands.
     lastMoveDownTime = 0;
-    lastMoveTime = 0;
+    lastMoveTime = Now();
 }
 
 void Brick::OnFrame() {
@@ -74,19 +76,25 @@ void Brick::OnFrame() {
             return;
         }
         if (!movable) continue;
-        if (leftPress && (leftFirst || Now() - lastMoveLeftTime > leftSpeed) && brickPos.x + botLeft.x > 0 &&
-            controller->CanMove(this, {-1, 0})) {
-            leftSpeed = leftFirst ? FIRST_REPEAT_DELAY : REPEAT_INTERVAL;
-            leftFirst = false;
-            MoveLeft();
-            lastMoveLeftTime = Now();
+        // A press released before its first move (within the same frame) still owes that move:
+        // it is tried once, and spent whether or not the way is free.
+        if ((leftPress || leftTap) && (leftFirst || Now() - lastMoveLeftTime > leftSpeed)) {
+            if (brickPos.x + botLeft.x > 0 && controller->CanMove(this, {-1, 0})) {
+                leftSpeed = leftFirst ? FIRST_REPEAT_DELAY : REPEAT_INTERVAL;
+                leftFirst = !leftPress;
+                MoveLeft();
+                lastMoveLeftTime = Now();
+            }
+            leftTap = false;
         }
-        if (rightPress && (rightFirst || Now() - lastMoveRightTime > rightSpeed) &&
-            brickPos.x + topRight.x < MainController::NUM_COL - 1 && controller->CanMove(this, {1, 0})) {
-            rightSpeed = rightFirst ? FIRST_REPEAT_DELAY : REPEAT_INTERVAL;
-            rightFirst = false;
-            MoveRight();
-            lastMoveRightTime = Now();
+        if ((rightPress || rightTap) && (rightFirst || Now() - lastMoveRightTime > rightSpeed)) {
+            if (brickPos.x + topRight.x < MainController::NUM_COL - 1 && controller->CanMove(this, {1, 0})) {
+                rightSpeed = rightFirst ? FIRST_REPEAT_DELAY : REPEAT_INTERVAL;
+                rightFirst = !rightPress;
+                MoveRight();
+                lastMoveRightTime = Now();
+            }
+            rightTap = false;
         }
         if (SameCell(brickPos, posBefore) && Now() == passStart) break;
     }
@@ -219,14 +227,20 @@ void Brick::MoveFlash() {
 
 void Brick::StartMoveFast() { speed = normalSpeed * FAST_FACTOR; }
 void Brick::StopMoveFast() { speed = normalSpeed; }
-void Brick::StartMoveLeft() { leftPress = true; }
+void Brick::StartMoveLeft() {
+    leftPress = true;
+    leftTap = true;
+}
 
 void Brick::StopMoveLeft() {
     leftFirst = true;
     leftPress = false;
 }
 
-void Brick::StartMoveRight() { rightPress = true; }
+void Brick::StartMoveRight() {
+    rightPress = true;
+    rightTap = true;
+}
 
 void Brick::StopMoveRight() {
     rightFirst = true;

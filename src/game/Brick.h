@@ -97,6 +97,10 @@ public:
     // The next left (right) move is the first of the current press.
     bool leftFirst = true;
     bool rightFirst = true;
+    // A left (right) press whose first move has not been tried yet: a tap shorter than a frame
+    // still moves the piece once.
+    bool leftTap = false;
+    bool rightTap = false;
     // The cells, in the order they were built.
     std::vector<BrickPart*> parts;
     // The outline objects now shown.

@@ -96,7 +96,7 @@ void MainController::OnActivate() {
     Show(goalRegion, gameMode == GameMode::CLASSIC_MODE);
     Show(timerRegion, gameMode == GameMode::CHALLENGE_MODE);
     if (gameMode == GameMode::CLASSIC_MODE) {
-        currDiff = replaying ? player->Tape()->difficulty : Utils::GetDifficulty();
+        currDiff = std::clamp(replaying ? player->Tape()->difficulty : Utils::GetDifficulty(), 0, MAX_DIFF);
         levelGoal = currDiff * 2 + 8;
         SetText(levelText, std::to_string(currDiff));
     } else {
@@ -105,7 +105,9 @@ void MainController::OnActivate() {
         Json level = Utils::LoadLevelJson(currWorld, currLevel);
         std::vector<std::string> rows = Utils::SplitRows(LevelText(level, "bricks"));
         totalTime = remainTime = float(LevelInt(level, "time"));
-        currDiff = LevelInt(level, "difficulty");
+        // The whole time shows from the first frame, before the first tick of the clock.
+        SetText(timerTxt, remainTime > 0 ? FormatClock(remainTime) : "0:00");
+        currDiff = std::clamp(LevelInt(level, "difficulty"), 0, MAX_DIFF);
         SpawnStaticBrick(rows);
         SetText(levelText, std::to_string(currWorld) + "-" + std::to_string(currLevel));
     }
@@ -247,6 +249,7 @@ void MainController::RandomNextBrick() {
 
 void MainController::SpawnNextBrick(float time) {
     Timer::Schedule(this, time, [this] {
+        if (gameState == GAMESTATE::ENDGAME) return;
         SpawnABrick(nextBrick ? nextBrick->brickType : RandomShape(), true);
         RandomNextBrick();
     });
@@ -319,10 +322,8 @@ void MainController::OnFacebookClick() { OpenRecords(); }
 // ---- Speed and collision ---------------------------------------------------------------------
 
 float MainController::CalculateSpeed(int diff) {
-    // Each step takes 0.005 s less off the interval than the one before, never less than 0.01 s.
-    float sum = 0;
-    for (int i = 0; i < diff; ++i) sum += std::max(0.01f, 0.1f - 0.005f * float(i));
-    return std::max(0.02f, 1.0f - sum);
+    // A look-up whatever the difficulty: a huge one from a file costs no more than difficulty 1.
+    return SPEED_TABLE[size_t(std::clamp(diff, 0, int(SPEED_TABLE.size()) - 1))];
 }
 
 bool MainController::FindPart(GridPos pos, const Brick* exceptBrick) const {
@@ -355,6 +356,9 @@ bool MainController::CanRotate(const Brick* brick) const {
 // ---- Landing, clearing, settling and scoring ---------------------------------------------------
 
 void MainController::OnBrickStopped() {
+    // A piece whose landing highlight outlasted the end of the game (the clock ran out) lands
+    // into a finished game: its landing changes nothing.
+    if (gameState == GAMESTATE::ENDGAME) return;
     checking = true;
     if (Brick* c = currentBrick.Get()) topRow = std::max(topRow, TopOf(c));
     PlaySound(Sound::Others::BrickStop);
@@ -363,6 +367,7 @@ void MainController::OnBrickStopped() {
 }
 
 void MainController::ShowFailedEnd(bool isClassic) {
+    if (gameState == GAMESTATE::ENDGAME) return;
     if (endGamePanel) Show(endGamePanel->gameObject, true);
     ShowEndGame(isClassic, false);
     if (endGamePanel) Show(endGamePanel->_pnlFailed, true);
@@ -405,6 +410,7 @@ Routine MainController::ClearRows(std::vector<int> rows) {
     for (Brick* b : bricks) b->UpdateBorder();
 
     co_await Wait(CLEAR_PAUSE);
+    if (gameState == GAMESTATE::ENDGAME) co_return;
 
     for (Brick* b : bricks) {
         for (BrickPart* p : b->parts) {
@@ -450,6 +456,7 @@ int MainController::CheckAndFallBricks() {
 
 void MainController::OnBrickStoppedFall() {
     numFalling -= 1;
+    if (gameState == GAMESTATE::ENDGAME) return;
     if (numFalling != 0) return;
     // A new wave first; when nothing can fall, look for rows; when there are none, the next piece
     // is already scheduled (or the game is over) and the lift is tested last.
@@ -461,7 +468,7 @@ void MainController::AddScoreClassic(int newScore) {
     SetText(scoreText, std::to_string(totalScore));
     goal += newScore;
     if (goal >= levelGoal) {
-        currDiff += 1;
+        currDiff = std::min(currDiff + 1, MAX_DIFF);
         SetText(levelText, std::to_string(currDiff));
         goal -= levelGoal;
         levelGoal = currDiff * 2 + 8;
@@ -530,6 +537,8 @@ Routine MainController::LiftUp(int row) {
         b->brickPos.y += float(row);
         b->UpdateAnchoredPos();
     }
+    // A piece made before the lift went up with the board; its ghost goes with it.
+    UpdateShadow();
 }
 
 // ---- Ghost and hold ---------------------------------------------------------------------------
@@ -638,6 +647,8 @@ void MainController::RecordClassicGame() {
 }
 
 void MainController::ShowEndGame(bool isClassic, bool complete) {
+    // A game ends once: its result, its sound and its records are those of the first end.
+    if (gameState == GAMESTATE::ENDGAME) return;
     gameState = GAMESTATE::ENDGAME;
     PlaySound(Sound::Others::EndGame);
     UpdatePanels();

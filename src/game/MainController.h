@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,21 @@ public:
     // The goal bar's full width and its height, in screen units.
     static constexpr float GOAL_BAR_WIDTH = 95;
     static constexpr float GOAL_BAR_HEIGHT = 38;
+    // The difficulty a game keeps to, whatever a record or a level file holds: past 16 pieces
+    // fall no faster, and the goal of the next step stays a small number.
+    static constexpr int MAX_DIFF = 999;
+    // Seconds per row at difficulty 0 to 16: each step takes 0.005 s less off the interval than
+    // the one before (never less than 0.01 s) and the interval never drops below 0.02 s, which
+    // difficulty 16 reaches. Summed in single precision, step by step, as the table was made.
+    static constexpr std::array<float, 17> SPEED_TABLE = [] {
+        std::array<float, 17> table{};
+        float sum = 0;
+        for (int d = 0; d < 17; ++d) {
+            table[size_t(d)] = std::max(0.02f, 1.0f - sum);
+            sum += std::max(0.01f, 0.1f - 0.005f * float(d));
+        }
+        return table;
+    }();
     // At or below this many seconds left the warning sounds, once per game.
     static constexpr float WARNING_TIME = 5;
     // The time-up routine looks again after this wait while a landing is resolved or paused.

@@ -1,6 +1,7 @@
 #include "game/Brick.h"
 
 #include <cmath>
+#include <limits>
 
 #include "GameFixture.h"
 
@@ -18,6 +19,9 @@ TEST(CalculateSpeed, FollowsTheTableForEveryDifficulty) {
     for (int d = 0; d < 18; ++d) EXPECT_NEAR(MainController::CalculateSpeed(d), table[d], 1e-5) << "difficulty " << d;
     EXPECT_FLOAT_EQ(MainController::CalculateSpeed(-3), 1.0f);
     EXPECT_FLOAT_EQ(MainController::CalculateSpeed(40), 0.02f);
+    // The extremes of an int are looked up, not counted up to.
+    EXPECT_FLOAT_EQ(MainController::CalculateSpeed(std::numeric_limits<int>::max()), 0.02f);
+    EXPECT_FLOAT_EQ(MainController::CalculateSpeed(std::numeric_limits<int>::min()), 1.0f);
 }
 
 // ---- Shapes and turns ---------------------------------------------------------------------
@@ -184,6 +188,28 @@ TEST_F(BrickTest, ARestingPieceLandsHalfASecondAfterItsLastMove) {
     EXPECT_TRUE(moved->movable);
     FrameAt(10.91);
     EXPECT_FALSE(moved->movable);
+}
+
+TEST_F(BrickTest, APieceBornRestingOnAHighStackGetsTheWholeLockDelay) {
+    StartGame(0);
+    mc().RemoveBrick(mc().currentBrick.Get());
+    Board(std::vector<std::string>(18, "....xxx..."));  // columns 4 to 6 up to row 17
+    mc().SpawnABrick(4, true);  // the tee is born on it, its stem on row 18
+    Brick* b = mc().currentBrick.Get();
+    Frames(1);
+    EXPECT_TRUE(b->movable) << "it does not land in its first frame";
+    Tap(KeyCode::Left);
+    Tap(KeyCode::Left);
+    EXPECT_EQ(b->brickPos.x, 3) << "the player slides it aside";
+    EXPECT_TRUE(b->movable);
+
+    // Left alone on the stack, it lands once half a second has passed since its last move.
+    Brick* resting = Current(4, {5, 19});
+    Frames(1);
+    Frames(28);
+    EXPECT_TRUE(resting->movable);
+    Frames(3);
+    EXPECT_FALSE(resting->movable);
 }
 
 TEST_F(BrickTest, LandingHighlightsTheCellsForAFifthBeforeTheControllerHears) {

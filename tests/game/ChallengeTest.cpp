@@ -108,6 +108,24 @@ TEST_F(ChallengeTest, TheLiftNeverRaisesTheBoardByMoreThanTheRowsCleared) {
     EXPECT_EQ(layout->brickPos.y + layout->topRight.y, 10);
 }
 
+// After pieces settle, the next piece is scheduled before the lift and made first; the lift
+// carries it up with the board, and its ghost goes along instead of staying on the layout's cells.
+TEST_F(ChallengeTest, TheGhostFollowsAPieceTheLiftCarriedUp) {
+    StartLayout(std::vector<std::string>(20, "....xxx..."));
+    Board({"x........."}, 5);  // loose: it settles after the clear
+    mc().StartRoutine(mc().ClearRows({11, 10}));
+    Brick* layout = mc().staticBrick.Get();
+    ASSERT_TRUE(RunUntil([&] { return layout->brickPos.y == -6 && mc().currentBrick.Get(); }));
+    // The frame of the lift, as it is drawn.
+    Brick* c = mc().currentBrick.Get();
+    ASSERT_NE(c, nullptr);
+    for (auto [x, y] : CellsOf(mc().shadowBrick))
+        EXPECT_FALSE(mc().FindPart({float(x), float(y)}, c)) << "ghost cell " << x << "," << y << " on a taken cell";
+    Cells ghost = CellsOf(mc().shadowBrick);
+    mc().UpdateShadow();
+    EXPECT_EQ(ghost, CellsOf(mc().shadowBrick)) << "the ghost is where the piece would land";
+}
+
 // ---- Settling and completion ----------------------------------------------------------------------
 
 TEST_F(ChallengeTest, LoosePiecesSettleInWavesAndFillAFurtherRow) {
@@ -225,6 +243,30 @@ TEST_F(ChallengeTest, TimeUpDuringAnotherClearEndsAfterTheNextPieceIsScheduled) 
     EXPECT_EQ(mc().clearedLine, 1);
     EXPECT_TRUE(Shown(mc().endGamePanel->_pnlFailed));
     EXPECT_EQ(mc().endGamePanel->timerTxt->text, "0:00");
+}
+
+// The clock runs out while the dropped piece shows its landing highlight, before its landing is
+// resolved: the game ends there, once, and the landing that would have completed the level
+// changes nothing after it.
+TEST_F(ChallengeTest, TimeUpDuringTheLandingHighlightEndsTheGameOnce) {
+    StartLayout({"xxxxxxxxx."});
+    PrefStore::SetInt("unlocked_level_world_1", 1);
+    Brick* bar = Current(5, {9, 12});
+    Frames(1);
+    Tap(KeyCode::Space);
+    ASSERT_TRUE(RunUntil([&] { return !bar->movable; }));
+    Sounds();
+    mc().totalTime = mc().passTime + 0.05f;
+    ASSERT_TRUE(RunUntil([&] { return Ended(); }));
+    Frames(60);  // past the highlight, and past any clear it would have started
+    EXPECT_EQ(Count(Sounds(), "EndGame"), 1);
+    EXPECT_TRUE(Shown(mc().endGamePanel->_pnlFailed));
+    EXPECT_FALSE(Shown(mc().endGamePanel->_pnlComplete));
+    EXPECT_EQ(mc().totalScore, 0);
+    EXPECT_EQ(mc().clearedLine, 0);
+    EXPECT_EQ(mc().endGamePanel->scoreTxt->text, "0");
+    EXPECT_EQ(LevelController::GetNumStar(1, 1), 0);
+    EXPECT_EQ(LevelController::GetUnlockLevel(1), 1);
 }
 
 // ---- Going on ---------------------------------------------------------------------------------------

@@ -36,7 +36,25 @@ TEST_F(MainControllerTest, AClassicGameStartsAtTheStoredDifficulty) {
     EXPECT_EQ(mc().gameState, MainController::GAMESTATE::PLAYING);
 }
 
-// ---- Scoring -----------------------------------------------------------------------------------
+// A difficulty edited by hand into the records: the game keeps it in range, pieces fall at the
+// fastest speed, and the goal of the next step is a sound number.
+TEST_F(MainControllerTest, AHugeStoredDifficultyIsKeptInRange) {
+    StartGame(2'000'000'000);
+    const int kept = mc().currDiff;
+    EXPECT_GE(kept, 16);
+    EXPECT_LE(kept, 999);
+    EXPECT_EQ(mc().levelGoal, kept * 2 + 8);
+    EXPECT_FLOAT_EQ(mc().currentBrick->normalSpeed, 0.02f);
+    mc().AddScoreClassic(mc().levelGoal);
+    EXPECT_EQ(mc().currDiff, kept) << "no step past the last";
+    EXPECT_EQ(mc().goal, 0);
+    EXPECT_EQ(mc().levelText->text, std::to_string(kept));
+    StartGame(-7);
+    EXPECT_EQ(mc().currDiff, 0);
+    EXPECT_EQ(mc().levelGoal, 8);
+}
+
+// ---- Scoring ---// ---- Scoring -----------------------------------------------------------------------------------
 
 TEST_F(MainControllerTest, ClearingOneToFourRowsScoresOneThreeFiveEight) {
     const int points[] = {1, 3, 5, 8};

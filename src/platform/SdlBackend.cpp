@@ -7,6 +7,7 @@
 
 #include "engine/AudioMixer.h"
 #include "engine/Engine.h"
+#include "engine/FrameSource.h"
 #include "engine/Platform.h"
 #include "engine/SceneRenderer.h"
 #include "engine/Time.h"
@@ -239,11 +240,16 @@ void SdlBackend::RunFrame(uint64_t now) {
     double seconds =
         framesRun == 0 ? FramePeriod() : double(now - lastFrameAt) / double(SDL_GetPerformanceFrequency());
     lastFrameAt = now;
-    if (beforeFrame) beforeFrame();
-    Engine::Frame(float(std::clamp(seconds, 0.0, MAX_FRAME_SECONDS)));
-    ++framesRun;
-    // Edges were for this frame; events from now on belong to the next.
-    Input::BeginFrame();
+    // A replay being watched runs its recorded frames instead, one or more for each frame shown.
+    int runs = FrameSource::Current() ? std::max(1, FrameSource::Current()->FramesPerShown()) : 1;
+    for (int i = 0; i < runs; ++i) {
+        if (beforeFrame) beforeFrame();
+        FrameSource* source = FrameSource::Current();
+        Engine::Frame(source ? source->NextFrameSeconds() : float(std::clamp(seconds, 0.0, MAX_FRAME_SECONDS)));
+        ++framesRun;
+        // Edges were for this frame; events from now on belong to the next.
+        Input::BeginFrame();
+    }
     // Nobody reads which sounds played in a window; keep the log from growing.
     AudioMixer::TakePlayedLog();
     if (!minimized)

@@ -5,7 +5,10 @@
 
 #include "app/CUtils.h"
 #include "app/Sound.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Random.h"
+#include "engine/Text.h"
 #include "engine/Time.h"
 #include "progress/GameRecords.h"
 
@@ -36,6 +39,7 @@ void ReplayPlayer::ClearQueue() { ::Queue() = {}; }
 
 void ReplayPlayer::OnCreate() {
     instance = this;
+    if (bar) bar->SetActive(::Queue().replay.has_value());
     if (!::Queue().replay) return;
     replay = std::move(::Queue().replay);
     bestId = ::Queue().bestId;
@@ -52,6 +56,18 @@ void ReplayPlayer::OnDestroy() {
     FrameSource::Remove(this);
     if (clock) Time::SetWallClock(clock);
     clock = nullptr;
+}
+
+void ReplayPlayer::OnFrame() {
+    if (!replay) return;
+    if (statusText) {
+        std::string line = StatusLine();
+        if (statusText->text != line) statusText->text = line;
+    }
+    if (progressFill) progressFill->fillAmount = FrameCount() ? float(next) / float(FrameCount()) : 0;
+    for (size_t i = 0; i < speedFaces.size() && i < std::size(SPEEDS); ++i)
+        if (speedFaces[i]) speedFaces[i]->color = SPEEDS[i] == speed && !pauseAsked ? faceOn : faceOff;
+    if (pauseIcon) pauseIcon->sprite = pauseAsked || outcome != Outcome::Playing ? playSprite : pauseSprite;
 }
 
 void ReplayPlayer::RestoreRandom() {

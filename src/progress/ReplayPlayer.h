@@ -9,8 +9,11 @@
 #include "engine/Behaviour.h"
 #include "engine/FrameSource.h"
 #include "engine/Notice.h"
+#include "engine/Texture.h"
 #include "progress/Replay.h"
 
+class GameObject;
+class Image;
 class Text;
 
 // Plays a recorded classic game back in the game scene: it paces the loop with the recorded
@@ -33,13 +36,23 @@ public:
     // Drops a queued replay (tests).
     static void ClearQueue();
 
-    // The bar's parts, set by the scene: its caption and the speed buttons' captions.
+    // The replay's bar, set by the scene: shown only while a replay plays, with its caption, a
+    // bar of the frames played, the speed buttons' faces (lit for the speed in use) and the
+    // pause button's icon.
+    GameObject* bar = nullptr;
     Text* statusText = nullptr;
+    Image* progressFill = nullptr;
+    std::vector<Image*> speedFaces;
+    Image* pauseIcon = nullptr;
+    std::shared_ptr<Sprite> pauseSprite, playSprite;
+    Color faceOn, faceOff;
     // Raised whenever the speed, the pause or the outcome changed (the bar redraws itself).
     Notice<> onChanged;
 
     void OnCreate() override;
     void OnDestroy() override;
+    // Keeps the bar up to date.
+    void OnFrame() override;
 
     // True when this game scene plays a replay.
     bool Active() const { return replay.has_value(); }

@@ -65,6 +65,12 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
             else
                 options.script = argv[i + 1];
             ++i;
+        } else if (arg == "--replay") {
+            if (!hasNext || std::string_view(argv[i + 1]).empty())
+                fail("--replay needs a file name, as in --replay best.json");
+            else
+                options.replay = argv[i + 1];
+            ++i;
         } else if (arg == "--window") {
             if (!hasNext || !ParseSize(argv[i + 1], options.windowWidth, options.windowHeight))
                 fail("--window needs a size WxH with each side from " + std::to_string(MIN_SIDE) + " to " +
@@ -100,6 +106,9 @@ std::string CommandLine::Usage() {
            "  --data-dir DIR      keep the saved records (and the window's place) in DIR\n"
            "  --headless          run without a window or sound device, on a manual clock\n"
            "  --script FILE.json  headless: the run's settings, events and snapshots\n"
+           "  --replay FILE.json  play a recorded game (a replay kept or shared from the records\n"
+           "                      sheet); with --headless it runs to the end and prints the\n"
+           "                      last snapshot, with whether the game reached its recorded score\n"
            "  --interactive       headless: read events as JSON lines on standard input\n"
            "  --list [N]          headless: print the tappable objects at frame N (or the last)\n";
 }

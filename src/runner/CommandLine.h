@@ -21,6 +21,8 @@ public:
     int listFrame = 0;
     std::optional<uint64_t> seed;
     std::string script;
+    // Set by --replay: a recorded game to play (in the window, or headless to its end).
+    std::string replay;
     int windowWidth = 540;
     int windowHeight = 960;
     // Whether --window set the size (otherwise the window opens as it was last time).

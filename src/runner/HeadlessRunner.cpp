@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "engine/AudioMixer.h"
+#include "engine/DurableFile.h"
+#include "engine/FrameSource.h"
 #include "engine/Button.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Engine.h"
@@ -28,6 +30,7 @@
 #include "engine/Snapshot.h"
 #include "engine/Time.h"
 #include "engine/Toggle.h"
+#include "progress/ReplayPlayer.h"
 
 namespace fs = std::filesystem;
 
@@ -190,6 +193,11 @@ GameObject* HeadlessRunner::FindTappable(const std::string& nameOrPath, std::str
     return nullptr;
 }
 
+namespace {
+// A replay file larger than this is none the game wrote.
+constexpr uintmax_t REPLAY_MAX_BYTES = 8 << 20;
+}  // namespace
+
 int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>& setup) {
     if (!options.script.empty()) {
         std::ifstream file(options.script, std::ios::binary);
@@ -218,6 +226,21 @@ int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>&
         playback = ScriptPlayback{};
     }
     if (autoplayOption) playback.SetAutoplay(true);
+    std::optional<Replay> replay;
+    if (!options.replay.empty()) {
+        std::string text, problem;
+        if (DurableFile::Read(options.replay, REPLAY_MAX_BYTES, text, problem) != DurableFile::ReadStatus::Ok) {
+            err << "brickwell: cannot read the replay " << options.replay << ": it " << problem << std::endl;
+            return 2;
+        }
+        replay = Replay::FromText(text, problem);
+        if (!replay) {
+            err << "brickwell: " << options.replay << " cannot be played: " << problem << std::endl;
+            return 2;
+        }
+        // A replay plays in the game scene, from its own recorded start.
+        if (!script.scene) script.scene = 2;
+    }
 
     Engine::Reset();
     PrefStore::Reset();
@@ -254,15 +277,32 @@ int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>&
         return 2;
     }
     playback.Begin();
+    if (replay) ReplayPlayer::Queue(*replay, 0);
     SceneManager::LoadSceneNow(scene);
 
     int code = RunScripted(options);
+    if (code == 0 && replay) {
+        // On to the end of the recording, and a little past it: the game ends on its last frame.
+        for (size_t n = 0; n < replay->frameSeconds.size() + 2; ++n) {
+            ReplayPlayer* p = ReplayPlayer::instance;
+            if (!p || !p->Active() || p->GetOutcome() != ReplayPlayer::Outcome::Playing) break;
+            if (!Frame()) break;
+        }
+    }
     if (code == 0 && options.interactive && !Engine::QuitRequested()) RunInteractive();
     playback.End();
     if (code == 0) {
         Engine::RunQuitHandler();
         Json last = Snapshot();
         last["end"] = true;
+        if (replay) {
+            ReplayPlayer* p = ReplayPlayer::instance;
+            bool reached = p && p->GetOutcome() == ReplayPlayer::Outcome::Reproduced;
+            last["replay"] = {{"score", replay->outcome.score}, {"lines", replay->outcome.lines},
+                              {"frames", replay->frameSeconds.size()}, {"reproduced", reached}};
+            // Said in the exit status too, for scripts that check shared replays.
+            if (!reached) code = 3;
+        }
         Print(last);
     }
     // Leave the engine as a new run expects it; the store forgets a folder that is about to go.
@@ -317,6 +357,8 @@ bool HeadlessRunner::Frame() {
     long frame = Time::frameCount + 1;
     playback.BeforeFrame(frame);
     if (playback.Replaying()) Engine::Frame(playback.FrameSeconds(frame));
+    // A recorded game paces its own frames.
+    else if (FrameSource* source = FrameSource::Current()) Engine::Frame(source->NextFrameSeconds());
     else backend->Step();
     Input::BeginFrame();
     return !Engine::QuitRequested();

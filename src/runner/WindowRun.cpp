@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bot/Autoplay.h"
+#include "engine/DurableFile.h"
 #include "engine/Engine.h"
 #include "engine/PictureCache.h"
 #include "engine/PrefStore.h"
@@ -24,6 +25,7 @@
 #include "runner/PlayOptions.h"
 #include "runner/Recorder.h"
 #include "runner/WindowState.h"
+#include "progress/ReplayPlayer.h"
 #include "scenes/GameArt.h"
 #include "scenes/GameSetup.h"
 
@@ -176,7 +178,21 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
         if (run.play.quitAfterFrames > 0 && run.backend.FramesDrawn() >= run.play.quitAfterFrames)
             Engine::RequestQuit();
     };
-    SceneManager::LoadSceneNow(0);
+    // A replay given on the command line opens in the game scene, played back from its start.
+    if (!options.replay.empty()) {
+        std::string text, why;
+        std::optional<Replay> replay;
+        if (DurableFile::Read(options.replay, 8 << 20, text, why) != DurableFile::ReadStatus::Ok)
+            why = "it " + why;
+        else
+            replay = Replay::FromText(text, why);
+        if (!replay) {
+            std::cerr << "brickwell: " << options.replay << " cannot be played: " << why << std::endl;
+            return 2;
+        }
+        ReplayPlayer::Queue(std::move(*replay), 0);
+    }
+    SceneManager::LoadSceneNow(options.replay.empty() ? 0 : 2);
     backend.Run();
     if (recorder.Recording()) {
         std::string recordProblem;

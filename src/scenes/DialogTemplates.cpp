@@ -13,6 +13,7 @@
 #include "progress/ContinueDialog.h"
 #include "progress/PauseDialog.h"
 #include "scenes/GameArt.h"
+#include "scenes/RecordsTemplates.h"
 #include "ui/ButtonMoreGames.h"
 #include "ui/ButtonMusicToggle.h"
 #include "ui/ButtonSoundToggle.h"
@@ -379,16 +380,18 @@ Template DialogTemplates::For(DialogType type) {
             return ContinueTemplate;
         case DialogType::InviteFriends:
             return InviteFriendsTemplate;
+        case DialogType::Records:
+            return RecordsTemplates::RecordsSheet;
     }
     return {};
 }
 
 void DialogTemplates::Register(DialogController& controller) {
-    constexpr int SLOTS = int(DialogType::InviteFriends) + 1;
+    constexpr int SLOTS = int(DialogType::Records) + 1;
     controller.baseDialogs.assign(SLOTS, Template{});
     for (DialogType type : {DialogType::PromoteQuit, DialogType::PromotePopup, DialogType::QuitGame,
                             DialogType::Pause, DialogType::Settings, DialogType::YesNo, DialogType::Ok,
-                            DialogType::Continue, DialogType::InviteFriends})
+                            DialogType::Continue, DialogType::InviteFriends, DialogType::Records})
         controller.baseDialogs[size_t(type)] = For(type);
 }
 

@@ -25,6 +25,7 @@
 #include "scenes/GuideTemplates.h"
 #include "scenes/MenuKit.h"
 #include "scenes/PersistentServices.h"
+#include "scenes/ReplayBar.h"
 #include "ui/ButtonPause.h"
 #include "ui/ButtonReplay.h"
 #include "ui/DialogController.h"
@@ -408,7 +409,7 @@ void BuildGameScene() {
     mc->brickTemplate = GameTemplates::BrickTemplate;
     controller->AddComponent<GameSnapshot>();
     // Plays a recorded game instead of a new one when a replay was asked for.
-    controller->AddComponent<ReplayPlayer>();
+    auto* player = controller->AddComponent<ReplayPlayer>();
     // The pieces answer the arrows and Space in every state of the game (a paused piece still
     // turns), so on this screen Tab and Enter drive the menus.
     controller->AddComponent<KeyboardClaim>()->scope = KeyboardClaim::Scope::ArrowsAndSpace;
@@ -428,6 +429,7 @@ void BuildGameScene() {
     BuildWell(*mc, screen);
     BuildSide(*mc, screen);
     GameObject* bottom = BuildBottom(*mc, canvasObject);
+    ReplayBar::Build(*player, bottom);
     BuildEndGamePanel(*mc, canvasObject);
 
     auto* fit = canvasObject->AddComponent<UICamera>();

@@ -23,6 +23,7 @@
 #include "scenes/MenuKit.h"
 #include "scenes/PersistentServices.h"
 #include "scenes/PrivacyTemplates.h"
+#include "ui/ButtonOpenDialog.h"
 
 using namespace MenuKit;
 
@@ -184,6 +185,10 @@ void BuildHomeScene() {
     Picture(Node("Trophy", best, {0, 0.5f}, {18, 0}, {46, 46}), GameArt::Icon("trophy"), GOLD)->preserveAspect = true;
     Label(best, "Caption", "BEST", 18, CAPTION, {0, 1}, {80, -12}, {150, 24}, Text::Align::Left);
     view->bestScore = Label(best, "bestScore", "0", 30, VALUE, {0, 0}, {80, 10}, {150, 40}, Text::Align::Left);
+    // Beside the best score, the way to the records sheet.
+    Button* records = MenuKit::IconButton(area, "recordsBtn", 2, "trophy", {0, 1}, {28 + 240 + 12, -28}, {84, 84}, nullptr);
+    auto* opener = records->gameObject->AddComponent<ButtonOpenDialog>();
+    opener->dialogType = DialogType::Records;
     AudioSwitches(area, {-28, -28});
 
     BuildTitle(area);

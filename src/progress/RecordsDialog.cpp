@@ -58,12 +58,12 @@ void RecordsDialog::Show() {
 
 void RecordsDialog::TabSelected(int index) {
     TabDialog::TabSelected(index);
-    if (index >= 0 && size_t(index) < tabFaces.size() && tabFaces[size_t(index)]) tabFaces[size_t(index)]->color = tabOn;
+    if (index >= 0 && size_t(index) < tabFaces.size() && tabFaces[size_t(index)]) tabFaces[size_t(index)]->sprite = tabOnSprite;
 }
 
 void RecordsDialog::TabUnselected(int index) {
     TabDialog::TabUnselected(index);
-    if (index >= 0 && size_t(index) < tabFaces.size() && tabFaces[size_t(index)]) tabFaces[size_t(index)]->color = tabOff;
+    if (index >= 0 && size_t(index) < tabFaces.size() && tabFaces[size_t(index)]) tabFaces[size_t(index)]->sprite = tabOffSprite;
 }
 
 void RecordsDialog::Refresh() {

@@ -68,9 +68,9 @@ public:
     Color lockedColor, openColor;
     // Achievements page.
     std::vector<AchievementRow> achievementRows;
-    // Tab buttons' faces, lit for the tab shown.
+    // Tab buttons' faces: the warm face for the tab shown, the cool one for the others.
     std::vector<Image*> tabFaces;
-    Color tabOn, tabOff;
+    std::shared_ptr<Sprite> tabOnSprite, tabOffSprite;
 
     void OnCreate() override;
     // Fills the pages from the records and shows the first tab.

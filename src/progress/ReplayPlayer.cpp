@@ -66,7 +66,7 @@ void ReplayPlayer::OnFrame() {
     }
     if (progressFill) progressFill->fillAmount = FrameCount() ? float(next) / float(FrameCount()) : 0;
     for (size_t i = 0; i < speedFaces.size() && i < std::size(SPEEDS); ++i)
-        if (speedFaces[i]) speedFaces[i]->color = SPEEDS[i] == speed && !pauseAsked ? faceOn : faceOff;
+        if (speedFaces[i]) speedFaces[i]->sprite = SPEEDS[i] == speed && !pauseAsked ? faceOn : faceOff;
     if (pauseIcon) pauseIcon->sprite = pauseAsked || outcome != Outcome::Playing ? playSprite : pauseSprite;
 }
 

@@ -45,7 +45,7 @@ public:
     std::vector<Image*> speedFaces;
     Image* pauseIcon = nullptr;
     std::shared_ptr<Sprite> pauseSprite, playSprite;
-    Color faceOn, faceOff;
+    std::shared_ptr<Sprite> faceOn, faceOff;
     // Raised whenever the speed, the pause or the outcome changed (the bar redraws itself).
     Notice<> onChanged;
 

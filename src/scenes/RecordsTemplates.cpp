@@ -120,7 +120,7 @@ void BuildChallenge(GameObject* page, RecordsDialog* d) {
     d->openColor = Color(1, 1, 1, 0.12f);
     d->lockedColor = Color(0, 0, 0, 0.4f);
     constexpr int PER_ROW = 6;
-    constexpr float CELL_W = 98, CELL_H = 70, BLOCK_H = 212;
+    constexpr float CELL_W = 98, CELL_H = 64, BLOCK_H = 198;
     for (int w = 0; w < Const::NUM_WORLD; ++w) {
         float top = 48 + BLOCK_H * float(w);
         GameObject* block = Node("world" + std::to_string(w + 1), page, {0, 1}, {0, -top}, {PAGE_W, BLOCK_H - 8});
@@ -193,10 +193,10 @@ GameObject* RecordsTemplates::RecordsSheet(GameObject* parent) {
     const char* tabs[] = {"CLASSIC", "CHALLENGE", "ACHIEVEMENTS"};
     const char* names[] = {"tabClassic", "tabChallenge", "tabAchievements"};
     const char* pages[] = {"classicPage", "challengePage", "achievementsPage"};
-    d->tabOn = Color::White();
-    d->tabOff = Color(1, 1, 1, 0.45f);
+    d->tabOnSprite = GameArt::ButtonFace(0);
+    d->tabOffSprite = GameArt::ButtonFace(1);
     for (int i = 0; i < 3; ++i) {
-        Button* tab = MenuKit::FaceButton(panel, names[i], i == 0 ? 0 : 1, {0.5f, 1}, {float(i - 1) * (TAB_W + 8), -100},
+        Button* tab = MenuKit::FaceButton(panel, names[i], 1, {0.5f, 1}, {float(i - 1) * (TAB_W + 8), -100},
                                           {TAB_W, TAB_H}, [d, i] { d->TabChanged(i); });
         Label(tab->gameObject, "Caption", tabs[i], i == 2 ? 19 : 22, VALUE, {0.5f, 0.5f}, {0, 2}, {TAB_W - 8, TAB_H});
         d->tabButtons.push_back(tab->gameObject);

@@ -39,12 +39,12 @@ GameObject* ReplayBar::Build(ReplayPlayer& player, GameObject* canvas) {
     player.pauseIcon = pause->gameObject->FindChild("Icon")->GetComponent<Image>();
     player.pauseSprite = GameArt::Icon("pause");
     player.playSprite = GameArt::Icon("play");
-    player.faceOn = Color::White();
-    player.faceOff = Color(1, 1, 1, 0.45f);
+    player.faceOn = GameArt::ButtonFace(0);
+    player.faceOff = GameArt::ButtonFace(1);
     for (int i = 0; i < 3; ++i) {
         int speed = ReplayPlayer::SPEEDS[i];
         std::string name = "speed" + std::to_string(speed) + "Btn";
-        Button* b = MenuKit::FaceButton(bar, name, 0, {0.5f, 0.5f}, {x0 + float(i + 1) * (BUTTON + GAP), y},
+        Button* b = MenuKit::FaceButton(bar, name, 1, {0.5f, 0.5f}, {x0 + float(i + 1) * (BUTTON + GAP), y},
                                         {BUTTON, BUTTON}, [p, speed] { p->SetSpeed(speed); });
         Label(b->gameObject, "Caption", std::to_string(speed) + "x", 34, MenuKit::VALUE, {0.5f, 0.5f}, {0, 3},
               {BUTTON, BUTTON});

@@ -30,6 +30,7 @@
 #include "engine/Snapshot.h"
 #include "engine/Time.h"
 #include "engine/Toggle.h"
+#include "progress/GameRecords.h"
 #include "progress/ReplayPlayer.h"
 
 namespace fs = std::filesystem;
@@ -244,6 +245,7 @@ int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>&
 
     Engine::Reset();
     PrefStore::Reset();
+    GameRecords::Reset();
     held.clear();
     nextPointerId = 1;
     std::string problem;
@@ -309,6 +311,7 @@ int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>&
     SceneManager::Clear();
     Engine::Reset();
     PrefStore::Reset();
+    GameRecords::Reset();
     backend.reset();
     return code;
 }

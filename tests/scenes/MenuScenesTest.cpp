@@ -14,6 +14,9 @@
 #include "progress/Utils.h"
 #include "scenes/HomeScene.h"
 #include "scenes/SelectLevelScene.h"
+#include "ui/DialogController.h"
+#include "engine/AudioMixer.h"
+#include <algorithm>
 
 using Corvale::Utils;
 
@@ -142,6 +145,21 @@ TEST_F(MenuScenesTest, AResizedWindowRefitsOnTheNextFrame) {
     EXPECT_NEAR(after.x + after.w / 2, 384, 1);
     EXPECT_NEAR(after.w / before.w, 0.8f / 0.75f, 0.01);
     EXPECT_TRUE(Shown("CoverLeft"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuScenesTest, TheButtonBesideBestOpensTheRecordsSheetWithAClick) {
+    Open(0);
+    AudioMixer::TakePlayedLog();
+    Tap("recordsBtn");
+    ASSERT_NE(DialogController::instance, nullptr);
+    EXPECT_TRUE(DialogController::instance->IsDialogShowing(DialogType::Records));
+    std::vector<std::string> sounds = AudioMixer::TakePlayedLog();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Click"), 1);
+    EXPECT_TRUE(Shown("noGamesText")) << "a fresh start has no games to list";
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+#include "progress/RecordsDialog.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "bot/Autoplay.h"
+#include "engine/DrawList.h"
+#include "engine/SceneRenderer.h"
+#include "engine/Text.h"
+#include "engine/ScreenTexts.h"
+#include "game/GameFixture.h"
+#include "progress/GameRecords.h"
+#include "progress/LevelController.h"
+#include "progress/ReplayPlayer.h"
+#include "ui/DialogController.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The records sheet in the real scenes, reached by taps as a finger would, read as a player reads
+// the screen.
+class RecordsSheetTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        folder = fs::temp_directory_path() / ("brickwell_sheet_" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        PrefStore::Open(folder.string());
+        GameRecords::Reset();
+        ReplayPlayer::ClearQueue();
+    }
+    void TearDown() override {
+        GameFixture::TearDown();
+        GameRecords::Reset();
+        fs::remove_all(folder);
+    }
+    // A classic game: the bot plays for a while, then every piece is dropped until the end.
+    void PlayGame(int botFrames) {
+        StartGame(4);
+        {
+            Autoplay demo;
+            for (int i = 0; i < botFrames; ++i) {
+                demo.BeforeFrame();
+                clock += FRAME;
+                Engine::Frame(FRAME);
+                Input::BeginFrame();
+            }
+        }
+        for (int i = 0; i < 4000 && mc().gameState != MainController::GAMESTATE::ENDGAME; ++i) {
+            if (i % 20 == 0) Tap(KeyCode::Space);
+            else Frames(1);
+        }
+        ASSERT_EQ(mc().gameState, MainController::GAMESTATE::ENDGAME);
+        Frames(30);
+    }
+    void TapNamed(const std::string& name) {
+        ASSERT_TRUE(Autoplay::Tap(name)) << name << " cannot be tapped";
+        Frames(30);
+    }
+    std::vector<std::string> Texts() {
+        DrawList list;
+        SceneRenderer::Build(list);
+        return ScreenTexts::Read(list, Engine::ScreenSize());
+    }
+    static bool SheetShowing() {
+        return DialogController::instance && DialogController::instance->IsDialogShowing(DialogType::Records);
+    }
+
+    fs::path folder;
+};
+
+TEST_F(RecordsSheetTest, AfterThreeClassicGamesTheTrophyShowsThemInScoreOrderWithTheChart) {
+    std::vector<int> scores;
+    for (int frames : {900, 3000, 1800}) {
+        PlayGame(frames);
+        scores.push_back(mc().totalScore);
+    }
+    Sounds();
+    TapNamed("leaderboardBtn");
+    EXPECT_TRUE(SheetShowing());
+    EXPECT_EQ(Count(Sounds(), "Click"), 1) << "the trophy clicks like every button";
+
+    std::vector<std::string> texts = Texts();
+    auto at = std::find(texts.begin(), texts.end(), "BEST GAMES");
+    ASSERT_NE(at, texts.end());
+    std::vector<int> sorted = scores;
+    std::sort(sorted.rbegin(), sorted.rend());
+    ASSERT_NE(sorted[0], sorted[2]) << "games of different scores show the order";
+    // The rows, best first, as the screen shows them.
+    auto* sheet = dynamic_cast<RecordsDialog*>(DialogController::instance->current.Get());
+    ASSERT_NE(sheet, nullptr);
+    for (size_t row = 0; row < 3; ++row) {
+        const RecordsDialog::BestRow& r = sheet->bestRows[row];
+        EXPECT_TRUE(r.root->ActiveInHierarchy());
+        EXPECT_EQ(r.score->text, std::to_string(sorted[row])) << "row " << row + 1;
+        EXPECT_NE(std::find(at, texts.end(), r.score->text), texts.end());
+    }
+    EXPECT_FALSE(sheet->bestRows[3].root->ActiveSelf()) << "no fourth game";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "LAST 30 GAMES"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "BEST " + std::to_string(sorted[0])), texts.end())
+        << "the chart marks the best game";
+
+    // The other pages, by their tabs.
+    TapNamed("tabChallenge");
+    texts = Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "1 BEGINNER"), texts.end());
+    TapNamed("tabAchievements");
+    texts = Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Play 10 classic games"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "3 / 10"), texts.end()) << "the real games were counted";
+    TapNamed("recordsCloseBtn");
+    EXPECT_FALSE(SheetShowing());
+}
+
+TEST_F(RecordsSheetTest, TheStarOfAFailedLevelOpensTheSheet) {
+    PrefStore::SetInt("game_mode", GameMode::CHALLENGE_MODE);
+    LevelController::SetCurrentWorld(1);
+    LevelController::SetCurrentLevel(1, 1);
+    SceneManager::LoadSceneNow(2);
+    Frames(1);
+    mc().ShowEndGame(false, false);
+    Frames(30);
+    Sounds();
+    TapNamed("fbBtn");
+    EXPECT_TRUE(SheetShowing());
+    EXPECT_EQ(Count(Sounds(), "Click"), 1);
+}
+
+TEST_F(RecordsSheetTest, WatchOnARowPlaysThatGameBackAndLeavingGoesHome) {
+    PlayGame(1500);
+    const int score = mc().totalScore;
+    TapNamed("leaderboardBtn");
+    TapNamed("watchBtn1");
+    ASSERT_TRUE(ReplayPlayer::instance && ReplayPlayer::instance->Active()) << "the game scene plays the replay";
+    EXPECT_FALSE(Autoplay::FindTappable("leftBtn")) << "the controls give way to the replay's bar";
+    TapNamed("speed4Btn");
+    EXPECT_EQ(ReplayPlayer::instance->Speed(), 4);
+    TapNamed("replayPauseBtn");
+    size_t frame = ReplayPlayer::instance->FrameIndex();
+    Frames(10);
+    EXPECT_EQ(ReplayPlayer::instance->FrameIndex(), frame) << "a paused replay holds still";
+    TapNamed("replayLeaveBtn");
+    Frames(2);
+    EXPECT_EQ(SceneManager::ActiveSceneIndex(), 0);
+    EXPECT_EQ(GameRecords::History().size(), 1u) << "watching records nothing";
+    EXPECT_EQ(GameRecords::Best()[0].score, score);
+}
+
+}  // namespace

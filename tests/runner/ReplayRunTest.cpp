@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Json.h"
+#include "runner/CommandLine.h"
+#include "runner/HeadlessRunner.h"
+#include "scenes/GameSetup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Replays from outside, as a player shares one: a classic game played by a script keeps its
+// replay in the data folder, and `--headless --replay FILE` plays that file to its end.
+class ReplayRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("brickwell-replay-run-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "data");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    struct Result {
+        int code = 0;
+        Json last;
+        std::string errors;
+    };
+    Result Run(std::vector<std::string> args) {
+        std::vector<std::string> all = {"brickwell", "--headless"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<const char*> argv;
+        for (auto& a : all) argv.push_back(a.c_str());
+        CommandLine options = CommandLine::Parse(int(argv.size()), argv.data());
+        EXPECT_EQ(options.error, "");
+        std::istringstream in;
+        std::ostringstream out, err;
+        Result r;
+        r.code = HeadlessRunner(in, out, err).Run(options, GameSetup);
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);) r.last = Json::parse(line);
+        r.errors = err.str();
+        return r;
+    }
+    // A classic game: pieces moved now and then and dropped until the well is full.
+    Result PlayClassic() {
+        Json events = Json::array();
+        for (int f = 10; f < 2400; f += 16) {
+            if (f % 48 == 10) events.push_back({{"frame", f}, {"key", "Left"}, {"down", true}});
+            if (f % 48 == 26) events.push_back({{"frame", f}, {"key", "Left"}, {"down", false}});
+            if (f % 80 == 42) events.push_back({{"frame", f}, {"key", "Up"}, {"down", true}});
+            events.push_back({{"frame", f + 8}, {"key", "Space"}, {"down", true}});
+            events.push_back({{"frame", f + 9}, {"key", "Space"}, {"down", false}});
+        }
+        Json script = {{"seed", 9},     {"prefs", {{"game_mode", 0}, {"difficulty_index", 3}}},
+                       {"scene", 2},    {"frames", 2500},
+                       {"events", events}, {"prefsDir", (folder / "data").string()}};
+        std::ofstream(folder / "game.json") << script.dump();
+        return Run({"--script", (folder / "game.json").string()});
+    }
+    std::string Read(const fs::path& p) {
+        std::ifstream in(p);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    fs::path folder;
+};
+
+TEST_F(ReplayRunTest, AReplayPlayedHeadlessReachesTheRecordedScoreAndATamperedOneSaysItDoesNot) {
+    Result game = PlayClassic();
+    ASSERT_EQ(game.code, 0) << game.errors;
+    ASSERT_EQ(game.last["state"], "ENDGAME");
+    const fs::path replay = folder / "data" / "replay-1.json";
+    ASSERT_TRUE(fs::exists(replay));
+
+    Result watched = Run({"--replay", replay.string()});
+    EXPECT_EQ(watched.code, 0) << watched.errors;
+    EXPECT_EQ(watched.last["state"], "ENDGAME");
+    EXPECT_EQ(watched.last["score"], game.last["score"]);
+    EXPECT_EQ(watched.last["lines"], game.last["lines"]);
+    EXPECT_EQ(watched.last["board"], game.last["board"]);
+    EXPECT_EQ(watched.last["replay"]["reproduced"], true);
+
+    // The same file with the second half of its commands lost.
+    Json j = Json::parse(Read(replay));
+    Json& commands = j["commands"];
+    commands.erase(commands.begin() + std::ptrdiff_t(commands.size() / 2), commands.end());
+    std::ofstream(folder / "cut.json") << j.dump();
+    testing::internal::CaptureStderr();
+    Result cut = Run({"--replay", (folder / "cut.json").string()});
+    cut.errors += testing::internal::GetCapturedStderr();
+    EXPECT_EQ(cut.code, 3);
+    EXPECT_EQ(cut.last["replay"]["reproduced"], false);
+    EXPECT_NE(cut.errors.find("no longer plays as it was recorded"), std::string::npos) << cut.errors;
+
+    // A file that is no replay is refused with a reason.
+    std::ofstream(folder / "bad.json") << "{\"format\": \"brickwell-replay\", \"version\": 1}";
+    Result bad = Run({"--replay", (folder / "bad.json").string()});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.errors.find("cannot be played"), std::string::npos) << bad.errors;
+}
+
+TEST_F(ReplayRunTest, ADamagedHistoryLeavesTheStoreAndTheOtherRecordsIntact) {
+    ASSERT_EQ(PlayClassic().code, 0);
+    const std::string best = Read(folder / "data" / "best.json");
+    std::ofstream(folder / "data" / "history.json", std::ios::trunc) << "{\"format\": \"brickwell-his";
+    testing::internal::CaptureStderr();
+    Result again = PlayClassic();
+    again.errors += testing::internal::GetCapturedStderr();
+    ASSERT_EQ(again.code, 0) << again.errors;
+    EXPECT_NE(again.errors.find("history.json"), std::string::npos) << again.errors;
+    EXPECT_TRUE(fs::exists(folder / "data" / "history.json.bad"));
+    // The store's records and the best games are as they were, with the new game added.
+    EXPECT_EQ(again.last["prefs"]["numof_enter_scene_Game"], 2) << "the store was read as it was";
+    Json list = Json::parse(Read(folder / "data" / "best.json"));
+    ASSERT_EQ(list["games"].size(), 2u);
+    Json history = Json::parse(Read(folder / "data" / "history.json"));
+    EXPECT_EQ(history["games"].size(), 1u) << "the history starts again from the new game";
+    EXPECT_EQ(Json::parse(best)["games"][0]["id"], 1);
+}
+
+}  // namespace

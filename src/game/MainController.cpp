@@ -116,10 +116,15 @@ void MainController::OnActivate() {
     clearedLine = 0;
     goal = 0;
     startDiff = currDiff;
-    if (replaying)
+    if (replaying) {
         player->RestoreRandom();
-    else if (gameMode == GameMode::CLASSIC_MODE)
-        recorder.Start(currDiff);
+        // The replay waits for its recorded first tap as the recorded game did, whatever this
+        // scene's own first-game card would have asked.
+        waitForStart = player->Tape()->waitsForStart;
+    } else if (gameMode == GameMode::CLASSIC_MODE) {
+        recorder.Start(currDiff, waitForStart);
+    }
+    waitedForStart = waitForStart;
     UpdatePanels();
     SpawnABrick(RandomShape(), true);
     if (next2Brick) next2Brick->brickType = RandomShape();
@@ -140,19 +145,25 @@ void MainController::OnFrame() {
         // live; the viewer's keys drive only the replay (Escape leaves it).
         ReplayPlayer* player = ReplayPlayer::instance;
         frozen = !player || player->StillFrame();
-        if (IsPlaying()) Engine::StayAwake();
+        // The recorded frames come at the usual rate through the recorded pauses and waits too.
+        if (!frozen) Engine::StayAwake();
         if (player)
             for (C command : player->TakeCommands()) Do(command);
         if (player && Input::GetKeyDown(KeyCode::Escape)) player->Leave();
         return;
     }
     recorder.NoteFrame();
-    // Pieces fall and the clock runs by the time of each frame.
-    if (IsPlaying()) Engine::StayAwake();
     // The first key starts a game that waits for the player, and still counts as a move (the
-    // card over the well closes itself on the same key; Escape goes to it alone).
+    // card over the well closes itself on the same key; Escape goes to it alone). A tap on the
+    // card started it earlier in this frame.
     if (waitForStart && Input::AnyDown() && !Input::PointerWentDown() && !Input::GetKeyDown(KeyCode::Escape))
         waitForStart = false;
+    if (waitedForStart && !waitForStart) {
+        waitedForStart = false;
+        recorder.Note(C::Start);
+    }
+    // Pieces fall and the clock runs by the time of each frame.
+    if (IsPlaying()) Engine::StayAwake();
     Brick* c = currentBrick.Get();
     if (!c) return;
     // Each test stands on its own and they run in this order: presses, the turn, releases, then
@@ -201,6 +212,7 @@ void MainController::Do(Replay::Command command) {
         case C::Hold: HoldPiece(); break;
         case C::Pause: PauseGame(true); break;
         case C::AppPause: if (gameState == GAMESTATE::PLAYING) PauseGame(false); break;
+        case C::Start: waitForStart = false; break;
         case C::Resume:
             gameState = GAMESTATE::PLAYING;
             PlayButtonSound();

@@ -241,6 +241,8 @@ private:
     bool replaying = false;
     // Set for a frame in which a paused replay holds the game still.
     bool frozen = false;
+    // The game waited for its first tap or key, and the start is still to be recorded.
+    bool waitedForStart = false;
     // The difficulty the game started at, and the most rows one landing cleared.
     int startDiff = 0;
     int mostRowsAtOnce = 0;

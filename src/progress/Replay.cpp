@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* COMMAND_NAMES[] = {"leftDown", "leftUp", "rightDown", "rightUp", "fastKeyDown",
                                           "fastKeyUp", "fastButtonDown", "fastButtonUp", "rotate", "drop",
-                                          "hold", "pause", "resume", "appPause"};
+                                          "hold", "pause", "resume", "appPause", "start"};
 static_assert(std::size(COMMAND_NAMES) == size_t(Replay::Command::Count));
 
 // Frame durations of 1/128 s and longer are whole multiples of 2^-30 s as floats, so they are
@@ -98,7 +98,7 @@ Json Replay::ToJson() const {
     }
     for (const Step& s : steps) commands.push_back(Json::array({s.frame, CommandName(s.command)}));
     return {{"format", FORMAT},       {"version", VERSION},     {"game", outcome.ToJson()},
-            {"difficulty", difficulty}, {"random", random},       {"clockStart", clockStart},
+            {"difficulty", difficulty}, {"waitsForStart", waitsForStart}, {"random", random},       {"clockStart", clockStart},
             {"frameSeconds", seconds}, {"clock", readings},      {"commands", commands}};
 }
 
@@ -132,6 +132,10 @@ std::optional<Replay> Replay::FromJson(const Json& j, std::string& problem) {
         j["difficulty"].get<int>() > 1000)
         return fail("\"difficulty\" is not a difficulty");
     r.difficulty = j["difficulty"].get<int>();
+    if (j.contains("waitsForStart")) {
+        if (!j["waitsForStart"].is_boolean()) return fail("\"waitsForStart\" is not true or false");
+        r.waitsForStart = j["waitsForStart"].get<bool>();
+    }
     if (!j.contains("random") || !j["random"].is_string()) return fail("\"random\" is missing");
     r.random = j["random"].get<std::string>();
     {

@@ -20,6 +20,8 @@ public:
         LeftDown, LeftUp, RightDown, RightUp,
         FastKeyDown, FastKeyUp, FastButtonDown, FastButtonUp,
         Rotate, Drop, Hold, Pause, Resume, AppPause,
+        // The first tap or key of a game that waited for the player under its controls card.
+        Start,
         Count
     };
     struct Step {
@@ -36,6 +38,8 @@ public:
     static constexpr size_t MAX_COMMANDS = MAX_FRAMES * 4;
 
     int difficulty = 0;
+    // The game waited for the player's first tap or key (the first game of all) until Start.
+    bool waitsForStart = false;
     // The generator's state as the standard library writes it.
     std::string random;
     // The wall clock at the start; every reading after it is kept as a step from the one before.

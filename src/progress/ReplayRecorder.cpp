@@ -7,10 +7,11 @@
 
 ReplayRecorder::~ReplayRecorder() { Stop(); }
 
-void ReplayRecorder::Start(int difficulty) {
+void ReplayRecorder::Start(int difficulty, bool waitsForStart) {
     Stop();
     replay = Replay{};
     replay.difficulty = difficulty;
+    replay.waitsForStart = waitsForStart;
     std::ostringstream state;
     state << Random::Engine();
     replay.random = state.str();

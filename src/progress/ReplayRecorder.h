@@ -15,8 +15,9 @@ public:
     ReplayRecorder(const ReplayRecorder&) = delete;
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
-    // Starts with the game's difficulty, before its first piece is drawn.
-    void Start(int difficulty);
+    // Starts with the game's difficulty, before its first piece is drawn, and whether it waits
+    // for the player's first tap or key.
+    void Start(int difficulty, bool waitsForStart);
     bool Recording() const { return recording; }
     // Notes the frame running now; the game calls it first thing in each of its frame ticks.
     void NoteFrame();

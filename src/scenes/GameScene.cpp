@@ -156,7 +156,9 @@ Screen BuildWell(MainController& mc, GameObject* screen) {
     mc.shadowBrick = ghost;
     // The controls, shown over the well on the very first game only; the game waits under them
     // until the first tap or key.
-    if (GuideTemplates::InstallFirstGameGuide(well, [&mc] { mc.waitForStart = false; })) mc.waitForStart = true;
+    // Not over a replay, which waits for its first tap as it was recorded.
+    if (!ReplayPlayer::Queued() && GuideTemplates::InstallFirstGameGuide(well, [&mc] { mc.waitForStart = false; }))
+        mc.waitForStart = true;
 
     // The pause panel covers the well while the game is paused.
     GameObject* pause = Fill("PausePanel", well);

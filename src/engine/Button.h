@@ -16,6 +16,9 @@ public:
     Notice<> onPress;
     Notice<> onRelease;
     bool interactable = true;
+    // The main answer of its screen or dialog: the keyboard focus lands here first when the
+    // screen or the dialog appears.
+    bool primary = false;
     // The graphic tinted for the pressed and disabled states (the object's own by default).
     Graphic* targetGraphic = nullptr;
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};

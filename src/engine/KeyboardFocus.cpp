@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -14,6 +15,7 @@
 #include "engine/KeyboardClaim.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneRenderer.h"
+#include "engine/Texture.h"
 #include "engine/Toggle.h"
 
 namespace {
@@ -21,12 +23,15 @@ namespace {
 // Controls focused before, most recent last, so closing a dialog gives the focus back to the
 // button that opened it.
 constexpr size_t HISTORY = 8;
-// The ring: its colour, a dark edge so it shows on light and dark faces, and its thickness as a
-// share of the short side of the screen.
-constexpr Color RING_COLOR{1.f, 0.84f, 0.2f, 1.f};
-constexpr Color RING_EDGE{0.f, 0.f, 0.f, 0.6f};
-constexpr float RING_SHARE = 0.006f;
-constexpr float RING_MIN = 3;
+// The ring: its colour, a dark edge so it shows on light and dark faces (and on the orange
+// buttons), and its thickness as a share of the short side of the screen.
+constexpr Color RING_COLOR{1.f, 0.9f, 0.25f, 1.f};
+constexpr Color RING_EDGE{0.05f, 0.04f, 0.1f, 0.85f};
+constexpr float RING_SHARE = 0.0095f;
+constexpr float RING_MIN = 4;
+// The ring's picture, drawn in nine parts so its rounded corners keep their shape on any button:
+// corners of CORNER pixels, a band of BAND pixels (its outer EDGE pixels dark) along the outside.
+constexpr int CORNER = 32, BAND = 12, EDGE = 3;
 // A step sideways counts this much more than a step in the direction of an arrow.
 constexpr float SIDEWAYS_WEIGHT = 2;
 
@@ -163,6 +168,9 @@ void Remember(GameObject* o) {
 GameObject* Fallback(const std::vector<GameObject*>& items) {
     for (auto it = history.rbegin(); it != history.rend(); ++it)
         if (GameObject* o = it->Get(); o && IndexOf(items, o) >= 0) return o;
+    // A new screen or dialog: its main answer first.
+    for (GameObject* o : items)
+        if (auto* button = o->GetComponent<Button>(); button && button->primary) return o;
     return items.empty() ? nullptr : items.front();
 }
 
@@ -172,11 +180,50 @@ void Release() {
     pressKey = KeyCode::None;
 }
 
-void AddRing(DrawList& list, Rect r, float t, Color color) {
-    list.Fill({r.x - t, r.y - t, r.w + 2 * t, t}, color);
-    list.Fill({r.x - t, r.y + r.h, r.w + 2 * t, t}, color);
-    list.Fill({r.x - t, r.y, t, r.h}, color);
-    list.Fill({r.x + r.w, r.y, t, r.h}, color);
+// A rounded ring as wide as the picture, with a soft edge of a pixel.
+std::shared_ptr<Texture> RingPicture() {
+    static std::shared_ptr<Texture> picture = [] {
+        constexpr int SIZE = 2 * CORNER + 1;
+        return std::make_shared<Texture>("focusRing", SIZE, SIZE, [](uint8_t* rgba) {
+            const float half = SIZE / 2.f, radius = float(CORNER);
+            for (int y = 0; y < SIZE; ++y)
+                for (int x = 0; x < SIZE; ++x) {
+                    // Depth inside the rounded square's edge, in pixels.
+                    float qx = std::fabs(float(x) + 0.5f - half) - (half - radius);
+                    float qy = std::fabs(float(y) + 0.5f - half) - (half - radius);
+                    float outside = std::hypot(std::fmax(qx, 0.f), std::fmax(qy, 0.f)) +
+                                    std::fmin(std::fmax(qx, qy), 0.f) - radius;
+                    float depth = -outside;
+                    auto cover = [](float v) { return std::clamp(v + 0.5f, 0.f, 1.f); };
+                    float in = cover(depth) * cover(float(BAND) - depth);
+                    float mix = cover(depth - float(EDGE));
+                    Color blend{RING_EDGE.r + (RING_COLOR.r - RING_EDGE.r) * mix,
+                                RING_EDGE.g + (RING_COLOR.g - RING_EDGE.g) * mix,
+                                RING_EDGE.b + (RING_COLOR.b - RING_EDGE.b) * mix,
+                                (RING_EDGE.a + (RING_COLOR.a - RING_EDGE.a) * mix) * in};
+                    Texture::Store(rgba + (size_t(y) * SIZE + size_t(x)) * 4, blend);
+                }
+        });
+    }();
+    return picture;
+}
+
+// Draws the ring around `r` with its band `t` pixels wide, its corners rounded like the buttons'.
+void AddRing(DrawList& list, Rect r, float t) {
+    const float k = t * float(CORNER) / float(BAND);  // a corner's size on screen
+    Rect o{r.x - t, r.y - t, r.w + 2 * t, r.h + 2 * t};
+    auto picture = RingPicture();
+    const float C = float(CORNER);
+    const float xs[4] = {o.x, o.x + k, o.x + o.w - k, o.x + o.w};
+    const float ys[4] = {o.y, o.y + k, o.y + o.h - k, o.y + o.h};
+    const float us[4] = {0, C, C + 1, 2 * C + 1};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1 && j == 1) continue;  // the middle stays clear
+            Rect d{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+            if (d.w <= 0 || d.h <= 0) continue;
+            list.SpritePart(picture, {us[i], us[j], us[i + 1] - us[i], us[j + 1] - us[j]}, d, Color::White());
+        }
 }
 
 }  // namespace
@@ -232,8 +279,7 @@ void KeyboardFocus::Draw(DrawList& list) {
     Vector2 size = Engine::ScreenSize();
     float t = std::max(RING_MIN, std::round(std::min(size.x, size.y) * RING_SHARE));
     Rect r = SceneRenderer::ScreenRect(o);
-    AddRing(list, {r.x - t, r.y - t, r.w + 2 * t, r.h + 2 * t}, t / 2, RING_EDGE);
-    AddRing(list, r, t, RING_COLOR);
+    AddRing(list, {r.x - t / 2, r.y - t / 2, r.w + t, r.h + t}, t);
 }
 
 GameObject* KeyboardFocus::Focused() {

@@ -139,8 +139,9 @@ void AddAnswers(GameObject* panel, YesNoDialog* dialog, Vector2 panelSize, const
     AddButton(panel, prefix + "NoButton", no, SECONDARY_FACE, {-BUTTON_GAP / 2, y})->onClick.Add([dialog] {
         dialog->OnNoClick();
     });
-    AddButton(panel, prefix + "YesButton", yes, PRIMARY_FACE, {BUTTON_GAP / 2, y}, yesLabel)
-        ->onClick.Add([dialog] { dialog->OnYesClick(); });
+    Button* answer = AddButton(panel, prefix + "YesButton", yes, PRIMARY_FACE, {BUTTON_GAP / 2, y}, yesLabel);
+    answer->onClick.Add([dialog] { dialog->OnYesClick(); });
+    answer->primary = true;
 }
 
 void AddCloseButton(GameObject* panel, Dialog* dialog, const std::string& name, Vector2 position) {
@@ -225,9 +226,9 @@ GameObject* YesNoTemplate(GameObject* parent) {
 GameObject* OkTemplate(GameObject* parent) {
     OkDialog* dialog = nullptr;
     auto f = MakeDialog(parent, "OkDialog", PANEL_SIZE, "", "", dialog);
-    AddButton(f.panel, "OkButton", "OK", PRIMARY_FACE, {0, ButtonRow(PANEL_SIZE)})->onClick.Add([dialog] {
-        dialog->OnOkClick();
-    });
+    Button* ok = AddButton(f.panel, "OkButton", "OK", PRIMARY_FACE, {0, ButtonRow(PANEL_SIZE)});
+    ok->onClick.Add([dialog] { dialog->OnOkClick(); });
+    ok->primary = true;
     return f.root;
 }
 
@@ -253,11 +254,12 @@ GameObject* BuildPause(GameObject* parent, const std::string& title, const std::
             else
                 dialog->OnYesClick();
         });
-    AddButton(f.panel, "PauseResumeButton", stayCaption, PRIMARY_FACE, {BUTTON_GAP / 2, y})
-        ->onClick.Add([dialog, stay] {
-            dialog->OnNoClick();
-            if (stay) stay();
-        });
+    Button* stayButton = AddButton(f.panel, "PauseResumeButton", stayCaption, PRIMARY_FACE, {BUTTON_GAP / 2, y});
+    stayButton->onClick.Add([dialog, stay] {
+        dialog->OnNoClick();
+        if (stay) stay();
+    });
+    stayButton->primary = true;
     return f.root;
 }
 

@@ -292,6 +292,7 @@ GameObject* BuildBottom(MainController& mc, GameObject* canvas) {
     GameObject* paused = Fill("pauseBotPanel", bottom);
     Button* resume = WideButton(paused, "resumeBtn", 0, "play", "RESUME", {0.5f, 0.5f}, {-50, 0}, {330, 110});
     resume->onClick.Add([&mc] { mc.OnResumeClick(); });
+    resume->primary = true;
     // The settings dialog: music and sound switches, and the way home.
     Button* settings = MakeButton(paused, "settingsBtn", 2, "settings", "", {0.5f, 0.5f}, {190, 0}, {110, 110});
     settings->gameObject->AddComponent<ButtonPause>();
@@ -378,9 +379,11 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     home->onClick.Add([&mc] { mc.OnMenuClick(); });
     Button* replay = WideButton(card, "replayBtn", 0, "replay", "REPLAY", {0.5f, 0}, {0, 40}, {260, 100});
     replay->onClick.Add([&mc] { mc.OnReplayClick(); });
+    replay->primary = true;
     panel->replayBtn = replay->gameObject;
     Button* next = WideButton(card, "nextBtn", 0, "next", "NEXT", {0.5f, 0}, {0, 40}, {260, 100});
     next->onClick.Add([&mc] { mc.OnNextClick(); });
+    next->primary = true;
     next->gameObject->SetActive(false);
     panel->nextBtn = next->gameObject;
     Button* replaySmall = MakeButton(card, "replaySmallBtn", 1, "replay", "", {0.5f, 0}, {200, 40}, {104, 100});

@@ -79,7 +79,11 @@ public:
         chooser->difficulty->alpha = classic ? 1 : 0.35f;
         classicCard->alpha = classic ? 1 : 0.72f;
         challengeCard->alpha = chooser->selectedIndex == GameMode::CHALLENGE_MODE ? 1 : 0.72f;
-        for (size_t i = 0; i < panelMarks.size(); ++i) panelMarks[i]->SetActive(int(i) + 1 == d);
+        // The stored difficulty is marked, and the keyboard focus starts on it.
+        for (size_t i = 0; i < panelMarks.size(); ++i) {
+            panelMarks[i]->SetActive(int(i) + 1 == d);
+            if (auto* tile = panelMarks[i]->Parent()->GetComponent<Button>()) tile->primary = int(i) + 1 == d;
+        }
         bestScore->text = std::to_string(Corvale::Utils::GetHighScore());
     }
 };
@@ -217,6 +221,7 @@ void BuildHomeScene() {
     Button* play = WideButton(playSlot, "playBtn", 0, "play", "PLAY", 56, {0.5f, 0.5f}, {0, 0}, {460, 130},
                               [home] { home->OnPlayClick(); });
     play->gameObject->FindChild("Caption")->GetComponent<Text>()->outline = Color::Hex(0x7A3C00, 0.8f);
+    play->primary = true;
 
     GameObject* helpSlot = Block("HowToPlay", area, -565, {300, 72});
     HowToPlayTemplates::AddButton(helpSlot, {0.5f, 0.5f}, {0, 0}, {300, 72})

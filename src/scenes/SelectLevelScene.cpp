@@ -213,6 +213,7 @@ void BuildSelectLevelScene() {
     Button* play = WideButton(playSlot, "playBtn", 0, "play", "PLAY", 56, {0.5f, 0.5f}, {0, 0}, {460, 130},
                               [select] { select->OnPlayClick(); });
     play->gameObject->FindChild("Caption")->GetComponent<Text>()->outline = Color::Hex(0x7A3C00, 0.8f);
+    play->primary = true;
 
     // A locked world: the overlay over the grid and the play button, which it also keeps from presses.
     GameObject* locked = Block("lockedContent", area, -150, {700, GRID_HEIGHT + 48 + 260});

@@ -60,8 +60,10 @@ protected:
     int RingFills() {
         DrawList list;
         SceneRenderer::Build(list);
-        return int(std::count_if(list.commands.begin(), list.commands.end(),
-                                 [](const DrawCommand& c) { return c.kind == DrawCommand::Kind::Fill; }));
+        // The ring is drawn in eight parts of its rounded picture (the middle stays clear).
+        return int(std::count_if(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
+            return c.kind == DrawCommand::Kind::Sprite && c.texture && c.texture->Name() == "focusRing";
+        }));
     }
     std::map<std::string, Counts> counts;
 };
@@ -167,6 +169,19 @@ TEST_F(MenuTest, APointerPressHidesTheRing) {
     Input::BeginFrame();
     Tap(KeyCode::Tab);
     EXPECT_EQ(FocusName(), "a");
+}
+
+// A screen or a dialog whose main answer is marked starts the ring there, not at the top left.
+TEST_F(MenuTest, TheRingStartsOnTheMainAnswer) {
+    SceneManager::Find("d")->GetComponent<Button>()->primary = true;
+    Tap(KeyCode::Tab);
+    EXPECT_EQ(FocusName(), "d");
+    GameObject* dialog = MakeCanvas(10);
+    dialog->AddComponent<Image>();
+    MakeButton(dialog, "no", {-100, 0});
+    MakeButton(dialog, "yes", {100, 0})->primary = true;
+    Frames(1);
+    EXPECT_EQ(FocusName(), "yes");
 }
 
 TEST_F(MenuTest, ADialogTakesTheFocusAndGivesItBackWhenItCloses) {

@@ -36,7 +36,9 @@ void Music::UpdateSetting() {
 void Music::Play(Type type) {
     if (type == Type::None) return;
     if (type == currentType && audioSource && audioSource->IsPlaying()) return;
-    // A fade already running goes on; the later one switches tracks after it.
+    // A new request replaces a fade still running and goes on from the volume it reached: two
+    // fades at once would start the track, fade it out and start it again.
+    StopAllRoutines();
     StartRoutine(PlayNewMusic(type));
 }
 

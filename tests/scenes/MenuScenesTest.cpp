@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "app/Music.h"
+#include "engine/AudioSource.h"
 #include "engine/EngineFixture.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
@@ -145,6 +148,31 @@ TEST_F(MenuScenesTest, AResizedWindowRefitsOnTheNextFrame) {
     EXPECT_NEAR(after.x + after.w / 2, 384, 1);
     EXPECT_NEAR(after.w / before.w, 0.8f / 0.75f, 0.01);
     EXPECT_TRUE(Shown("CoverLeft"));
+}
+
+// Music switched on just before the screen changes: the switch asks for the track and so does
+// the next screen, a moment later. The track starts once and plays on at full volume.
+TEST_F(MenuScenesTest, MusicSwitchedOnJustBeforeAScreenChangeStartsOnceAndPlaysOn) {
+    PrefStore::SetBool("music_enabled", false);
+    Open(0);
+    Tap("musicBtn");
+    ASSERT_TRUE(Music::IsEnabled());
+    Tap("challengeBtn");
+    ASSERT_EQ(SceneManager::ActiveSceneIndex(), 1);
+    AudioSource* source = Music::instance->audioSource;
+    int starts = 0;
+    bool was = source->IsPlaying();
+    float lowest = 1;
+    for (int i = 0; i < 90; ++i) {
+        Frames(1);
+        bool now = source->IsPlaying();
+        if (now && !was) ++starts;
+        if (now) lowest = std::min(lowest, source->Volume());
+        was = now;
+    }
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_FLOAT_EQ(lowest, 1.0f) << "no second fade over the playing track";
 }
 
 }  // namespace

@@ -10,6 +10,9 @@ void UICamera::OnCreate() {
     CUtils::interfaceScreenSize = [this] { return Vector2(GetWidth(), GetHeight()); };
     CCamera::OnCreate();
     UpdateScreen();
+    // The playing screen and the bottom panel follow every later fit too (a resized window, a
+    // phone turned or split), like the menus' panels do.
+    onScreenSizeChanged.Add([this] { UpdateScreen(); });
 }
 
 void UICamera::OnDestroy() {

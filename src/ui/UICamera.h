@@ -20,6 +20,7 @@ public:
 
     void OnCreate() override;
     void OnDestroy() override;
-    // Scales the playing screen and places the bottom panel; run once, when the camera is made.
+    // Scales the playing screen and places the bottom panel; run when the camera is made and
+    // after every fit.
     void UpdateScreen();
 };

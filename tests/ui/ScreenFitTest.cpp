@@ -137,13 +137,13 @@ TEST_F(ScreenFitTest, LandscapeLimitsDoNotCrossWhenTheHeightHasARange) {
     EXPECT_NEAR(camera->GetHeight(), 3.6f, 1e-5);  // 16:9 lies inside the limits
 }
 
-TEST_F(ScreenFitTest, AScreenChangeRefitsOnTheNextFrameOnceAndLeavesThePlayingScreenAlone) {
+TEST_F(ScreenFitTest, AScreenChangeRefitsOnTheNextFrameOnceAndRescalesThePlayingScreen) {
     GameObject* screen = nullptr;
     Load({1080, 1920}, [&](GameObject* r) {
         screen = GameObject::Create("screen", r);
         camera->screenTransform = screen;
     });
-    float scale = screen->transform.localScale.x;
+    EXPECT_NEAR(screen->transform.localScale.x, (1280.f - 290) / 866, 1e-4);
     int raised = 0;
     camera->onScreenSizeChanged.Add([&] { ++raised; });
 
@@ -156,7 +156,8 @@ TEST_F(ScreenFitTest, AScreenChangeRefitsOnTheNextFrameOnceAndLeavesThePlayingSc
     EXPECT_NEAR(camera->orthographicSize, 8.0f, 1e-4);
     Frames(3);
     EXPECT_EQ(raised, 1);
-    EXPECT_FLOAT_EQ(screen->transform.localScale.x, scale);
+    // 1600 x 720 canvas pixels now: the width limits the playing screen.
+    EXPECT_NEAR(screen->transform.localScale.x, (720.f - 40) / 580, 1e-4);
 }
 
 TEST_F(ScreenFitTest, UpdateScreenScalesThePlayingScreenAndCentresTheBottomPanel) {

@@ -18,3 +18,12 @@ set_tests_properties(InstallAndStartFromElsewhere PROPERTIES ENVIRONMENT "SDL_VI
 # order of the layers.
 add_test(NAME LayerCheckNamesUpwardIncludes
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/check-layers-test.sh ${CMAKE_SOURCE_DIR})
+
+# The wall clock across a suspend of the machine: a program of its own, since it stands in for the
+# system's clock reads (see the file).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  add_executable(suspend_clock_check ${CMAKE_CURRENT_LIST_DIR}/engine/SuspendClockCheck.cpp)
+  target_link_libraries(suspend_clock_check PRIVATE brickwell_engine GTest::gtest)
+  add_dependencies(brickwell_tests suspend_clock_check)
+  add_test(NAME SuspendClock.TheWallClockCountsTheTimeTheMachineSlept COMMAND suspend_clock_check)
+endif()

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "engine/DurableFile.h"
 #include "engine/Texture.h"
 
 namespace fs = std::filesystem;
@@ -275,7 +276,8 @@ void PictureCache::FirstFrameShown(const std::vector<std::shared_ptr<const Textu
 bool PictureCache::Write(const std::string& folder, const std::string& key,
                          const std::vector<std::shared_ptr<const Texture>>& pictures, std::string& problem) {
     const std::string path = FilePath(folder);
-    const std::string staging = path + ".tmp";
+    // A name of its own, so that two copies of the game writing at once never write into one file.
+    const std::string staging = DurableFile::TemporaryPath(path);
     {
         std::ofstream out(staging, std::ios::binary | std::ios::trunc);
         Writer file(out);

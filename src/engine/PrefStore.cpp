@@ -1,6 +1,7 @@
 #include "engine/PrefStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,16 +11,18 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "engine/DurableFile.h"
+#include "engine/JsonReader.h"
 #include "engine/PrefKinds.h"
 
 namespace fs = std::filesystem;
@@ -27,27 +30,41 @@ using nlohmann::json;
 
 // The store file, as written by Save():
 //
-//   {"checksum": "...", "entries": {"coins": {"k": "p", "t": "i", "v": "q8Zr"}, ...},
-//    "format": 1, "generation": 12}
+//   {"checksum": "...", "entries": {"coins": {"k": "p", "s": "...", "t": "i", "v": "q8Zr"}, ...},
+//    "format": 1, "generation": 12, "key": "..."}
 //
 // "k" is the kind of entry ("p" protected, "c" clear), "t" its type ("i" int, "s" text) and
 // "v" its value: a JSON number or text for clear entries, the obfuscated bytes in base64 for
-// protected ones. "generation" counts the saves of this file. "checksum" seals everything
-// else. Saves replace the file by an atomic rename, so a file cut short by a crash is never in
-// its place: a file that does not parse is damaged and is not loaded at all, while a store file
-// that parses but fails its seal was edited by hand or written by another version of the game,
-// and what it holds in a form this version reads is loaded (see ReadStoreFile).
+// protected ones. "s" seals the entry on its own, so that in a file damaged in one place every
+// entry the damage did not touch still proves itself. "generation" counts the saves of this
+// file; "key" names the store key the file was written with (itself obfuscated), so that a file
+// written before the key changed still reads. "checksum" seals everything else. Files of earlier
+// versions have no "s" and no "key" and read all the same.
+//
+// Saves replace the file by an atomic rename, so a file cut short by a crash is never in its
+// place: a file that does not parse is damaged and is not loaded at all, while a store file that
+// parses but fails its seal was changed after the game wrote it (damaged on the disk, edited by
+// hand, or written by another version). Every save writes the same text to prefs.json.bak too,
+// so the backup is a whole second copy of the latest save: the entries of a file that fails its
+// seal that do not prove themselves are taken from it (see Open).
 namespace {
 
 constexpr int FORMAT = 1;
 constexpr const char* FILE_NAME = "prefs.json";
-constexpr const char* TEMP_SUFFIX = ".tmp";
 constexpr const char* BACKUP_SUFFIX = ".bak";
 constexpr const char* BAD_SUFFIX = ".bad";
-// Used only until the game hands over the key from its settings.
+constexpr const char* LOCK_NAME = "prefs.lock";
+// Used only until the game hands over the key from its settings; also the key the game has
+// always shipped with, so files written under it are read whatever the settings now say.
 constexpr const char* DEFAULT_OBFUSCATION_KEY = "Brickwell/prefs/3c9e51d7a04b";
-// A store of small records is a few kilobytes; anything this big is not ours.
+// Obfuscates the "key" member: fixed in the code, so every version can read it.
+constexpr const char* KEY_MEMBER_KEY = "Brickwell/store key/5e0c";
+// A store of small records is a few kilobytes; anything this big is not ours. Save() never
+// writes a file larger than this, so every file it writes reads back.
 constexpr std::uintmax_t MAX_FILE_SIZE = 16u << 20;
+// An entry or member of another version that is larger than this is not carried from save to
+// save (the file that held it is kept beside): every save would write it out again.
+constexpr size_t MAX_FOREIGN_BYTES = 64u << 10;
 // How many ignored keys a message names before it only counts them.
 constexpr size_t MAX_NAMED_KEYS = 5;
 // Copies of files the store could not take that are kept beside it (prefs.json.bad, then
@@ -55,7 +72,7 @@ constexpr size_t MAX_NAMED_KEYS = 5;
 // and a problem that comes back at every launch must not fill the disk.
 constexpr int MAX_BAD_COPIES = 10;
 // The members of the file this version reads and writes itself.
-constexpr const char* OWN_MEMBERS[] = {"checksum", "entries", "format", "generation"};
+constexpr const char* OWN_MEMBERS[] = {"checksum", "entries", "format", "generation", "key"};
 
 constexpr uint64_t FNV_OFFSET = 0xcbf29ce484222325ull;
 constexpr uint64_t FNV_PRIME = 0x100000001b3ull;
@@ -79,10 +96,15 @@ struct State {
     // flush the store cost no disk work unless a record changed.
     bool dirty = false;
     int64_t generation = 0;
-    // The exact text of prefs.json as last read or written when it was good. Save() turns the
-    // file on disk into the backup only while it still holds this text, so a file that was
-    // found damaged, or changed behind our back, never replaces the last good backup.
+    // The exact text of prefs.json as last read or written when it was good.
     std::optional<std::string> goodFileText;
+    // Set when the last Open did not find a good prefs.json: saves then leave prefs.json.bak as
+    // it is, so the last good copy stays beside until a launch loads cleanly.
+    bool backupHeld = false;
+    // The lock on the data folder, held while the store is open there (-1: none). Without it
+    // (another copy of the game holds it) the store reads but never saves.
+    int lockFd = -1;
+    bool readOnly = false;
 };
 
 State& Store() {
@@ -114,8 +136,8 @@ uint64_t KeyedHash(uint64_t seed, const std::string& key, std::string_view text)
 
 // The keystream depends on the obfuscation key and on the entry's key, so equal values under
 // different keys look unrelated on disk.
-std::string Obfuscate(const std::string& entryKey, std::string_view bytes) {
-    uint64_t state = KeyedHash(FNV_OFFSET, Store().obfuscationKey, entryKey);
+std::string Obfuscate(const std::string& storeKey, const std::string& entryKey, std::string_view bytes) {
+    uint64_t state = KeyedHash(FNV_OFFSET, storeKey, entryKey);
     std::string out(bytes);
     for (size_t i = 0; i < out.size(); i += 8) {
         state += 0x9e3779b97f4a7c15ull;
@@ -127,6 +149,24 @@ std::string Obfuscate(const std::string& entryKey, std::string_view bytes) {
     }
     return out;
 }
+
+std::string Hex(uint64_t value) {
+    std::ostringstream out;
+    out << std::hex;
+    out.fill('0');
+    out.width(16);
+    out << value;
+    return out.str();
+}
+
+// The file's seal: two independently seeded lanes give 128 bits, so damage goes unnoticed only
+// by a fluke.
+std::string FileSeal(const std::string& storeKey, const std::string& body) {
+    uint64_t first = KeyedHash(FNV_OFFSET ^ 0x5bd1e9955bd1e995ull, storeKey, body);
+    uint64_t second = KeyedHash(Mix(FNV_OFFSET) ^ body.size(), storeKey, body);
+    return Hex(first) + Hex(second);
+}
+
 
 std::string Base64Encode(std::string_view bytes) {
     std::string out;
@@ -245,29 +285,45 @@ std::optional<int> IntFromJson(const json& value) {
     return std::nullopt;
 }
 
-json EntryToJson(const std::string& key, const PrefStore::Entry& entry) {
+// An entry's own seal: the entry's key and its compact text without "s", keyed with the store key.
+std::string EntrySeal(const std::string& storeKey, const std::string& key, const json& entry) {
+    json unsealed = entry;
+    unsealed.erase("s");
+    return Hex(KeyedHash(Mix(FNV_OFFSET ^ 0x2545f4914f6cdd1dull), storeKey, key + '\0' + Dump(unsealed, -1)));
+}
+
+// True when an entry of a file carries its own seal and it matches.
+bool EntryProvesItself(const std::string& storeKey, const std::string& key, const json& entry) {
+    if (!entry.is_object()) return false;
+    auto seal = entry.find("s");
+    return seal != entry.end() && seal->is_string() && seal->get_ref<const std::string&>() == EntrySeal(storeKey, key, entry);
+}
+
+json EntryToJson(const std::string& storeKey, const std::string& key, const PrefStore::Entry& entry) {
     json out = json::object();
     out["k"] = entry.isProtected ? "p" : "c";
     out["t"] = entry.isInt ? "i" : "s";
     if (entry.isProtected) {
         std::string clear = entry.isInt ? IntText(entry.intValue) : entry.textValue;
-        out["v"] = Base64Encode(Obfuscate(key, clear));
+        out["v"] = Base64Encode(Obfuscate(storeKey, key, clear));
     } else if (entry.isInt) {
         out["v"] = entry.intValue;
     } else {
         out["v"] = entry.textValue;
     }
+    out["s"] = EntrySeal(storeKey, key, out);
     return out;
 }
 
 enum class EntryRead { Ok, UnknownKind, Unreadable };
 
-// How far a file's entries are trusted: a sealed file is as the game wrote it; an unsealed one
-// (edited, or written by another version) has its protected ints taken only in the exact form
-// this game writes them.
+// How far an entry is trusted: one of a sealed file, or one that proves itself, is as the game
+// wrote it; any other (edited, or written by another version) has its protected ints taken only
+// in the exact form this game writes them.
 enum class Trust { Sealed, Unsealed };
 
-EntryRead EntryFromJson(const std::string& key, const json& value, PrefStore::Entry& entry, Trust trust) {
+EntryRead EntryFromJson(const std::string& storeKey, const std::string& key, const json& value,
+                        PrefStore::Entry& entry, Trust trust) {
     if (!value.is_object()) return EntryRead::Unreadable;
     const json* kind = Member(value, "k");
     const json* type = Member(value, "t");
@@ -286,7 +342,7 @@ EntryRead EntryFromJson(const std::string& key, const json& value, PrefStore::En
         if (!stored->is_string()) return EntryRead::Unreadable;
         std::optional<std::string> bytes = Base64Decode(stored->get_ref<const std::string&>());
         if (!bytes) return EntryRead::Unreadable;
-        std::string clear = Obfuscate(key, *bytes);
+        std::string clear = Obfuscate(storeKey, key, *bytes);
         if (entry.isInt) {
             std::optional<int> n = ParseWhole<int>(clear);
             if (!n || (trust == Trust::Unsealed && IntText(*n) != clear)) return EntryRead::Unreadable;
@@ -315,6 +371,7 @@ std::string NameKeys(const std::vector<std::string>& keys) {
     return out;
 }
 
+
 // What reading one store file found.
 struct FileRead {
     // Good: a sealed store file, read. Unsealed: a store file whose seal is missing or does not
@@ -323,7 +380,11 @@ struct FileRead {
     enum class Status { Good, Unsealed, Missing, Bad } status = Status::Missing;
     std::string problem;  // why a Bad file is bad, or how an Unsealed one fails its seal
     std::string text;     // the file as read
+    bool readable = false;      // `text` holds the whole file (a regular file within the limit)
+    bool danglingLink = false;  // Missing: the name is a link to a file that is not there
     std::map<std::string, PrefStore::Entry> entries;
+    // Unsealed files: the entries (of `entries` and `foreign`) whose own seal matches.
+    std::set<std::string> proven;
     int64_t generation = 0;
     bool hasGeneration = false;
     std::map<std::string, json> foreign;  // entries of a kind this version does not know
@@ -333,57 +394,70 @@ struct FileRead {
     // Unsealed files: most protected values do not decode with this game's key, so none is taken.
     bool protectedDistrusted = false;
     std::map<std::string, json> foreignMembers;  // members of the file this version does not know
+    std::vector<std::string> tooLarge;  // entries and members of another version, too large to carry
     int64_t format = FORMAT;
+    std::string storeKey;     // the key the file's seals and protected values are read with
+    bool earlierKey = false;  // a sealed file written under another key than the current one
 };
 
 // Why entries of an unsealed file are not taken.
 constexpr const char* CLEAR_WHERE_PROTECTED = "a clear value where the game keeps a protected one";
 constexpr const char* OTHER_KEY = "a protected value, not taken with the others";
 
+std::string KeyMemberText(const std::string& storeKey) {
+    return Base64Encode(Obfuscate(KEY_MEMBER_KEY, "key", storeKey));
+}
+
+// The keys a file may have been written with: the one it names, the current one, the one the
+// game has always shipped with.
+std::vector<std::string> CandidateKeys(const json& root) {
+    std::vector<std::string> keys;
+    auto add = [&keys](const std::string& key) {
+        if (!key.empty() && std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    };
+    if (const json* named = Member(root, "key"); named != nullptr && named->is_string()) {
+        if (std::optional<std::string> bytes = Base64Decode(named->get_ref<const std::string&>()))
+            add(Obfuscate(KEY_MEMBER_KEY, "key", *bytes));
+    }
+    add(Store().obfuscationKey);
+    add(DEFAULT_OBFUSCATION_KEY);
+    return keys;
+}
+
 FileRead ReadStoreFile(const fs::path& path) {
     FileRead read;
-    std::error_code ec;
-    fs::file_status status = fs::status(path, ec);
-    if (ec || status.type() == fs::file_type::not_found) {
-        if (ec && ec != std::errc::no_such_file_or_directory) {
-            read.status = FileRead::Status::Bad;
-            read.problem = "cannot be examined (" + ec.message() + ")";
+    std::string problem;
+    switch (DurableFile::Read(path.string(), MAX_FILE_SIZE, read.text, problem)) {
+        case DurableFile::ReadStatus::Ok:
+            break;
+        case DurableFile::ReadStatus::Missing: {
+            std::error_code ec;
+            read.danglingLink = fs::is_symlink(fs::symlink_status(path, ec));
+            return read;
         }
-        return read;
+        case DurableFile::ReadStatus::TooLarge:
+            read.status = FileRead::Status::Bad;
+            read.problem = problem + " to be a store file";
+            return read;
+        default:
+            read.status = FileRead::Status::Bad;
+            read.problem = problem;
+            return read;
     }
+    read.readable = true;
     read.status = FileRead::Status::Bad;
-    if (status.type() != fs::file_type::regular) {
-        read.problem = "is not a regular file";
-        return read;
-    }
-    std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) {
-        read.problem = "cannot be read (" + ec.message() + ")";
-        return read;
-    }
-    if (size > MAX_FILE_SIZE) {
-        read.problem = "is far too large to be a store file (" + std::to_string(size) + " bytes)";
-        return read;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        read.problem = "cannot be opened (" + std::string(std::strerror(errno)) + ")";
-        return read;
-    }
-    read.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        read.problem = "cannot be read";
-        return read;
-    }
     if (read.text.empty()) {
         read.problem = "is empty (probably cut short while being written)";
         return read;
     }
 
     try {
-        json root = json::parse(read.text, nullptr, false);
+        std::string parseProblem;
+        json root = JsonReader::Parse(read.text, parseProblem);
         if (root.is_discarded()) {
-            read.problem = "is not valid JSON (probably cut short while being written, or damaged)";
+            read.problem = parseProblem == "does not parse as JSON"
+                               ? "is not valid JSON (probably cut short while being written, or damaged)"
+                               : parseProblem;
             return read;
         }
         const json* checksum = root.is_object() ? Member(root, "checksum") : nullptr;
@@ -396,18 +470,37 @@ FileRead ReadStoreFile(const fs::path& path) {
         }
         // A missing or wrong seal cannot come from a save cut short (see the top of the file): the
         // file is a store file changed outside this game, and what can be read of it is read.
-        Trust trust = Trust::Sealed;
-        if (checksum == nullptr) {
-            trust = Trust::Unsealed;
-            read.problem = "has no checksum";
-        } else {
-            std::string expected = checksum->get<std::string>();
-            root.erase("checksum");
-            if (PrefStore::Checksum(Dump(root, -1)) != expected) {
-                trust = Trust::Unsealed;
-                read.problem = "fails its checksum";
+        const std::vector<std::string> keys = CandidateKeys(root);
+        Trust trust = Trust::Unsealed;
+        const bool hasChecksum = checksum != nullptr;
+        const std::string expected = hasChecksum ? checksum->get<std::string>() : std::string();
+        root.erase("checksum");
+        entries = Member(root, "entries");
+        if (hasChecksum) {
+            const std::string body = Dump(root, -1);
+            for (const std::string& key : keys) {
+                if (FileSeal(key, body) == expected) {
+                    read.storeKey = key;
+                    trust = Trust::Sealed;
+                    break;
+                }
             }
         }
+        if (trust == Trust::Unsealed) {
+            read.problem = hasChecksum ? "fails its checksum" : "has no checksum";
+            // The key under which most entries still prove themselves is the one it was written with.
+            size_t best = 0;
+            read.storeKey = keys.front();
+            for (const std::string& key : keys) {
+                size_t proven = 0;
+                for (const auto& [name, value] : entries->items()) proven += EntryProvesItself(key, name, value);
+                if (proven > best) {
+                    best = proven;
+                    read.storeKey = key;
+                }
+            }
+        }
+        read.earlierKey = trust == Trust::Sealed && read.storeKey != Store().obfuscationKey;
         if (const json* generation = Member(root, "generation");
             generation != nullptr && generation->is_number_integer()) {
             read.generation = std::clamp<int64_t>(generation->get<int64_t>(), 0, INT64_MAX / 2);
@@ -419,22 +512,29 @@ FileRead ReadStoreFile(const fs::path& path) {
         for (const auto& member : root.items()) {
             const std::string& name = member.key();
             if (std::find_if(std::begin(OWN_MEMBERS), std::end(OWN_MEMBERS),
-                             [&](const char* own) { return name == own; }) == std::end(OWN_MEMBERS))
+                             [&](const char* own) { return name == own; }) != std::end(OWN_MEMBERS))
+                continue;
+            if (Dump(member.value(), -1).size() > MAX_FOREIGN_BYTES)
+                read.tooLarge.push_back(name);
+            else
                 read.foreignMembers[name] = member.value();
         }
         int protectedSeen = 0, protectedUnreadable = 0;
         for (const auto& [key, value] : entries->items()) {
             PrefStore::Entry entry;
+            const bool proven = trust == Trust::Unsealed && EntryProvesItself(read.storeKey, key, value);
+            if (proven) read.proven.insert(key);
+            const Trust entryTrust = trust == Trust::Sealed || proven ? Trust::Sealed : Trust::Unsealed;
             const bool markedProtected = value.is_object() && value.value("k", json()) == "p";
-            EntryRead result = EntryFromJson(key, value, entry, trust);
-            if (markedProtected && result != EntryRead::UnknownKind) {
+            EntryRead result = EntryFromJson(read.storeKey, key, value, entry, entryTrust);
+            if (entryTrust == Trust::Unsealed && markedProtected && result != EntryRead::UnknownKind) {
                 ++protectedSeen;
                 if (result == EntryRead::Unreadable) ++protectedUnreadable;
             }
             switch (result) {
                 case EntryRead::Ok:
                     // An edit cannot turn a record the game keeps protected into a clear one.
-                    if (trust == Trust::Unsealed && !entry.isProtected && PrefKinds::Known() &&
+                    if (entryTrust == Trust::Unsealed && !entry.isProtected && PrefKinds::Known() &&
                         !PrefKinds::IsPlain(key)) {
                         read.distrusted.emplace_back(key, CLEAR_WHERE_PROTECTED);
                         break;
@@ -442,7 +542,10 @@ FileRead ReadStoreFile(const fs::path& path) {
                     read.entries[key] = std::move(entry);
                     break;
                 case EntryRead::UnknownKind:
-                    read.foreign[key] = value;
+                    if (Dump(value, -1).size() > MAX_FOREIGN_BYTES)
+                        read.tooLarge.push_back(key);
+                    else
+                        read.foreign[key] = value;
                     break;
                 case EntryRead::Unreadable:
                     read.unreadable.push_back(key);
@@ -455,7 +558,7 @@ FileRead ReadStoreFile(const fs::path& path) {
         if (trust == Trust::Unsealed && protectedUnreadable > 0 && protectedUnreadable * 2 >= protectedSeen) {
             read.protectedDistrusted = true;
             for (auto it = read.entries.begin(); it != read.entries.end();) {
-                if (!it->second.isProtected) {
+                if (!it->second.isProtected || read.proven.count(it->first) != 0) {
                     ++it;
                     continue;
                 }
@@ -481,40 +584,54 @@ FileRead ReadStoreFile(const fs::path& path) {
 // Says in one line what of a loaded file this version left aside; `kept` names the copy of the
 // file as it was, when one was made.
 void ReportIgnored(const fs::path& path, const FileRead& read, const std::string& kept) {
-    if (read.foreign.empty() && read.unreadable.empty() && read.foreignMembers.empty() && read.format <= FORMAT)
+    if (read.foreign.empty() && read.unreadable.empty() && read.foreignMembers.empty() && read.tooLarge.empty() &&
+        read.format <= FORMAT)
         return;
     std::string line = "Preferences: loaded " + path.string();
     if (read.format > FORMAT)
         line += ", written by a newer version of the game (store format " + std::to_string(read.format) +
                 ", this version knows " + std::to_string(FORMAT) + "),";
-    if (read.foreign.empty() && read.unreadable.empty() && read.foreignMembers.empty()) {
+    if (read.foreign.empty() && read.unreadable.empty() && read.foreignMembers.empty() && read.tooLarge.empty()) {
         std::cerr << line << " and read everything in it this version knows" << std::endl;
         return;
     }
     line += " but ignored ";
+    std::vector<std::string> parts;
     if (!read.foreignMembers.empty()) {
         std::vector<std::string> names;
         for (const auto& [name, value] : read.foreignMembers) names.push_back(name);
-        line += "the parts of the file this version does not know, which are kept in it as they are: " +
-                NameKeys(names);
-        if (!read.foreign.empty() || !read.unreadable.empty()) line += "; and ";
+        parts.push_back("the parts of the file this version does not know, which are kept in it as they are: " +
+                        NameKeys(names));
     }
     if (!read.foreign.empty()) {
         std::vector<std::string> keys;
         for (const auto& [key, value] : read.foreign) keys.push_back(key);
-        line += std::to_string(keys.size()) +
-                " entries of a kind this version does not know (written by a newer version?), which"
-                " are kept in the file as they are: " +
-                NameKeys(keys);
+        parts.push_back(std::to_string(keys.size()) +
+                        " entries of a kind this version does not know (written by a newer version?), which"
+                        " are kept in the file as they are: " +
+                        NameKeys(keys));
     }
-    if (!read.unreadable.empty()) {
-        if (!read.foreign.empty()) line += "; and ";
-        line += std::to_string(read.unreadable.size()) +
-                " entries whose value cannot be read, which start from their defaults: " +
-                NameKeys(read.unreadable);
-        if (!kept.empty()) line += " (the file as it was is kept as " + kept + ")";
-    }
+    if (!read.tooLarge.empty())
+        parts.push_back(std::to_string(read.tooLarge.size()) +
+                        " parts this version does not know that are too large to write back at every save (over " +
+                        std::to_string(MAX_FOREIGN_BYTES >> 10) + " KiB), which are left out: " + NameKeys(read.tooLarge));
+    if (!read.unreadable.empty())
+        parts.push_back(std::to_string(read.unreadable.size()) +
+                        " entries whose value cannot be read, which start from their defaults: " +
+                        NameKeys(read.unreadable));
+    for (size_t i = 0; i < parts.size(); ++i) line += (i > 0 ? "; and " : "") + parts[i];
+    if (!kept.empty() && (!read.unreadable.empty() || !read.tooLarge.empty()))
+        line += " (the file as it was is kept as " + kept + ")";
     std::cerr << line << std::endl;
+}
+
+// Says that a good file was written under another store key than the current one.
+void ReportEarlierKey(const fs::path& path, const FileRead& read) {
+    if (!read.earlierKey) return;
+    std::cerr << "Preferences: " << path.string()
+              << " was written under an earlier store key; its records were read with that key and are saved"
+                 " under the current one from now on"
+              << std::endl;
 }
 
 std::string Count(size_t n, const char* one, const char* many) {
@@ -534,8 +651,6 @@ std::string NameByReason(const std::vector<std::pair<std::string, std::string>>&
     return out;
 }
 
-// Says in one line what of a store file that fails its seal was loaded and what was left out,
-// key by key, with the reason; `keptLine` says where the file as it was is kept.
 // Takes what a file read holds as the store's contents.
 void Adopt(State& state, FileRead& read) {
     state.entries = std::move(read.entries);
@@ -544,16 +659,24 @@ void Adopt(State& state, FileRead& read) {
     state.generation = read.generation;
 }
 
-void ReportUnsealed(const fs::path& path, const FileRead& read, const std::string& keptLine) {
-    std::string line = "Preferences: " + path.string() + " " + read.problem +
-                       ", so it was edited by hand or written by another version of the game (or with another"
-                       " store key); " + keptLine + " and loaded the " + Count(read.entries.size(), "entry", "entries") +
-                       " this version can read of it";
+// How a file that fails its seal came to be, in a player's words.
+std::string ChangedOutside(const fs::path& path, const FileRead& read) {
+    return path.string() + " " + read.problem +
+           ": it was changed after the game saved it (damaged on the disk, edited by hand, or written by another"
+           " version of the game or under another store key)";
+}
+
+// Says in one line what of a store file that fails its seal was loaded and what was left out,
+// key by key, with the reason; `keptLine` says where the file as it was is kept.
+void ReportUnsealed(const std::string& lead, const fs::path& path, const FileRead& read, const std::string& keptLine) {
+    std::string line = "Preferences: " + lead + ChangedOutside(path, read) + "; " + keptLine + " and loaded the " +
+                       Count(read.entries.size(), "entry", "entries") + " this version can read of it";
     if (read.format > FORMAT)
         line += " (store format " + std::to_string(read.format) + ", this version knows " + std::to_string(FORMAT) + ")";
     std::vector<std::pair<std::string, std::string>> dropped;
     for (const std::string& key : read.unreadable) dropped.emplace_back(key, "its value cannot be read");
     dropped.insert(dropped.end(), read.distrusted.begin(), read.distrusted.end());
+    for (const std::string& key : read.tooLarge) dropped.emplace_back(key, "too large to write back at every save");
     if (!dropped.empty())
         line += "; left out " + Count(dropped.size(), "entry, which starts from its default", "entries, which start from their defaults") +
                 ": " + NameByReason(dropped);
@@ -567,130 +690,72 @@ void ReportUnsealed(const fs::path& path, const FileRead& read, const std::strin
     std::cerr << line << "; the file is written anew, sealed, at the next save" << std::endl;
 }
 
-std::string ErrnoText() {
-    return std::strerror(errno);
+// Every key a file read holds, of any kind, read or not.
+std::set<std::string> KeysOf(const FileRead& read) {
+    std::set<std::string> keys;
+    for (const auto& [key, entry] : read.entries) keys.insert(key);
+    for (const auto& [key, value] : read.foreign) keys.insert(key);
+    for (const std::string& key : read.unreadable) keys.insert(key);
+    for (const auto& [key, why] : read.distrusted) keys.insert(key);
+    return keys;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
+// A file that fails its seal, with a good backup beside it: every entry of the file that does not
+// prove itself (or that the damage took away) is taken from the backup, and what the backup does
+// not have is left out. When the backup is at least as new as the file, it is taken whole.
+void TakeWithBackup(State& state, FileRead& main, FileRead& backup, const fs::path& file, const fs::path& backupPath,
+                    const std::string& keptLine) {
+    const bool backupAsNew = !main.hasGeneration || backup.generation >= main.generation;
+    std::set<std::string> fileKeys = KeysOf(main);
+    std::vector<std::string> leftOut;
+    size_t fromFile = 0, fromBackup = 0;
+    std::map<std::string, PrefStore::Entry> entries = std::move(backup.entries);
+    std::map<std::string, json> foreign = std::move(backup.foreign);
+    if (!backupAsNew) {
+        for (auto& [key, entry] : main.entries) {
+            if (main.proven.count(key) == 0) continue;
+            foreign.erase(key);
+            entries[key] = std::move(entry);
         }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes `text` to `path` and forces it to the disk before returning.
-bool WriteDurably(const fs::path& path, const std::string& text, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot create " + path.string() + " (" + ErrnoText() + ")";
-        return false;
-    }
-    bool ok = WriteAll(fd, text);
-    if (!ok) error = "cannot write " + path.string() + " (" + ErrnoText() + ")";
-    if (ok && ::fsync(fd) != 0) {
-        error = "cannot flush " + path.string() + " to the disk (" + ErrnoText() + ")";
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok) {
-        error = "cannot finish writing " + path.string() + " (" + ErrnoText() + ")";
-        ok = false;
-    }
-    return ok;
-}
-
-// Copies `from` to `to` and forces the copy to the disk. Written out here rather than taken from
-// std::filesystem::copy_file, which gives up when a signal interrupts it (EINTR): a copy of a
-// damaged store file must not be lost to a timer going off.
-bool CopyDurably(const fs::path& from, const fs::path& to, std::string& error) {
-    int in;
-    do in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    while (in < 0 && errno == EINTR);
-    if (in < 0) {
-        error = "cannot open " + from.string() + " (" + ErrnoText() + ")";
-        return false;
-    }
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
-        error = "cannot create " + to.string() + " (" + ErrnoText() + ")";
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    std::string buffer(1 << 16, '\0');
-    for (;;) {
-        ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = "cannot read " + from.string() + " (" + ErrnoText() + ")";
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        if (!WriteAll(out, buffer.substr(0, static_cast<size_t>(n)))) {
-            error = "cannot write " + to.string() + " (" + ErrnoText() + ")";
-            ok = false;
-            break;
+        for (auto& [key, value] : main.foreign) {
+            if (main.proven.count(key) == 0) continue;
+            entries.erase(key);
+            foreign[key] = std::move(value);
         }
     }
-    if (ok && ::fsync(out) != 0) {
-        error = "cannot flush " + to.string() + " to the disk (" + ErrnoText() + ")";
-        ok = false;
-    }
-    ::close(in);
-    if (::close(out) != 0 && ok) {
-        error = "cannot finish writing " + to.string() + " (" + ErrnoText() + ")";
-        ok = false;
-    }
-    return ok;
-}
-
-// Makes the renames in the folder durable too. Some file systems refuse fsync on a folder;
-// the rename itself is still atomic there, so that is not an error.
-void SyncFolder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-std::optional<std::string> ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-}
-
-// Keeps the current store file as the backup. The file is never changed in place (every save
-// renames a new file over it), so a hard link to it is a complete, stable copy; where links
-// are not available the file is copied. The backup is swapped in by a rename, so it too is
-// always whole.
-bool KeepBackup(const fs::path& file, const fs::path& backup, std::string& error) {
-    fs::path staging = backup;
-    staging += TEMP_SUFFIX;
-    ::unlink(staging.c_str());
-    if (::link(file.c_str(), staging.c_str()) != 0) {
-        std::optional<std::string> text = ReadWhole(file);
-        if (!text) {
-            error = "cannot read " + file.string() + " to back it up";
-            return false;
+    for (const std::string& key : fileKeys) {
+        if (!backupAsNew && main.proven.count(key) != 0) {
+            ++fromFile;
+        } else if (entries.count(key) != 0 || foreign.count(key) != 0) {
+            ++fromBackup;
+        } else {
+            leftOut.push_back(key);
         }
-        if (!WriteDurably(staging, *text, error)) return false;
     }
-    if (::rename(staging.c_str(), backup.c_str()) != 0) {
-        error = "cannot rename " + staging.string() + " to " + backup.string() + " (" + ErrnoText() + ")";
-        ::unlink(staging.c_str());
-        return false;
+    size_t restored = 0;  // records the damage took out of the file, put back from the backup
+    for (const auto& [key, entry] : entries) restored += fileKeys.count(key) == 0;
+    for (const auto& [key, value] : foreign) restored += fileKeys.count(key) == 0;
+
+    std::string line = "Preferences: " + ChangedOutside(file, main) + "; " + keptLine;
+    if (backupAsNew) {
+        line += " and loaded the good copy " + backupPath.filename().string() + ", which is at least as new (save " +
+                std::to_string(backup.generation) + ", the file's " + std::to_string(main.generation) + ")";
+    } else {
+        line += " and took from the good copy " + backupPath.filename().string() + " (save " +
+                std::to_string(backup.generation) + ") the " +
+                Count(fromBackup + restored, "record", "records") + " the file can no longer vouch for; the other " +
+                Count(fromFile, "record", "records") + " are as the file holds them";
     }
-    return true;
+    if (!leftOut.empty())
+        line += "; left out " + Count(leftOut.size(), "entry", "entries") + " of the file that the copy does not have: " +
+                NameKeys(leftOut);
+    std::cerr << line << "; " << backupPath.filename().string()
+              << " stays as it is until the game starts cleanly from " << FILE_NAME << " again" << std::endl;
+
+    state.entries = std::move(entries);
+    state.foreign = std::move(foreign);
+    state.foreignMembers = std::move(backup.foreignMembers);
+    state.generation = std::max(backup.generation, main.generation);
 }
 
 fs::path SiblingPath(const char* suffix) {
@@ -699,34 +764,27 @@ fs::path SiblingPath(const char* suffix) {
     return path;
 }
 
-// True when the two files hold the same bytes.
-bool SameFile(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    std::uintmax_t size = fs::file_size(a, ec);
-    if (ec || size != fs::file_size(b, ec) || ec || size > MAX_FILE_SIZE) return false;
-    std::optional<std::string> first = ReadWhole(a), second = ReadWhole(b);
-    return first && second && *first == *second;
-}
-
-// Keeps a copy of `file` (a file the store could not take whole) beside the store as
+// Keeps a copy of `text` (a file the store could not take whole) beside the store as
 // prefs.json.bad, or under the next free number when earlier copies are there; a copy of the
 // same text is not made twice, and past MAX_BAD_COPIES the oldest copy gives way. Returns the
 // file name of the copy, or empty with `error` set.
-std::string KeepBadCopy(const fs::path& file, std::string& error) {
+std::string KeepBadCopy(const std::string& text, std::string& error) {
     std::vector<fs::path> copies;
     for (int i = 0; i < MAX_BAD_COPIES; ++i) {
-        fs::path path = SiblingPath(BAD_SUFFIX);
-        if (i > 0) path += "." + std::to_string(i);
-        copies.push_back(path);
+        std::string suffix = BAD_SUFFIX;
+        if (i > 0) suffix.append(1, '.').append(std::to_string(i));
+        copies.push_back(SiblingPath(suffix.c_str()));
     }
     std::optional<fs::path> target;
     std::error_code ec;
     for (const fs::path& path : copies) {
-        if (!fs::exists(path, ec)) {
+        if (!fs::exists(fs::symlink_status(path, ec))) {
             if (!target) target = path;
             continue;
         }
-        if (SameFile(path, file)) return path.filename().string();
+        std::string copy, problem;
+        if (DurableFile::Read(path.string(), MAX_FILE_SIZE, copy, problem) == DurableFile::ReadStatus::Ok && copy == text)
+            return path.filename().string();
     }
     if (!target) {
         target = copies.front();
@@ -739,17 +797,7 @@ std::string KeepBadCopy(const fs::path& file, std::string& error) {
             }
         }
     }
-    fs::path staging = *target;
-    staging += TEMP_SUFFIX;
-    if (!CopyDurably(file, staging, error)) {
-        ::unlink(staging.c_str());
-        return {};
-    }
-    if (::rename(staging.c_str(), target->c_str()) != 0) {
-        error = "cannot rename " + staging.string() + " (" + ErrnoText() + ")";
-        ::unlink(staging.c_str());
-        return {};
-    }
+    if (!DurableFile::Write(target->string(), text, error)) return {};
     return target->filename().string();
 }
 
@@ -776,6 +824,48 @@ const PrefStore::Entry* Find(const std::string& key, bool isProtected, bool isIn
     return &it->second;
 }
 
+void ReleaseLock(State& state) {
+    if (state.lockFd >= 0) ::close(state.lockFd);
+    state.lockFd = -1;
+    state.readOnly = false;
+}
+
+// Temporary files of the store's saves that a copy of the game killed while saving left behind.
+// Only the holder of the lock calls this, so none of them is being written.
+void RemoveStaleTemporaries(const std::string& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(FILE_NAME) && name.ends_with(".tmp")) fs::remove(it->path(), ec);
+    }
+}
+
+// Takes the lock on the data folder. A second copy of the game on the same folder finds it taken:
+// it reads the records but saves none, so the two never write over each other's saves.
+void TakeLock(State& state, const std::string& folder) {
+    ReleaseLock(state);
+    const std::string path = (fs::path(folder) / LOCK_NAME).string();
+    int fd;
+    do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return;  // a folder that cannot be written: saving says so itself
+    int locked;
+    do locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    if (locked == 0) {
+        state.lockFd = fd;
+        RemoveStaleTemporaries(folder);
+        return;
+    }
+    const int error = errno;
+    ::close(fd);
+    if (error != EWOULDBLOCK) return;  // a file system without locks: go on as before
+    state.readOnly = true;
+    std::cerr << "Preferences: another copy of the game is using " << folder
+              << "; this copy reads the records from there but saves none of them (what it plays is not kept)"
+              << std::endl;
+}
+
 }  // namespace
 
 PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
@@ -786,8 +876,10 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
     state.folder = folder;
     state.generation = 0;
     state.goodFileText.reset();
+    state.backupHeld = false;
     // Whatever the file held, until it is read whole and good the next save writes it anew.
     state.dirty = true;
+    ReleaseLock(state);
     if (folder.empty()) {
         std::cerr << "Preferences: no folder given; running on defaults and nothing will be saved"
                   << std::endl;
@@ -800,51 +892,81 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
                   << "); running on defaults" << std::endl;
         return LoadResult::Missing;
     }
+    TakeLock(state, folder);
 
-    fs::path file = FilePath();
+    const fs::path file = FilePath();
+    const fs::path backupPath = SiblingPath(BACKUP_SUFFIX);
+    const std::string backupName = backupPath.filename().string();
     FileRead main = ReadStoreFile(file);
-    if (main.status == FileRead::Status::Missing) return LoadResult::Missing;
     if (main.status == FileRead::Status::Good) {
         // Entries that cannot be read are not written back; the file as it was stays beside.
         std::string kept, error;
-        if (!main.unreadable.empty()) kept = KeepBadCopy(file, error);
+        if (!main.unreadable.empty() || !main.tooLarge.empty()) kept = KeepBadCopy(main.text, error);
         ReportIgnored(file, main, kept);
+        ReportEarlierKey(file, main);
         Adopt(state, main);
         state.goodFileText = std::move(main.text);
-        // Entries left out are dropped from the file at the next save.
-        state.dirty = !main.unreadable.empty();
+        // Entries left out are dropped from the file at the next save, which also writes a file
+        // of an earlier key under the current one.
+        state.dirty = !main.unreadable.empty() || !main.tooLarge.empty() || main.earlierKey;
+        // A backup that is not the second copy of this file (damaged since, or of an earlier
+        // version, which kept the save before) is made one at the next save.
+        std::string backupText, problem;
+        if (DurableFile::Read(SiblingPath(BACKUP_SUFFIX).string(), MAX_FILE_SIZE, backupText, problem) !=
+                DurableFile::ReadStatus::Ok ||
+            backupText != *state.goodFileText)
+            state.dirty = true;
         return LoadResult::Loaded;
     }
 
-    // The file is not taken whole: keep it beside for whoever wants to look at it.
-    std::string error;
-    std::string kept = KeepBadCopy(file, error);
-    std::string keptLine = kept.empty() ? "could not keep a copy of it (" + error + ")" : "kept it as " + kept;
-    fs::path backupPath = SiblingPath(BACKUP_SUFFIX);
+    // From here on prefs.json is not a good save: the backup is the last good copy there may be,
+    // and no save replaces it until a launch loads prefs.json cleanly again.
+    state.backupHeld = true;
     FileRead backup = ReadStoreFile(backupPath);
-
-    if (main.status == FileRead::Status::Unsealed) {
-        // An edited file or another version's is loaded for what it holds, unless the good
-        // backup is at least as new (the file in place is then an older one put back), or the
-        // file's protected values were written under another key while the backup's read.
-        const bool backupGood = backup.status == FileRead::Status::Good;
-        const bool backupAsNew = backupGood && main.hasGeneration && backup.generation >= main.generation;
-        if (backupGood && (backupAsNew || main.protectedDistrusted)) {
-            std::cerr << "Preferences: " << file.string() << " " << main.problem
-                      << ", so it was edited by hand or written by another version of the game (or with another"
-                         " store key); "
-                      << keptLine << " and loaded the good copy " << backupPath.filename().string()
-                      << (backupAsNew ? ", which is at least as new (save " + std::to_string(backup.generation) +
-                                            ", the file's " + std::to_string(main.generation) + ")"
-                                      : ", whose protected values this game can read")
-                      << std::endl;
+    if (main.status == FileRead::Status::Missing) {
+        if (backup.status == FileRead::Status::Missing) {
+            state.backupHeld = false;
+            return LoadResult::Missing;  // a first start
+        }
+        const std::string what = file.string() + (main.danglingLink ? " is a link to a file that does not exist"
+                                                                    : " is missing (deleted, or moved away)");
+        if (backup.status == FileRead::Status::Good) {
+            std::cerr << "Preferences: " << what << "; loaded the last good copy " << backupName << " (save "
+                      << backup.generation << "), which stays as it is until the game starts cleanly from "
+                      << FILE_NAME << " again" << std::endl;
             ReportIgnored(backupPath, backup, {});
+            ReportEarlierKey(backupPath, backup);
             Adopt(state, backup);
             return LoadResult::RecoveredBackup;
         }
-        // The file is not the game's own, so it never becomes the backup (goodFileText stays
-        // empty): the next save writes it anew and the backup stays as it is until then.
-        ReportUnsealed(file, main, keptLine);
+        if (backup.status == FileRead::Status::Unsealed) {
+            ReportUnsealed(what + "; its backup ", backupPath, backup, "left it as it is");
+            Adopt(state, backup);
+            return LoadResult::Edited;
+        }
+        std::cerr << "Preferences: " << what << " and its backup " << backupName << " " << backup.problem
+                  << "; every record starts from its default, and the backup is left as it is" << std::endl;
+        return LoadResult::Corrupt;
+    }
+
+    // The file is not taken whole: keep it beside for whoever wants to look at it. What is not a
+    // regular file (a pipe, a device) is not read, so there is nothing to copy; the next save
+    // puts a file in its place.
+    std::string keptLine = "left it as it is";
+    if (main.readable) {
+        std::string error;
+        std::string kept = KeepBadCopy(main.text, error);
+        keptLine = kept.empty() ? "could not keep a copy of it (" + error + ")" : "kept it as " + kept;
+    }
+
+    if (main.status == FileRead::Status::Unsealed) {
+        if (backup.status == FileRead::Status::Good) {
+            ReportIgnored(backupPath, backup, {});
+            TakeWithBackup(state, main, backup, file, backupPath, keptLine);
+            return LoadResult::RecoveredBackup;
+        }
+        // Without a good backup the file is loaded for what it holds in a form this version reads.
+        ReportUnsealed("", file, main, keptLine);
         Adopt(state, main);
         return LoadResult::Edited;
     }
@@ -852,9 +974,11 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
     // The file is damaged: fall back to the last good copy, or to the defaults.
     std::string line = "Preferences: " + file.string() + " " + main.problem + "; " + keptLine;
     if (backup.status == FileRead::Status::Good) {
-        std::cerr << line << " and loaded the previous good copy " << backupPath.filename().string()
+        std::cerr << line << " and loaded the last good copy " << backupName << " (save " << backup.generation
+                  << "), which stays as it is until the game starts cleanly from " << FILE_NAME << " again"
                   << std::endl;
         ReportIgnored(backupPath, backup, {});
+        ReportEarlierKey(backupPath, backup);
         Adopt(state, backup);
         return LoadResult::RecoveredBackup;
     }
@@ -875,6 +999,12 @@ void PrefStore::Reset() {
     state.dirty = false;
     state.generation = 0;
     state.goodFileText.reset();
+    state.backupHeld = false;
+    ReleaseLock(state);
+}
+
+bool PrefStore::ReadOnly() {
+    return Store().readOnly;
 }
 
 const std::string& PrefStore::Folder() {
@@ -981,6 +1111,7 @@ void PrefStore::DeleteAll() {
 bool PrefStore::Save() {
     State& state = Store();
     if (state.folder.empty()) return false;  // never opened: the store lives in memory only
+    if (state.readOnly) return false;        // another copy of the game saves here (said at Open)
     // Nothing changed since the file was read or written: it already holds the store. A file
     // removed behind our back is written again.
     std::error_code ec;
@@ -997,16 +1128,21 @@ bool PrefStore::Save() {
     }
 
     std::string text;
+    std::vector<std::pair<size_t, std::string>> sizes;
     try {
         json entries = json::object();
-        for (const auto& [key, entry] : state.entries) entries[key] = EntryToJson(key, entry);
+        for (const auto& [key, entry] : state.entries) {
+            entries[key] = EntryToJson(state.obfuscationKey, key, entry);
+            sizes.emplace_back(key.size() + entry.textValue.size(), key);
+        }
         for (const auto& [key, value] : state.foreign) entries[key] = value;
         json root = json::object();
         for (const auto& [name, value] : state.foreignMembers) root[name] = value;
         root["format"] = FORMAT;
         root["generation"] = state.generation + 1;
+        root["key"] = KeyMemberText(state.obfuscationKey);
         root["entries"] = std::move(entries);
-        std::string checksum = Checksum(Dump(root, -1));
+        std::string checksum = FileSeal(state.obfuscationKey, Dump(root, -1));
         root["checksum"] = checksum;
         text = FileText(root);
     } catch (const std::exception& e) {
@@ -1014,30 +1150,28 @@ bool PrefStore::Save() {
                   << std::endl;
         return false;
     }
+    // A file the next start would refuse to read is never written: the last save stays in place.
+    if (text.size() > MAX_FILE_SIZE) {
+        std::sort(sizes.rbegin(), sizes.rend());
+        std::vector<std::string> largest;
+        for (size_t i = 0; i < sizes.size() && i < 3; ++i) largest.push_back(sizes[i].second);
+        std::cerr << "Preferences: cannot save, the records would make a file of " << text.size()
+                  << " bytes, more than the " << MAX_FILE_SIZE << " the game reads back; the largest are "
+                  << NameKeys(largest) << "; the last save stays as it is" << std::endl;
+        return false;
+    }
 
-    fs::path file = FilePath();
-    fs::path temp = SiblingPath(TEMP_SUFFIX);
+    const fs::path file = FilePath();
     std::string error;
-    if (!WriteDurably(temp, text, error)) {
+    if (!DurableFile::Write(file.string(), text, error)) {
         std::cerr << "Preferences: cannot save, " << error << std::endl;
-        ::unlink(temp.c_str());
         return false;
     }
-    // Only a file we know to be good may become the backup (see goodFileText).
-    if (state.goodFileText) {
-        std::optional<std::string> onDisk = ReadWhole(file);
-        if (onDisk && *onDisk == *state.goodFileText &&
-            !KeepBackup(file, SiblingPath(BACKUP_SUFFIX), error)) {
-            std::cerr << "Preferences: saving without refreshing the backup, " << error << std::endl;
-        }
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        std::cerr << "Preferences: cannot save, cannot rename " << temp.string() << " to " << file.string()
-                  << " (" << ErrnoText() << ")" << std::endl;
-        ::unlink(temp.c_str());
-        return false;
-    }
-    SyncFolder(state.folder);
+    // The backup is a second whole copy of this save, written after it: whatever happens to one
+    // of the two files, the other holds every record. After a start that did not load prefs.json
+    // cleanly it is left as it is (see backupHeld).
+    if (!state.backupHeld && !DurableFile::Write(SiblingPath(BACKUP_SUFFIX).string(), text, error))
+        std::cerr << "Preferences: saved, but without refreshing the backup: " << error << std::endl;
     state.generation += 1;
     state.saveCount += 1;
     state.writeCount += 1;
@@ -1059,16 +1193,5 @@ const std::map<std::string, PrefStore::Entry>& PrefStore::Entries() {
 }
 
 std::string PrefStore::Checksum(const std::string& body) {
-    // Two independently seeded lanes give 128 bits, so damage goes unnoticed only by a fluke.
-    const std::string& key = Store().obfuscationKey;
-    uint64_t first = KeyedHash(FNV_OFFSET ^ 0x5bd1e9955bd1e995ull, key, body);
-    uint64_t second = KeyedHash(Mix(FNV_OFFSET) ^ body.size(), key, body);
-    std::ostringstream out;
-    out << std::hex;
-    out.fill('0');
-    out.width(16);
-    out << first;
-    out.width(16);
-    out << second;
-    return out.str();
+    return FileSeal(Store().obfuscationKey, body);
 }

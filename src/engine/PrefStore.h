@@ -10,7 +10,8 @@
 // One key space, two kinds of entry: protected entries have their value obfuscated on disk,
 // plain entries are written as they are. Values are ints or texts. Everything lives in memory;
 // Save() writes the whole store atomically (temporary file, flush, rename) so that a crash
-// at any moment leaves either the previous or the new generation on disk, never a mix.
+// at any moment leaves either the previous or the new generation on disk, never a mix, and
+// keeps a second copy of it as the backup.
 class PrefStore {
 public:
     // What Open() found on disk. Edited: a store file that fails its seal (edited by hand, or
@@ -26,14 +27,19 @@ public:
         std::string textValue;
     };
 
-    // Points the store at a folder and loads "prefs.json" from it (creating the folder).
-    // A missing file starts empty; a damaged file is kept beside as "prefs.json.bad" (or the next
-    // free "prefs.json.bad.N" when earlier ones are there) and the store starts from the last good
-    // copy or empty, saying so in one line on stderr. A store file that fails its seal is kept
-    // beside the same way and loads what it can: its entries of a form this version reads, with
-    // the keys it ignored and why on stderr; the good backup is taken instead when it is at least
-    // as new. What a good file holds that this version cannot read is named on stderr too; what
-    // it does not know is kept and written back.
+    // Points the store at a folder and loads "prefs.json" from it (creating the folder), taking a
+    // lock on the folder: a second copy of the game on the same folder says so on stderr, reads
+    // the records and saves none (see ReadOnly). A first start begins empty. A damaged file is kept
+    // beside as "prefs.json.bad" (or the next free "prefs.json.bad.N" when earlier ones are there)
+    // and the store starts from the backup "prefs.json.bak" (a second copy of the latest save) or
+    // empty, saying so in one line on stderr. A missing file with a backup beside starts from the
+    // backup. A store file that fails its seal is kept beside the same way; with a good backup,
+    // every entry that does not prove itself by its own seal is taken from the backup, otherwise
+    // its entries of a form this version reads are loaded, with the keys it ignored and why on
+    // stderr. After any of these the backup is left as it is until a launch loads cleanly. A file
+    // written under an earlier store key is read with that key. What a good file holds that this
+    // version cannot read is named on stderr too; what it does not know is kept and written back.
+    // Only regular files are read (never a pipe or a device), within a size limit.
     static LoadResult Open(const std::string& folder);
     // Drops every entry in memory and forgets the folder (tests).
     static void Reset();
@@ -71,10 +77,14 @@ public:
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
 
-    // Writes the whole store to disk atomically. Returns false (and says why on stderr) when
-    // the folder cannot be written; the entries stay in memory. When nothing changed since the
-    // file was last read or written, the file already holds the store: nothing is written.
+    // Writes the whole store to disk atomically, then the same text to the backup. Returns false
+    // (and says why on stderr) when the folder cannot be written or the file would be larger than
+    // the store reads back; the entries stay in memory. Saves nothing, quietly, when ReadOnly().
+    // When nothing changed since the file was last read or written, the file already holds the
+    // store: nothing is written.
     static bool Save();
+    // True when another copy of the game held the data folder's lock at Open: nothing is saved.
+    static bool ReadOnly();
     // Number of successful saves since start, including those with nothing to write (tests).
     static int SaveCount();
     // Number of times the store file was written since start (tests).

@@ -203,7 +203,8 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
     }
     WindowState now;
     backend.WindowedGeometry(now.x, now.y, now.width, now.height);
-    if (now.width > 0 && !now.Save(dataFolder, problem))
+    // A second copy of the game on the folder (the store says so) leaves the first one's files alone.
+    if (now.width > 0 && !PrefStore::ReadOnly() && !now.Save(dataFolder, problem))
         std::cerr << "brickwell: the window's place is not kept: " << problem << std::endl;
     Warmup::Stop();
     SceneManager::Clear();

@@ -1,15 +1,18 @@
 #include "runner/WindowState.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "engine/DurableFile.h"
 #include "engine/Json.h"
+#include "engine/JsonReader.h"
 #include "runner/CommandLine.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A window's place is a line of text; anything much larger is not one.
+constexpr uintmax_t MAX_FILE_SIZE = 4096;
 
 // Window coordinates further off than this are not a place any display has.
 constexpr int MAX_COORDINATE = 1 << 16;
@@ -28,19 +31,17 @@ bool ReadInt(const Json& json, const char* key, int low, int high, int& out) {
 std::optional<WindowState> WindowState::Load(const std::string& folder, std::string& problem) {
     if (folder.empty()) return std::nullopt;
     fs::path path = fs::path(folder) / FILE_NAME;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    Json json = Json::parse(text.str(), nullptr, false);
+    std::string text, readProblem;
+    const DurableFile::ReadStatus read = DurableFile::Read(path.string(), MAX_FILE_SIZE, text, readProblem);
+    if (read == DurableFile::ReadStatus::Missing) return std::nullopt;
+    Json json = read == DurableFile::ReadStatus::Ok ? JsonReader::Parse(text, readProblem) : Json(Json::value_t::discarded);
     WindowState state;
-    if (!in || json.is_discarded() || !json.is_object() ||
+    if (json.is_discarded() || !json.is_object() ||
         !ReadInt(json, "x", -MAX_COORDINATE, MAX_COORDINATE, state.x) ||
         !ReadInt(json, "y", -MAX_COORDINATE, MAX_COORDINATE, state.y) ||
         !ReadInt(json, "width", CommandLine::MIN_SIDE, CommandLine::MAX_SIDE, state.width) ||
         !ReadInt(json, "height", CommandLine::MIN_SIDE, CommandLine::MAX_SIDE, state.height)) {
-        problem = path.string() + " does not hold a window place and size";
+        problem = path.string() + " " + (read == DurableFile::ReadStatus::Ok ? "does not hold a window place and size" : readProblem);
         return std::nullopt;
     }
     return state;
@@ -51,23 +52,11 @@ bool WindowState::Save(const std::string& folder, std::string& problem) const {
         problem = "there is no data folder";
         return false;
     }
-    fs::path path = fs::path(folder) / FILE_NAME;
-    fs::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << Json{{"x", x}, {"y", y}, {"width", width}, {"height", height}}.dump() << '\n';
-        out.flush();
-        if (!out) {
-            problem = "cannot write " + temporary.string();
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        problem = "cannot replace " + path.string() + ": " + ec.message();
-        fs::remove(temporary, ec);
+    const fs::path path = fs::path(folder) / FILE_NAME;
+    const std::string text = Json{{"x", x}, {"y", y}, {"width", width}, {"height", height}}.dump() + '\n';
+    std::string error;
+    if (!DurableFile::Write(path.string(), text, error)) {
+        problem = error;
         return false;
     }
     return true;

@@ -108,6 +108,7 @@ TEST(PrefStoreCrashTest, KilledWhileSavingTheStoreAlwaysReadsOneWholeSavedRound)
     for (int kill = 0; kill < KILLS && !::testing::Test::HasFailure(); ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         KillClock clock = kill % 4 == 0 ? KillClock::FromStart : KillClock::FromFirstSave;
+        PrefStore::Reset();  // lets go of the folder, as a game that quit would
         ChildRun run = RunAndKill(child, folder.string(), clock, std::chrono::microseconds(delay(random)));
         ASSERT_TRUE(run.killed) << "the child ended on its own or did not start";
         lastReported = std::max(lastReported, run.lastReported);

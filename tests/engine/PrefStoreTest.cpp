@@ -286,27 +286,41 @@ TEST_F(PrefStoreTest, ProtectedValuesAreNotReadableInTheFile) {
         EXPECT_NE(text.find(clear), std::string::npos) << clear;
     }
 
-    // The obfuscation follows the key from the settings: another key gives another file, and
-    // a file written under one key is not taken for good under another.
+    // The obfuscation follows the key from the settings: another key gives another file.
     PrefStore::SetObfuscationKey("another key");
     ASSERT_TRUE(PrefStore::Save());
     json first = json::parse(text);
     json second = json::parse(ReadFile(File()));
     EXPECT_NE(first["entries"]["coins"]["v"], second["entries"]["coins"]["v"]);
     EXPECT_EQ(first["entries"]["note"]["v"], second["entries"]["note"]["v"]);
+    EXPECT_EQ(second.dump().find("another key"), std::string::npos);
+}
 
-    PrefStore::Reset();
-    ::testing::internal::CaptureStderr();
-    EXPECT_NE(PrefStore::Open(folder.string()), PrefStore::LoadResult::Loaded);
-    ::testing::internal::GetCapturedStderr();
-    // Nothing is read as noise: a protected record is the one saved, or absent.
-    EXPECT_EQ(PrefStore::GetInt("coins", 987654), 987654);
-    EXPECT_EQ(PrefStore::GetString("player_name", "ZebraQuartz"), "ZebraQuartz");
-    PrefStore::Reset();
-    PrefStore::SetObfuscationKey("another key");
-    EXPECT_EQ(PrefStore::Open(folder.string()), PrefStore::LoadResult::Loaded);
-    EXPECT_EQ(PrefStore::GetString("player_name"), "ZebraQuartz");
-    EXPECT_EQ(PrefStore::GetInt("coins"), 987654);
+// A new store key (an update of the game's settings) reads the records written under the one
+// before, says so, and writes them under the new key from then on; the backup keeps every record
+// through it too.
+TEST_F(PrefStoreTest, RecordsWrittenUnderAnEarlierKeyStayReadable) {
+    PrefStore::SetObfuscationKey("the key of the last release");
+    PrefStore::Open(folder.string());
+    PrefStore::SetInt("high_score", 98765);
+    PrefStore::SetString("achievement_1", "{\"done\": true}");
+    PrefStore::SetPlainInt("plain_number", 424242);
+    ASSERT_TRUE(PrefStore::Save());
+
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        PrefStore::Reset();
+        PrefStore::SetObfuscationKey("the key of this release");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(PrefStore::Open(folder.string()), PrefStore::LoadResult::Loaded);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("earlier store key") != std::string::npos, launch == 0) << err;
+        EXPECT_EQ(PrefStore::GetInt("high_score"), 98765);
+        EXPECT_EQ(PrefStore::GetString("achievement_1"), "{\"done\": true}");
+        EXPECT_EQ(PrefStore::GetPlainInt("plain_number"), 424242);
+        ASSERT_TRUE(PrefStore::Save());
+        EXPECT_EQ(ReadFile(File(".bak")), ReadFile(File()));
+    }
 }
 
 // Ways a store file goes bad: cut short, emptied, overwritten.
@@ -348,6 +362,7 @@ TEST_F(PrefStoreTest, DamagedFileStartsOnDefaultsAndIsKeptBeside) {
         PrefStore::SetPlainInt("plain_number", 424242);
         PrefStore::SetInt("coins", 5);
         ASSERT_TRUE(PrefStore::Save());
+        fs::remove(File(".bak"));
         std::string bad = damage.apply(ReadFile(File()));
         WriteFile(File(), bad);
 
@@ -362,7 +377,9 @@ TEST_F(PrefStoreTest, DamagedFileStartsOnDefaultsAndIsKeptBeside) {
     }
 }
 
-TEST_F(PrefStoreTest, DamagedFileFallsBackToThePreviousGoodCopy) {
+// The backup is a second copy of the latest save: a damaged file costs nothing. After such a
+// start the backup stays as it was until a launch loads cleanly.
+TEST_F(PrefStoreTest, DamagedFileFallsBackToTheBackupOfTheLatestSave) {
     for (const Damage& damage : DAMAGES) {
         SCOPED_TRACE(damage.name);
         fs::remove_all(folder);
@@ -372,6 +389,7 @@ TEST_F(PrefStoreTest, DamagedFileFallsBackToThePreviousGoodCopy) {
         ASSERT_TRUE(PrefStore::Save());
         PrefStore::SetInt("round", 2);
         ASSERT_TRUE(PrefStore::Save());
+        EXPECT_EQ(ReadFile(File(".bak")), ReadFile(File()));
         std::string bad = damage.apply(ReadFile(File()));
         WriteFile(File(), bad);
 
@@ -380,26 +398,28 @@ TEST_F(PrefStoreTest, DamagedFileFallsBackToThePreviousGoodCopy) {
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(Lines(err), 1) << err;
         EXPECT_NE(err.find("prefs.json.bak"), std::string::npos) << err;
-        EXPECT_EQ(PrefStore::GetInt("round"), 1);
+        EXPECT_EQ(PrefStore::GetInt("round"), 2);
         EXPECT_EQ(PrefStore::GetPlainInt("plain_number"), 424242);
         EXPECT_EQ(ReadFile(File(".bad")), bad);
 
-        // Saving after the recovery replaces the damaged file but must not make it the backup.
+        // Saving after the recovery replaces the damaged file and leaves the backup alone, until
+        // a launch has loaded cleanly.
+        const std::string backup = ReadFile(File(".bak"));
         PrefStore::SetInt("round", 3);
         ASSERT_TRUE(PrefStore::Save());
+        EXPECT_EQ(ReadFile(File(".bak")), backup);
         EXPECT_EQ(Relaunch(), PrefStore::LoadResult::Loaded);
         EXPECT_EQ(PrefStore::GetInt("round"), 3);
-        WriteFile(File(), "");
-        ::testing::internal::CaptureStderr();
-        EXPECT_EQ(Relaunch(), PrefStore::LoadResult::RecoveredBackup);
-        ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(PrefStore::GetInt("round"), 1);
+        PrefStore::SetInt("round", 4);
+        ASSERT_TRUE(PrefStore::Save());
+        EXPECT_EQ(ReadFile(File(".bak")), ReadFile(File()));
     }
 }
 
-// An edited file, or one of another version with another seal, parses: it is loaded for what it
-// holds, kept beside as it was, named on stderr, and written anew at the next save. A good
-// backup older than it stays as it is; it never becomes the backup itself.
+// An edited file, or one of another version with another seal, parses. Without a backup it is
+// loaded for what it holds, kept beside as it was, named on stderr, and written anew at the next
+// save. With a good backup beside, what no longer proves itself comes from the backup, which
+// stays as it is until a launch loads cleanly.
 TEST_F(PrefStoreTest, EditedFileLoadsWhatItHoldsAndIsKeptBeside) {
     for (const Damage& edit : EDITS) {
         for (bool withBackup : {false, true}) {
@@ -409,37 +429,33 @@ TEST_F(PrefStoreTest, EditedFileLoadsWhatItHoldsAndIsKeptBeside) {
             PrefStore::SetPlainInt("plain_number", 424242);
             PrefStore::SetInt("round", 1);
             ASSERT_TRUE(PrefStore::Save());
-            if (withBackup) {
-                PrefStore::SetInt("round", 2);
-                ASSERT_TRUE(PrefStore::Save());
-            }
+            PrefStore::SetInt("round", 2);
+            ASSERT_TRUE(PrefStore::Save());
+            if (!withBackup) fs::remove(File(".bak"));
             std::string edited = edit.apply(ReadFile(File()));
             WriteFile(File(), edited);
 
             ::testing::internal::CaptureStderr();
-            EXPECT_EQ(Relaunch(), PrefStore::LoadResult::Edited);
+            EXPECT_EQ(Relaunch(), withBackup ? PrefStore::LoadResult::RecoveredBackup : PrefStore::LoadResult::Edited);
             std::string err = ::testing::internal::GetCapturedStderr();
             EXPECT_EQ(Lines(err), 1) << err;
-            for (const char* said : {"checksum", "edited by hand", "prefs.json.bad", "next save"})
+            for (const char* said : {"checksum", "changed after the game saved it", "edited by hand", "prefs.json.bad",
+                                     withBackup ? "prefs.json.bak stays as it is" : "next save"})
                 EXPECT_NE(err.find(said), std::string::npos) << said << " in " << err;
-            EXPECT_EQ(PrefStore::GetInt("round"), withBackup ? 2 : 1);
-            EXPECT_EQ(PrefStore::GetPlainInt("plain_number"), edited.find("999999") != std::string::npos ? 999999 : 424242);
+            EXPECT_EQ(PrefStore::GetInt("round"), 2);
+            const bool handEdit = edited.find("999999") != std::string::npos;
+            EXPECT_EQ(PrefStore::GetPlainInt("plain_number"), handEdit && !withBackup ? 999999 : 424242);
             EXPECT_EQ(ReadFile(File(".bad")), edited);
             EXPECT_EQ(ReadFile(File()), edited);  // left in place until the game saves
 
+            const std::string backup = ReadFile(File(".bak"));
             PrefStore::SetInt("round", 3);
             ASSERT_TRUE(PrefStore::Save());
+            EXPECT_EQ(ReadFile(File(".bak")), backup);
             ::testing::internal::CaptureStderr();
             EXPECT_EQ(Relaunch(), PrefStore::LoadResult::Loaded);
             EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
             EXPECT_EQ(PrefStore::GetInt("round"), 3);
-            if (withBackup) {
-                WriteFile(File(), "");
-                ::testing::internal::CaptureStderr();
-                EXPECT_EQ(Relaunch(), PrefStore::LoadResult::RecoveredBackup);
-                ::testing::internal::GetCapturedStderr();
-                EXPECT_EQ(PrefStore::GetInt("round"), 1);
-            }
         }
     }
 }
@@ -452,7 +468,7 @@ TEST_F(PrefStoreTest, EditedFileNoNewerThanTheBackupGivesWayToIt) {
     ASSERT_TRUE(PrefStore::Save());
     const std::string first = ReadFile(File());
     PrefStore::SetInt("round", 2);
-    ASSERT_TRUE(PrefStore::Save());  // the backup holds round 1, save 1
+    ASSERT_TRUE(PrefStore::Save());  // the backup holds round 2, save 2
     json older = json::parse(first);
     older["entries"]["note"] = {{"k", "c"}, {"t", "s"}, {"v", "put back by hand"}};
     WriteFile(File(), older.dump());
@@ -462,7 +478,7 @@ TEST_F(PrefStoreTest, EditedFileNoNewerThanTheBackupGivesWayToIt) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(Lines(err), 1) << err;
     EXPECT_NE(err.find("prefs.json.bak, which is at least as new"), std::string::npos) << err;
-    EXPECT_EQ(PrefStore::GetInt("round"), 1);
+    EXPECT_EQ(PrefStore::GetInt("round"), 2);
     EXPECT_FALSE(PrefStore::HasKey("note"));
     EXPECT_EQ(ReadFile(File(".bad")), older.dump());
 }
@@ -477,6 +493,7 @@ TEST_F(PrefStoreTest, EditedFileLeavesOutWhatTheEditBrokeNamingWhy) {
     PrefStore::SetString("name", "Ada");
     PrefStore::SetPlainInt("plain_volume", 7);
     ASSERT_TRUE(PrefStore::Save());
+    fs::remove(File(".bak"));
     json root = json::parse(ReadFile(File()));
     json& entries = root["entries"];
     entries["stars_1"]["v"] = "!!";                               // not base64
@@ -506,9 +523,9 @@ TEST_F(PrefStoreTest, EditedFileLeavesOutWhatTheEditBrokeNamingWhy) {
     EXPECT_FALSE(saved.contains("coins"));
 }
 
-// A file whose protected values were written under another store key decodes them to noise,
-// now and then to a number that looks right: none is taken. With a good backup the game reads,
-// the backup is loaded instead.
+// A file of an earlier version (which did not name its key) whose protected values were written
+// under another store key decodes them to noise, now and then to a number that looks right: none
+// is taken. With a good backup the game reads, the backup's values are taken instead.
 TEST_F(PrefStoreTest, ProtectedValuesUnderAnotherKeyAreNotTaken) {
     for (bool withBackup : {false, true}) {
         SCOPED_TRACE(withBackup ? "with a backup" : "alone");
@@ -517,15 +534,22 @@ TEST_F(PrefStoreTest, ProtectedValuesUnderAnotherKeyAreNotTaken) {
         for (int i = 0; i < 8; ++i) PrefStore::SetInt("stars_" + std::to_string(i), i % 4);
         PrefStore::SetPlainInt("volume", 7);
         ASSERT_TRUE(PrefStore::Save());
+        const std::string first = ReadFile(File());
         PrefStore::SetObfuscationKey("another version's key");
-        ASSERT_TRUE(PrefStore::Save());  // with a backup: the first save, under this game's key
-        if (!withBackup) fs::remove(File(".bak"));
+        ASSERT_TRUE(PrefStore::Save());
+        json root = json::parse(ReadFile(File()));
+        root.erase("key");
+        WriteFile(File(), root.dump());
+        if (withBackup)
+            WriteFile(File(".bak"), first);  // the first save, under this game's key
+        else
+            fs::remove(File(".bak"));
 
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(Relaunch(), withBackup ? PrefStore::LoadResult::RecoveredBackup : PrefStore::LoadResult::Edited);
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(Lines(err), 1) << err;
-        EXPECT_NE(err.find(withBackup ? "protected values this game can read" : "this game's key"), std::string::npos)
+        EXPECT_NE(err.find(withBackup ? "took from the good copy prefs.json.bak" : "this game's key"), std::string::npos)
             << err;
         EXPECT_EQ(PrefStore::GetPlainInt("volume"), 7);
         for (int i = 0; i < 8; ++i)
@@ -533,20 +557,21 @@ TEST_F(PrefStoreTest, ProtectedValuesUnderAnotherKeyAreNotTaken) {
     }
 }
 
-TEST_F(PrefStoreTest, FileChangedBehindTheGamesBackDoesNotBecomeTheBackup) {
+TEST_F(PrefStoreTest, FileChangedBehindTheGamesBackNeverReachesTheBackup) {
     PrefStore::Open(folder.string());
     PrefStore::SetInt("round", 1);
     ASSERT_TRUE(PrefStore::Save());
     PrefStore::SetInt("round", 2);
-    ASSERT_TRUE(PrefStore::Save());  // backup holds round 1
+    ASSERT_TRUE(PrefStore::Save());
     WriteFile(File(), "{ broken");
     PrefStore::SetInt("round", 3);
-    ASSERT_TRUE(PrefStore::Save());  // the broken file is replaced, the backup is left alone
+    ASSERT_TRUE(PrefStore::Save());  // the broken file is replaced; the backup is this save
+    EXPECT_EQ(ReadFile(File(".bak")), ReadFile(File()));
     WriteFile(File(), "{ broken again");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(Relaunch(), PrefStore::LoadResult::RecoveredBackup);
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(PrefStore::GetInt("round"), 1);
+    EXPECT_EQ(PrefStore::GetInt("round"), 3);
 }
 
 TEST_F(PrefStoreTest, EntriesFromANewerVersionAreKeptButNotRead) {
@@ -617,6 +642,85 @@ TEST_F(PrefStoreTest, OddFilesNeverCrashTheStore) {
     PrefStore::SetInt("a", 1);
     EXPECT_FALSE(PrefStore::Save());
     EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Input of extreme size or depth: a member nested far too deep (walking it would exhaust the
+// stack), records too large for a file the store reads back, and another version's member too
+// large to write out at every save.
+TEST_F(PrefStoreTest, OutsizedFilesAndRecordsNeverCrashOrSpoilTheStore) {
+    Relaunch();
+    PrefStore::SetInt("high_score", 4321);
+    ASSERT_TRUE(PrefStore::Save());
+
+    // Nested 70,000 deep in a member: refused before anything walks it; the backup is loaded.
+    const std::string deep = "{\"format\": 1, \"entries\": {}, \"deep\": " + std::string(70000, '[') +
+                             std::string(70000, ']') + "}";
+    WriteFile(File(), deep);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Relaunch(), PrefStore::LoadResult::RecoveredBackup);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("more than 64 deep"), std::string::npos) << err;
+    EXPECT_EQ(PrefStore::GetInt("high_score"), 4321);
+    ASSERT_TRUE(PrefStore::Save());
+
+    // Records that would make a file larger than the store reads back are not written: the
+    // last save stays, and says so.
+    Relaunch();
+    PrefStore::SetString("huge", std::string((16u << 20) + 1, 'h'));
+    PrefStore::SetInt("high_score", 5000);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(PrefStore::Save());
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\"huge\""), std::string::npos) << err;
+    EXPECT_LT(fs::file_size(File()), 1u << 20);
+    EXPECT_EQ(Relaunch(), PrefStore::LoadResult::Loaded);
+    EXPECT_EQ(PrefStore::GetInt("high_score"), 4321);
+
+    // A member of another version of a megabyte is not carried from save to save; the file that
+    // held it is kept beside, whole.
+    json root = json::parse(ReadFile(File()));
+    root.erase("checksum");
+    root["album"] = std::string(1 << 20, 'a');
+    root["entries"]["photos"] = {{"k", "z"}, {"t", "i"}, {"v", std::string(1 << 20, 'p')}};
+    const std::string big = Sealed(root);
+    WriteFile(File(), big);
+    fs::remove(File(".bad"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Relaunch(), PrefStore::LoadResult::Loaded);
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("too large"), std::string::npos) << err;
+    EXPECT_TRUE(ReadFile(File(".bad")) == big);
+    ASSERT_TRUE(PrefStore::Save());
+    EXPECT_LT(fs::file_size(File()), 4096u);
+    EXPECT_EQ(PrefStore::GetInt("high_score"), 4321);
+}
+
+}  // namespace
+
+namespace {
+
+// A backup damaged while prefs.json stayed good (or one an earlier version left, a save behind)
+// is made a second copy of the file at the next save, even a save with no record changed.
+TEST_F(PrefStoreTest, ABackupThatIsNoSecondCopyIsMadeOneAtTheNextSave) {
+    Relaunch();
+    PrefStore::SetInt("high_score", 777);
+    ASSERT_TRUE(PrefStore::Save());
+    std::string backup = ReadFile(File(".bak"));
+    backup[backup.size() / 2] ^= 1;
+    WriteFile(File(".bak"), backup);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Relaunch(), PrefStore::LoadResult::Loaded);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(PrefStore::Save());
+    EXPECT_EQ(ReadFile(File(".bak")), ReadFile(File()));
+    const int writes = PrefStore::WriteCount();
+    ASSERT_TRUE(PrefStore::Save());
+    EXPECT_EQ(PrefStore::WriteCount(), writes);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
@@ -282,7 +283,14 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheGameNeverLosesAFlushedRecord) {
             ADD_FAILURE() << "the game ended before it was killed:\n" << ReadFile(errFile);
         // A save's temporary file left behind means the kill came between its creation and the
         // rename that completes the save.
-        if (fs::exists(store / "prefs.json.tmp") || fs::exists(store / "prefs.json.bak.tmp")) ++killsInSave;
+        if (fs::is_directory(store)) {
+            for (const auto& file : fs::directory_iterator(store)) {
+                if (file.path().extension() == ".tmp") {
+                    ++killsInSave;
+                    break;
+                }
+            }
+        }
 
         CheckStore(flushed, round);
         std::string err = ReadFile(errFile);
@@ -302,3 +310,76 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheGameNeverLosesAFlushedRecord) {
 }
 
 }  // namespace
+
+// Two copies of the game on one data folder, both playing and pausing (each pause asks for a
+// save), killed at random moments in random order. The first holds the folder: the second says so
+// and saves nothing, so the two never write over each other's saves, and whatever the kills hit,
+// the next start finds every record the first one flushed, in a store that loads cleanly.
+TEST_F(CrashSafetyTest, TwoCopiesOnOneFolderNeverSpoilTheStore) {
+    ASSERT_TRUE(fs::exists(BRICKWELL_BINARY_DIR "/brickwell")) << "the game is not built";
+    std::mt19937 random(SEED + 2);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    json flushed = json::object();
+    int saidSo = 0;
+    constexpr int COPY_ROUNDS = 30;
+    for (int round = 0; round < COPY_ROUNDS && !HasFatalFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::unique_ptr<GameChild>> copies;
+        std::vector<fs::path> errors;
+        for (int copy = 0; copy < 2; ++copy) {
+            const std::string name = std::string(copy == 0 ? "first" : "second") + "_" + std::to_string(round);
+            json script = {{"seed", round * 2 + copy},
+                           {"prefsDir", store.string()},
+                           {"scene", copy == 0 ? 2 : 0},
+                           {"prefs", {{"crash_" + name, round}, {"game_mode", 0}}}};
+            const fs::path scriptFile = scratch / ("script" + std::to_string(copy) + ".json");
+            std::ofstream(scriptFile) << script.dump();
+            errors.push_back(scratch / ("stderr" + std::to_string(copy) + ".txt"));
+            fs::remove(errors.back());
+            copies.push_back(std::make_unique<GameChild>(scriptFile.string(), errors.back()));
+            ASSERT_TRUE(copies.back()->Started());
+            copies.back()->Send({{"snapshot", true}});
+            std::optional<json> first = copies.back()->Answer();
+            ASSERT_TRUE(first && first->contains("prefs")) << ReadFile(errors.back());
+            if (copy == 0) {
+                CheckRecords(flushed, (*first)["prefs"], "restart of round " + std::to_string(round));
+                flushed["crash_" + name] = round;
+            }
+        }
+        const std::string second = ReadFile(errors[1]);
+        saidSo += second.find("another copy of the game is using") != std::string::npos;
+        EXPECT_NE(second.find("saves none of them"), std::string::npos) << second;
+
+        // Both play and pause; only the first one's pauses save.
+        for (int a = pick(1, 6); a > 0; --a) {
+            GameChild& copy = *copies[size_t(pick(0, 1))];
+            const bool first = &copy == copies[0].get();
+            if (pick(0, 1) == 0) {
+                copy.Send({{"appPause", pick(0, 1) == 1}});
+                copy.Send({{"snapshot", true}});
+                std::optional<json> ok = copy.Answer(), snapshot = copy.Answer();
+                ASSERT_TRUE(ok && snapshot && snapshot->contains("prefs"));
+                if (first)
+                    for (const auto& [key, value] : (*snapshot)["prefs"].items()) flushed[key] = value;
+            } else {
+                copy.Send({{"key", KEYS[pick(0, 5)]}, {"down", pick(0, 1) == 1}});
+                copy.Send({{"step", pick(1, 60)}});
+                ASSERT_TRUE(copy.Answer() && copy.Answer());
+            }
+        }
+        // The kills: both just after a save was asked for, in random order.
+        for (auto& copy : copies) copy->Send({{"appPause", true}});
+        std::this_thread::sleep_for(std::chrono::microseconds(pick(0, 8000)));
+        const int firstKilled = pick(0, 1);
+        EXPECT_TRUE(copies[size_t(firstKilled)]->Kill());
+        std::this_thread::sleep_for(std::chrono::microseconds(pick(0, 4000)));
+        EXPECT_TRUE(copies[size_t(1 - firstKilled)]->Kill());
+
+        EXPECT_GT(fs::file_size(store / "prefs.json"), 0u);
+        EXPECT_EQ(ReadFile(store / "prefs.json").find("crash_second_"), std::string::npos) << "the second copy saved";
+        CheckStore(flushed, round);
+    }
+    std::printf("two copies: %d rounds, the second copy said so in %d, %d records checked, %d lost\n", COPY_ROUNDS,
+                saidSo, recordsChecked, recordsLost);
+    EXPECT_EQ(saidSo, COPY_ROUNDS);
+}

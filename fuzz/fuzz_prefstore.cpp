@@ -14,6 +14,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "engine/JsonReader.h"
 #include "engine/PrefStore.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +34,8 @@ bool SameEntry(const PrefStore::Entry& a, const PrefStore::Entry& b) {
 }
 
 std::string Resealed(const std::string& text) {
-    json root = json::parse(text, nullptr, false);
+    std::string problem;
+    json root = JsonReader::Parse(text, problem);
     if (root.is_discarded() || !root.is_object()) return text;
     root.erase("checksum");
     std::string body = root.dump(-1, ' ', false, json::error_handler_t::replace);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "engine/JsonReader.h"
 #include "runner/RunnerScript.h"
 
 namespace {
@@ -42,7 +43,10 @@ void CheckScript(const RunnerScript& script) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    // Read as the runner reads a script file and each line it is sent.
+    std::string readProblem;
+    Json json = JsonReader::Parse(text, readProblem);
+    if (json.is_discarded() && readProblem.empty()) FuzzSupport::Fail("a text refused without a reason");
     if (!json.is_discarded()) {
         RunnerScript script;
         std::string problem;
@@ -55,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same bytes as the lines of an interactive run.
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        Json request = Json::parse(line, nullptr, /*allow_exceptions=*/false);
+        Json request = JsonReader::Parse(line, readProblem);
         if (request.is_discarded()) continue;
         RunnerEvent event;
         std::string problem;

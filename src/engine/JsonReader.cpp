@@ -39,6 +39,6 @@ Json JsonReader::Parse(std::string_view text, std::string& problem, int maxDepth
         return Json(Json::value_t::discarded);
     }
     Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) problem = "is not valid JSON";
+    if (value.is_discarded()) problem = "does not parse as JSON";
     return value;
 }

@@ -14,8 +14,8 @@ public:
     // Far more than any file of the game needs (its deepest is four levels).
     static constexpr int MAX_DEPTH = 64;
 
-    // The parsed value, or a discarded one (`is_discarded()`) with `problem` saying why: "is not
-    // valid JSON" or "nests arrays and objects more than N deep".
+    // The parsed value, or a discarded one (`is_discarded()`) with `problem` saying why: "does not parse
+    // as JSON" or "nests arrays and objects more than N deep".
     static Json Parse(std::string_view text, std::string& problem, int maxDepth = MAX_DEPTH);
 
     // How deeply the arrays and objects of a text nest, counting only brackets outside strings;

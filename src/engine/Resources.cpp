@@ -1,8 +1,9 @@
 #include "engine/Resources.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <iostream>
+
+#include "engine/DurableFile.h"
 
 namespace fs = std::filesystem;
 
@@ -34,17 +35,30 @@ bool Resources::FindRoot(const std::string& exePath) {
 }
 
 std::optional<std::string> Resources::LoadText(const std::string& path) {
+    std::string problem;
+    std::optional<std::string> text = LoadText(path, MAX_TEXT_BYTES, problem);
+    if (!problem.empty()) std::cerr << "Resources: " << path << " " << problem << std::endl;
+    return text;
+}
+
+std::optional<std::string> Resources::LoadText(const std::string& path, uintmax_t maxBytes, std::string& problem) {
+    problem.clear();
     // Resource paths stay inside the content folder.
     if (path.empty() || path.find("..") != std::string::npos || path[0] == '/') return std::nullopt;
     for (const char* ext : TEXT_EXTENSIONS) {
         fs::path p = fs::path(root) / (path + ext);
         std::error_code ec;
-        if (!fs::is_regular_file(p, ec)) continue;
-        std::ifstream in(p, std::ios::binary);
-        if (!in) continue;
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        if (!fs::exists(p, ec) || fs::is_directory(p, ec)) continue;
+        std::string text;
+        switch (DurableFile::Read(p.string(), maxBytes, text, problem)) {
+            case DurableFile::ReadStatus::Ok:
+                return text;
+            case DurableFile::ReadStatus::Missing:
+                problem.clear();
+                continue;
+            default:
+                return std::nullopt;
+        }
     }
     return std::nullopt;
 }

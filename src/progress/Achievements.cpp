@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/CUtils.h"
+#include "engine/JsonReader.h"
 #include "engine/PrefStore.h"
 
 using Corvale::Achievement;
@@ -63,7 +64,8 @@ Achievement Achievements::ParseAchievement(const Json& node) {
 }
 
 Achievement Achievements::ParseAchievement(const std::string& json) {
-    Json node = Json::parse(json, nullptr, false);
+    std::string unread;  // the line below says so in its own words
+    Json node = JsonReader::Parse(json, unread);
     if (node.is_discarded() || !node.is_object()) {
         std::fprintf(stderr, "Achievements: an achievement is not a JSON object; using the defaults\n");
         node = Json::object();
@@ -73,7 +75,8 @@ Achievement Achievements::ParseAchievement(const std::string& json) {
 
 void Achievements::Load(const std::string& json) {
     achievements.clear();
-    Json list = Json::parse(json, nullptr, false);
+    std::string unread;  // the line below says so in its own words
+    Json list = JsonReader::Parse(json, unread);
     if (list.is_discarded() || !list.is_array()) {
         std::fprintf(stderr, "Achievements: the achievement list is not a JSON array; no achievements loaded\n");
         return;
@@ -95,7 +98,8 @@ void Achievements::LoadFile(const std::string& filePath) {
 void Achievements::UpdateData() {
     for (Achievement& a : achievements) {
         if (!PrefStore::HasKey(Key(a.id))) continue;
-        Json record = Json::parse(PrefStore::GetString(Key(a.id)), nullptr, false);
+        std::string unread;
+        Json record = JsonReader::Parse(PrefStore::GetString(Key(a.id)), unread);
         if (record.is_discarded() || !record.is_object()) {
             // A damaged record is left alone on disk; the achievement keeps its loaded state.
             std::fprintf(stderr, "Achievements: the record of '%s' is damaged; keeping the loaded state\n",

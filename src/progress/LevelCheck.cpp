@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <sstream>
 #include <string_view>
 
+#include "engine/DurableFile.h"
+#include "engine/JsonReader.h"
 #include "progress/Const.h"
 #include "progress/Utils.h"
 
@@ -91,6 +92,11 @@ std::vector<LevelCheck::Problem> LevelCheck::CheckJson(const std::string& file, 
             add(0, std::string("\"") + key + "\" is not a whole number", false);
         else if (std::string_view(key) == KEY_TIME && value <= 0)
             add(0, "\"time\" is " + std::to_string(value) + ", it must be above 0", false);
+        else if (std::string_view(key) == KEY_DIFFICULTY && (value < MIN_DIFFICULTY || value > MAX_DIFFICULTY))
+            add(0,
+                "\"difficulty\" is " + std::to_string(value) + ", it must be from " + std::to_string(MIN_DIFFICULTY) +
+                    " to " + std::to_string(MAX_DIFFICULTY),
+                false);
     }
 
     auto bricks = level.find(KEY_BRICKS);
@@ -104,6 +110,10 @@ std::vector<LevelCheck::Problem> LevelCheck::CheckJson(const std::string& file, 
     }
 
     std::vector<std::string> rows = Corvale::Utils::SplitRows(bricks->get<std::string>());
+    if (rows.size() > size_t(MAX_ROWS)) {
+        add(0, "layout has " + std::to_string(rows.size()) + " rows, more than " + std::to_string(MAX_ROWS), true);
+        return problems;
+    }
     int cells = 0;
     std::vector<int> emptyRows;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -138,17 +148,27 @@ std::vector<LevelCheck::Problem> LevelCheck::CheckJson(const std::string& file, 
 }
 
 std::vector<LevelCheck::Problem> LevelCheck::CheckText(const std::string& file, const std::string& text) {
-    Json level = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (level.is_discarded()) return {{file, 0, "not a JSON object (the text does not parse as JSON)", true}};
+    if (text.size() > MAX_FILE_BYTES)
+        return {{file, 0,
+                 "is " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(MAX_FILE_BYTES) +
+                     " a level file may hold",
+                 true}};
+    std::string problem;
+    Json level = JsonReader::Parse(text, problem);
+    if (level.is_discarded()) return {{file, 0, "not a JSON object (the text " + problem + ")", true}};
     return CheckJson(file, level);
 }
 
 std::vector<LevelCheck::Problem> LevelCheck::CheckFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {{path, 0, "cannot be read", true}};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return CheckText(path, text.str());
+    std::string text, problem;
+    switch (DurableFile::Read(path, MAX_FILE_BYTES, text, problem)) {
+        case DurableFile::ReadStatus::Ok:
+            return CheckText(path, text);
+        case DurableFile::ReadStatus::TooLarge:
+            return {{path, 0, problem + " for a level file", true}};
+        default:
+            return {{path, 0, "cannot be read: it " + problem, true}};
+    }
 }
 
 std::vector<LevelCheck::Problem> LevelCheck::CheckContent(const std::string& contentDir) {

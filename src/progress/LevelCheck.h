@@ -21,6 +21,15 @@ public:
 
     // The widest row a layout may have: the width of the well.
     static constexpr int MAX_TOKENS = 10;
+    // The most rows a layout may have: five wells' worth, lifted into sight as rows clear. A
+    // longer one costs the game time and memory out of all proportion at the start of a level.
+    static constexpr int MAX_ROWS = 100;
+    // The largest level file the game reads: the layout of MAX_ROWS rows and room to spare.
+    static constexpr size_t MAX_FILE_BYTES = 64 * 1024;
+    // The difficulties a level may have: 0 (the slowest, what a level without one plays at) up to
+    // the highest a classic game can be started at.
+    static constexpr int MIN_DIFFICULTY = 0;
+    static constexpr int MAX_DIFFICULTY = 15;
 
     // Checks the text of a level file; `file` names it in the problems.
     static std::vector<Problem> CheckText(const std::string& file, const std::string& text);

@@ -1,5 +1,6 @@
 #include "progress/Utils.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/JsonReader.h"
 #include "engine/PrefStore.h"
 #include "engine/Resources.h"
 #include "progress/Const.h"
@@ -33,32 +35,54 @@ std::string Strip(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-// A level without a time above 0 is played as it is (its clock runs out at once), which is
-// rarely what its author meant: say so the first time the file is loaded, not at every replay
-// (a file that changes is new again).
+// The difficulty a level is played at: its own, within the range a level may have; 0 when it has
+// none that is a whole number.
+int DifficultyOf(const Json& level) {
+    int difficulty = 0;
+    if (!LevelCheck::ReadWholeNumber(level, "difficulty", difficulty)) return 0;
+    return std::clamp(difficulty, LevelCheck::MIN_DIFFICULTY, LevelCheck::MAX_DIFFICULTY);
+}
+
+int LevelDifficulty(const std::string& text) {
+    std::string problem;
+    return DifficultyOf(JsonReader::Parse(text, problem));
+}
+
+// A level without a time above 0 is played as it is (its clock runs out at once), and one without
+// a difficulty in range is played at the nearest one (missing or not a number: 0, the slowest),
+// which is rarely what its author meant: say so the first time the file is loaded, not at every
+// replay (a file that changes is new again).
 void WarnAboutTheClock(const std::string& path, const std::string& text,
                        const std::vector<LevelCheck::Problem>& problems) {
     static std::set<std::pair<std::string, size_t>> said;
+    bool first = true;
     for (const auto& problem : problems) {
-        if (problem.reason.find("\"time\"") == std::string::npos) continue;
-        if (!said.insert({Resources::Root() + "/" + path, std::hash<std::string>{}(text)}).second) return;
+        const bool clock = problem.reason.find("\"time\"") != std::string::npos;
+        const bool speed = problem.reason.find("\"difficulty\"") != std::string::npos;
+        if (!clock && !speed) continue;
+        if (first && !said.insert({Resources::Root() + "/" + path, std::hash<std::string>{}(text)}).second) return;
+        first = false;
         std::cerr << "Level file " << LevelCheck::Format(problem)
-                  << "; playing it anyway, with no time on its clock.\n";
+                  << (clock ? "; playing it anyway, with no time on its clock.\n"
+                            : "; playing it at difficulty " + std::to_string(LevelDifficulty(text)) + ".\n");
     }
 }
 
 // The level at `path` when it exists and the game can play it; otherwise nothing, with the reason
 // on stderr.
 std::optional<Json> ReadPlayableLevel(const std::string& path) {
-    std::optional<std::string> text = Resources::LoadText(path);
+    std::string problem;
+    std::optional<std::string> text = Resources::LoadText(path, LevelCheck::MAX_FILE_BYTES, problem);
     if (!text) {
-        std::cerr << "Level file " << path << " not found.\n";
+        if (problem.empty())
+            std::cerr << "Level file " << path << " not found.\n";
+        else
+            std::cerr << "Level file " << path << ": " << problem << " for a level file.\n";
         return std::nullopt;
     }
-    Json level = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    std::vector<LevelCheck::Problem> problems =
-        level.is_discarded() ? std::vector<LevelCheck::Problem>{{path, 0, "does not parse as JSON", true}}
-                             : LevelCheck::CheckJson(path, level);
+    Json level = JsonReader::Parse(*text, problem);
+    std::vector<LevelCheck::Problem> problems = level.is_discarded() ? LevelCheck::CheckText(path, *text)
+                                                                      : LevelCheck::CheckJson(path, level);
     if (LevelCheck::Playable(problems)) {
         WarnAboutTheClock(path, *text, problems);
         return level;
@@ -70,9 +94,9 @@ std::optional<Json> ReadPlayableLevel(const std::string& path) {
 
 // The level with "bricks" as a text and "time" and "difficulty" as ints, as the game reads them.
 Json Normalized(Json level) {
-    int time = 0, difficulty = 0;
+    int time = 0;
     LevelCheck::ReadWholeNumber(level, "time", time);
-    LevelCheck::ReadWholeNumber(level, "difficulty", difficulty);
+    const int difficulty = DifficultyOf(level);
     level["time"] = time;
     level["difficulty"] = difficulty;
     return level;

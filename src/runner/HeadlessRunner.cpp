@@ -15,11 +15,13 @@
 #include "engine/DurableFile.h"
 #include "engine/FrameSource.h"
 #include "engine/Button.h"
+#include "engine/DurableFile.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Engine.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/JsonReader.h"
 #include "engine/PointerHandler.h"
 #include "engine/PrefKinds.h"
 #include "engine/PrefStore.h"
@@ -36,6 +38,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A script is a text of events: a recorded hour of play is a few megabytes.
+constexpr uintmax_t MAX_SCRIPT_BYTES = 256u << 20;
 
 // A store folder made for one run and removed after it.
 class TempFolder {
@@ -201,19 +206,16 @@ constexpr uintmax_t REPLAY_MAX_BYTES = 8 << 20;
 
 int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>& setup) {
     if (!options.script.empty()) {
-        std::ifstream file(options.script, std::ios::binary);
-        if (!file) {
-            err << "brickwell: cannot read the script " << options.script << std::endl;
+        std::string text, problem;
+        if (DurableFile::Read(options.script, MAX_SCRIPT_BYTES, text, problem) != DurableFile::ReadStatus::Ok) {
+            err << "brickwell: cannot read the script " << options.script << ": it " << problem << std::endl;
             return 2;
         }
-        Json json;
-        try {
-            json = Json::parse(file);
-        } catch (const Json::exception& e) {
-            err << "brickwell: script " << options.script << " is not JSON: " << e.what() << std::endl;
+        Json json = JsonReader::Parse(text, problem);
+        if (json.is_discarded()) {
+            err << "brickwell: script " << options.script << " is not JSON: it " << problem << std::endl;
             return 2;
         }
-        std::string problem;
         if (!ScriptPlayback::Take(json, playback, problem)) {
             err << "brickwell: script " << options.script << ": " << problem << std::endl;
             return 2;
@@ -456,11 +458,10 @@ void HeadlessRunner::RunInteractive() {
     while (!Engine::QuitRequested() && std::getline(in, line)) {
         ++lineNumber;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        Json request;
-        try {
-            request = Json::parse(line);
-        } catch (const Json::exception& e) {
-            Answer(std::string("not JSON: ") + e.what(), lineNumber);
+        std::string problem;
+        Json request = JsonReader::Parse(line, problem);
+        if (request.is_discarded()) {
+            Answer("not JSON: it " + problem, lineNumber);
             continue;
         }
         if (!request.is_object()) {

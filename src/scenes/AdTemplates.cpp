@@ -13,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Json.h"
+#include "engine/JsonReader.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
@@ -107,7 +108,8 @@ void ClassicArt(GameObject* card) {
 
 AdTemplates::Settings AdTemplates::ParseSettings(const std::string& settingsText) {
     Settings s;
-    Json settings = Json::parse(settingsText, nullptr, false);
+    std::string unread;  // the line below says so in its own words
+    Json settings = JsonReader::Parse(settingsText, unread);
     auto ads = settings.is_object() ? settings.find("ads") : settings.end();
     if (!settings.is_object() || ads == settings.end() || !ads->is_object()) {
         std::cerr << "Settings: no \"ads\" object in the settings; using the built-in ad settings" << std::endl;

@@ -6,6 +6,7 @@
 #include "app/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/Json.h"
+#include "engine/JsonReader.h"
 #include "engine/PrefKinds.h"
 #include "engine/PrefStore.h"
 #include "engine/Resources.h"
@@ -45,7 +46,8 @@ std::string StoreKeyFromSettings() {
                   << std::endl;
         return BUILT_IN_STORE_KEY;
     }
-    Json settings = Json::parse(*text, nullptr, false);
+    std::string unread;  // the line below says so in its own words
+    Json settings = JsonReader::Parse(*text, unread);
     if (settings.is_discarded() || !settings.is_object()) {
         std::cerr << "Settings: settings.json is not a JSON object; using the built-in store key"
                   << std::endl;

@@ -32,8 +32,13 @@ TEST(LevelCheck, AcceptsAGoodLevel) {
 // Each bad file is rejected once, with the row (counted from 1 at the top, 0 for the whole file)
 // and a reason a level designer understands.
 TEST(LevelCheck, RejectsBadFilesWithRowAndReason) {
+    auto rows = [](int n) {
+        std::string out = "x";
+        for (int i = 1; i < n; ++i) out += ". x";
+        return R"({"bricks": ")" + out + R"(", "time": 30, "difficulty": 1})";
+    };
     struct Case {
-        const char* text;
+        std::string text;
         int row;
         const char* reason;
     } cases[] = {
@@ -56,9 +61,16 @@ TEST(LevelCheck, RejectsBadFilesWithRowAndReason) {
         {R"({"bricks": "  ", "time": 30, "difficulty": 1})", 0, "layout has no cell"},
         {R"({"bricks": "x o. o o o. x", "time": 30, "difficulty": 1})", 2, "row has no cell"},
         {R"({"bricks": "x. . .. x", "time": 30, "difficulty": 1})", 2, "row has no cell (nor have 2 more rows"},
+        {R"({"bricks": "x o", "time": 30, "difficulty": 16})", 0, "\"difficulty\" is 16, it must be from 0 to 15"},
+        {R"({"bricks": "x o", "time": 30, "difficulty": -1})", 0, "\"difficulty\" is -1"},
+        {rows(101), 0, "layout has 101 rows, more than 100"},
+        {rows(40000), 0, "bytes, more than the 65536 a level file may hold"},
+        {R"({"bricks": "x o", "time": 30, "difficulty": 1, "notes": )" + std::string(100, '[') +
+             std::string(100, ']') + "}",
+         0, "nests arrays and objects more than 64 deep"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 80));
         auto problems = LevelCheck::CheckText("World_9/level_1.json", c.text);
         ASSERT_EQ(problems.size(), 1u) << Lines(problems);
         EXPECT_EQ(problems[0].file, "World_9/level_1.json");

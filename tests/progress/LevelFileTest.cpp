@@ -82,7 +82,7 @@ TEST_F(LevelFileTest, BrokenFirstLevelPlaysTheBuiltInLevel) {
 }
 
 // The game reads "time" and "difficulty" as ints: whatever the file holds, they come back as ints,
-// 0 when absent or not a whole number.
+// 0 when absent or not a whole number, and a difficulty within the range a level may have.
 TEST_F(LevelFileTest, TimeAndDifficultyAlwaysReadAsInts) {
     struct Case {
         const char* members;
@@ -91,7 +91,9 @@ TEST_F(LevelFileTest, TimeAndDifficultyAlwaysReadAsInts) {
         {"", 0, 0},
         {R"(, "time": "90", "difficulty": true)", 0, 0},
         {R"(, "time": 90.5, "difficulty": null)", 0, 0},
-        {R"(, "time": 90.0, "difficulty": -3)", 90, -3},
+        {R"(, "time": 90.0, "difficulty": -3)", 90, 0},
+        {R"(, "time": 90, "difficulty": 16)", 90, 15},
+        {R"(, "time": 90, "difficulty": 2147483647)", 90, 15},
         {R"(, "time": 1e12, "difficulty": 99999999999)", 0, 0},
         {R"(, "time": [90], "difficulty": {"v": 1})", 0, 0},
     };

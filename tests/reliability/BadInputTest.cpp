@@ -64,6 +64,11 @@ TEST(BadInput, UnplayableLevelFilesFallBackToTheFirstLevelSayingWhy) {
         {"no cell", Level("o o o. o o"), "no cell"},
         {"a row without a cell", Level("x o. o o. x"), "row 2: row has no cell"},
         {"a closing dot", Level("x o. x x."), "row 3: row has no cell"},
+        {"101 rows", Level(Rows(101, "x o o o o o o o o x")), "101 rows, more than 100"},
+        {"1,000,000 one-cell rows", Level(Rows(1000000, "x")), "at most 65536 are read) for a level file"},
+        {"nested 20,000 deep", Level("x o", R"("time": 60, "difficulty": )" + std::string(20000, '[') +
+                                             std::string(20000, ']')),
+         "more than 64 deep"},
     };
     ContentFolder content;
     content.Write("World_1/level_1.json", FIRST_LEVEL);
@@ -80,24 +85,29 @@ TEST(BadInput, UnplayableLevelFilesFallBackToTheFirstLevelSayingWhy) {
 }
 
 // A level whose layout the game can play is played, whatever else is odd about it; its time and
-// difficulty always come back as ints. A time that is not above 0 (the clock runs out at once) is
-// named on stderr with the file, the first time that file is loaded.
+// difficulty always come back as ints, the difficulty within the range a level may have. A time
+// that is not above 0 (the clock runs out at once) and a difficulty that is missing, not a whole
+// number or out of range are named on stderr with the file, the first time that file is loaded.
 TEST(BadInput, OddButPlayableLevelsKeepTheirLayout) {
     struct Case {
         const char* name;
         std::string text;
-        int time;
-        const char* said;  // nullptr: nothing about the clock
+        int time, difficulty;
+        std::vector<std::string> said;
     } cases[] = {
-        {"missing time and difficulty", R"({"bricks": "x o"})", 0, "missing key \"time\""},
-        {"keys of the wrong type", R"({"bricks": "x o", "time": "60", "difficulty": [1]})", 0,
-         "\"time\" is not a whole number"},
-        {"huge numbers", R"({"bricks": "x o", "time": 1e300, "difficulty": 123456789012345678901234567890})", 0,
-         "\"time\" is not a whole number"},
-        {"negative time", R"({"bricks": "x o", "time": -30, "difficulty": -2})", -30, "\"time\" is -30"},
-        {"zero time", R"({"bricks": "x o", "time": 0, "difficulty": 1})", 0, "\"time\" is 0"},
-        {"every row full", Level(Rows(3, "x x x x x x x x x x")), 60, nullptr},
-        {"10,000 rows", Level(Rows(10000, "x o o o o o o o o x")), 60, nullptr},
+        {"missing time and difficulty", R"({"bricks": "x o"})", 0, 0,
+         {"missing key \"time\"", "missing key \"difficulty\"; playing it at difficulty 0"}},
+        {"keys of the wrong type", R"({"bricks": "x o", "time": "60", "difficulty": [1]})", 0, 0,
+         {"\"time\" is not a whole number", "\"difficulty\" is not a whole number"}},
+        {"huge numbers", R"({"bricks": "x o", "time": 1e300, "difficulty": 123456789012345678901234567890})", 0, 0,
+         {"\"time\" is not a whole number", "\"difficulty\" is not a whole number"}},
+        {"negative time and difficulty", R"({"bricks": "x o", "time": -30, "difficulty": -2})", -30, 0,
+         {"\"time\" is -30", "\"difficulty\" is -2, it must be from 0 to 15; playing it at difficulty 0"}},
+        {"zero time", R"({"bricks": "x o", "time": 0, "difficulty": 1})", 0, 1, {"\"time\" is 0"}},
+        {"difficulty past the last", R"({"bricks": "x o", "time": 60, "difficulty": 2147483647})", 60, 15,
+         {"\"difficulty\" is 2147483647, it must be from 0 to 15; playing it at difficulty 15"}},
+        {"every row full", Level(Rows(3, "x x x x x x x x x x")), 60, 1, {}},
+        {"100 rows", Level(Rows(100, "x o o o o o o o o x")), 60, 1, {}},
     };
     ContentFolder content;
     content.Write("World_1/level_1.json", FIRST_LEVEL);
@@ -110,40 +120,53 @@ TEST(BadInput, OddButPlayableLevelsKeepTheirLayout) {
         EXPECT_EQ(level["bricks"], json::parse(c.text)["bricks"]);
         ASSERT_TRUE(level["time"].is_number_integer() && level["difficulty"].is_number_integer());
         EXPECT_EQ(level["time"].get<int>(), c.time);
+        EXPECT_EQ(level["difficulty"].get<int>(), c.difficulty);
         EXPECT_FALSE(Utils::GetPositions(Utils::SplitRows(level["bricks"].get<std::string>())).empty());
-        if (c.said) {
-            EXPECT_NE(said.find("World_3/level_1: " + std::string(c.said)), std::string::npos) << said;
-            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        } else {
-            EXPECT_EQ(said.find("time"), std::string::npos) << said;
-        }
+        for (const std::string& line : c.said)
+            EXPECT_NE(said.find("World_3/level_1: " + line), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), long(c.said.size())) << said;
         // Played again (a replay), the same file says nothing more.
         ::testing::internal::CaptureStderr();
         Utils::LoadLevelJson(3, 1);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr().find("time"), std::string::npos);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     }
 }
 
-// The extreme layouts played in the real game scene: it starts, builds the layout and runs on.
+// The extreme layouts played in the real game scene: one within the limits starts, builds the
+// layout and runs on; one past them is refused at once and the first level is played instead.
 class BadLevelGameTest : public GameFixture {};
 
 TEST_F(BadLevelGameTest, ExtremeLayoutsStartAndRun) {
-    const std::string layouts[] = {Rows(10000, "x o o o o o o o o x"), Rows(3, "x x x x x x x x x x")};
-    for (const std::string& bricks : layouts) {
-        SCOPED_TRACE(bricks.substr(0, 24) + "... " + std::to_string(bricks.size()) + " bytes");
+    const std::string firstLayout = json::parse(FIRST_LEVEL)["bricks"];
+    struct Case {
+        std::string bricks;
+        bool played;
+    } cases[] = {
+        {Rows(100, "x o o o o o o o o x"), true},
+        {Rows(3, "x x x x x x x x x x"), true},
+        {Rows(101, "x o o o o o o o o x"), false},
+        {Rows(1000000, "x"), false},
+        {Rows(5000000, "x"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bricks.substr(0, 24) + "... " + std::to_string(c.bricks.size()) + " bytes");
         ContentFolder content;
         content.Write("World_1/level_1.json", FIRST_LEVEL);
-        content.Write("World_1/level_2.json", Level(bricks));
+        content.Write("World_1/level_2.json", Level(c.bricks));
         Engine::Reset();
         SceneManager::Register(2, "Game", BuildGameScene);
         PrefStore::SetInt("game_mode", GameMode::CHALLENGE_MODE);
         LevelController::SetCurrentWorld(1);
         LevelController::SetCurrentLevel(1, 2);
+        ::testing::internal::CaptureStderr();
         SceneManager::LoadSceneNow(2);
         Frames(1);
+        const std::string said = ::testing::internal::GetCapturedStderr();
         ASSERT_NE(MainController::instance, nullptr);
         ASSERT_NE(mc().staticBrick.Get(), nullptr);
-        EXPECT_EQ(mc().staticBrick->parts.size(), size_t(Utils::GetPositions(Utils::SplitRows(bricks)).size()));
+        const std::string& layout = c.played ? c.bricks : firstLayout;
+        EXPECT_EQ(mc().staticBrick->parts.size(), size_t(Utils::GetPositions(Utils::SplitRows(layout)).size()));
+        EXPECT_EQ(said.find("World_1/level_2") != std::string::npos, !c.played) << said.substr(0, 400);
         Tap(KeyCode::Space);
         Frames(120);
         EXPECT_NE(MainController::instance, nullptr);

@@ -410,6 +410,28 @@ TEST_F(HeadlessRunnerTest, ListNamesWhatAFingerCanUse) {
     EXPECT_EQ(r.lines[1]["end"], true);
 }
 
+// Input nested deeper than anything walks safely, and a script that is no file: refused in words
+// before anything runs (a script) or answered with an error line and the run goes on (a line).
+TEST_F(HeadlessRunnerTest, DeepInputAndScriptsThatAreNoFileAreRefusedInWords) {
+    const std::string deep = std::string(70000, '[') + std::string(70000, ']');
+    RunResult r = Run(R"({"frames": 5, "events": [{"frame": 1, "key": )" + deep + R"(, "down": true}]})");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.errors.find("more than 64 deep"), std::string::npos) << r.errors.substr(0, 300);
+    EXPECT_TRUE(r.lines.empty());
+
+    fs::create_directories(Path("a folder"));
+    r = Run("", {"--script", Path("a folder")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.errors.find("is not a regular file (a folder)"), std::string::npos) << r.errors;
+
+    r = Run(R"({"seed": 3})", {"--interactive"}, "{\"key\": " + deep + "}\n{\"step\": 1}\n");
+    ASSERT_EQ(r.code, 0) << r.errors.substr(0, 300);
+    ASSERT_EQ(r.lines.size(), 3u);
+    EXPECT_NE(r.lines[0]["error"].get<std::string>().find("line 1: not JSON: it nests arrays and objects more than 64 deep"),
+              std::string::npos);
+    EXPECT_EQ(r.lines[1]["frame"], 1);
+}
+
 TEST_F(HeadlessRunnerTest, InteractiveAnswersEveryLineAndGoesOnAfterErrors) {
     std::string input =
         "{\"step\": 2}\n"

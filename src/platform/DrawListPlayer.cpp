@@ -25,6 +25,12 @@ constexpr int64_t MIN_SCALED_LIMIT = 1024 * 1024;
 // part per size behind.
 constexpr int64_t MAX_SCALED_BYTES = 16 * 1024 * 1024;
 constexpr size_t MAX_TEXTS = 384;
+// Scaled parts and texts not drawn for this many frames are dropped whatever the counts: the sizes
+// a panel passed through as it grew, the scores of a game long over. Without this they pile up to
+// the limits above over a long game, megabytes of them, each kept until the limit is reached.
+constexpr uint64_t MAX_IDLE_PLAYS = 180;
+// How often (in frames played) the idle entries are looked for.
+constexpr uint64_t IDLE_SWEEP_EVERY = 30;
 // Past this many commands come, gone or changed between two frames (a scene switch, the stack
 // falling after a cleared row), aligning the lists costs more than it saves: everything between
 // the parts alike at both ends of the lists is drawn again.
@@ -616,6 +622,27 @@ bool DrawListPlayer::Blit(const Pixels& pixels, const SDL_Rect& source, const SD
 }
 
 void DrawListPlayer::Evict() {
+    if (playCount % IDLE_SWEEP_EVERY == 0 && playCount > MAX_IDLE_PLAYS) {
+        const uint64_t oldest = playCount - MAX_IDLE_PLAYS;
+        for (auto it = scaled.begin(); it != scaled.end();) {
+            if (it->second.lastUsed >= oldest) {
+                ++it;
+                continue;
+            }
+            SDL_DestroyTexture(it->second.texture);
+            scaledBytes -= it->second.bytes;
+            it = scaled.erase(it);
+        }
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (it->second.lastUsed >= oldest) {
+                ++it;
+                continue;
+            }
+            if (it->second.fill) SDL_DestroyTexture(it->second.fill);
+            if (it->second.outline) SDL_DestroyTexture(it->second.outline);
+            it = texts.erase(it);
+        }
+    }
     auto trim = [this](auto& cache, size_t limit, auto destroy) {
         if (cache.size() <= limit) return;
         std::vector<std::pair<uint64_t, typename std::decay_t<decltype(cache)>::iterator>> old;

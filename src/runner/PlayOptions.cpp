@@ -35,7 +35,7 @@ std::string PlayOptions::Usage() {
            "  --record FILE       window: record the game as a script that --headless --script FILE\n"
            "                      plays back to the same end (the end is written to FILE.end.json)\n"
            "  --quit-after-frames N\n"
-           "                      window: quit once N frames have been presented (start-up timing)\n";
+           "                      window: quit once N frames have run, the first of them shown (start-up timing)\n";
 }
 
 std::string PlayOptions::FirstFrameLine() {

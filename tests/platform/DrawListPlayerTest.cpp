@@ -165,6 +165,25 @@ TEST_F(DrawListPlayerTest, APanelGrowingFrameByFrameLeavesABoundedCache) {
     ExpectColor(At(30, 30), {0, 255, 0}, "the latest size");
 }
 
+// A long game: a score that changes at every frame and a badge that keeps growing and shrinking.
+// What is not drawn any more is let go within a few seconds of frames, long before the limits,
+// so the caches hold about what the screen showed lately however long the game goes on; what is
+// drawn at every frame stays.
+TEST_F(DrawListPlayerTest, ALongGameKeepsOnlyWhatWasDrawnLately) {
+    auto t = Solid(Color(0, 1, 0));
+    for (int frame = 0; frame < 2000; ++frame) {
+        list.Clear();
+        list.AddText("BEST", {0, 0, 64, 20}, 12, 4, true, false, Color::White(), Color::Clear());
+        list.AddText(std::to_string(frame * 40), {0, 20, 64, 20}, 12, 4, true, false, Color::White(), Color::Clear());
+        const float side = 10 + float(frame % 300);
+        list.SpritePart(t, {0, 0, 4, 4}, {0, 40, side, side}, Color::White());
+        Play();
+    }
+    // Three seconds of frames, and the half second between two looks for what went idle.
+    EXPECT_LE(player->CachedTexts(), 1 + 180 + 30);
+    EXPECT_LE(player->CachedScaledPictures(), 180 + 30);
+}
+
 TEST_F(DrawListPlayerTest, TextDrawsInsideItsRectangleAsAligned) {
     struct Case {
         int align;  // Text::Align: 3 Left, 4 Center, 5 Right, 1 Top, 7 Bottom

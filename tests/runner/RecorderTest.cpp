@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,20 @@ std::string Shell(const std::string& command) {
         pclose(pipe);
     }
     return out;
+}
+
+// A still home screen draws no frame after the first few: --quit-after-frames still quits once
+// that many frames have run.
+TEST_F(RecorderTest, QuitAfterFramesQuitsOnAStillScreen) {
+    const std::string game = std::string(BRICKWELL_BINARY_DIR) + "/brickwell";
+    if (!fs::exists(game)) GTEST_SKIP() << game << " is not built";
+    const std::string dir = folder.string();
+    const auto started = std::chrono::steady_clock::now();
+    std::string said = Shell("cd " + dir + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 30 " + game +
+                             " --data-dir " + dir + "/data --quit-after-frames 20 2>&1; echo \"exit $?\"");
+    EXPECT_NE(said.find("first frame presented"), std::string::npos) << said;
+    EXPECT_NE(said.find("exit 0"), std::string::npos) << said;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
 }
 
 // The real program: a game played by the bot in a window (SDL's dummy video driver) and recorded,

@@ -175,7 +175,9 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
             // The sound device opens beside the game from now on (the music waits for it).
             run.audio.OpenInBackground();
         }
-        if (run.play.quitAfterFrames > 0 && run.backend.FramesDrawn() >= run.play.quitAfterFrames)
+        // Frames run, not frames drawn: a still screen draws no frame at all, and would never quit.
+        if (run.play.quitAfterFrames > 0 && run.backend.FramesDrawn() > 0 &&
+            run.backend.FramesRun() >= run.play.quitAfterFrames)
             Engine::RequestQuit();
     };
     // A replay given on the command line opens in the game scene, played back from its start.

@@ -36,6 +36,8 @@ struct State {
     std::vector<uint8_t> file;  // kept until the first frame is shown, so pictures are copied once
     std::map<std::string, Picture> pictures;
     std::set<std::string> served;  // taken from the cache this run
+    std::vector<PictureCache::Made> made;  // made by the drawing side for the first frame
+    bool shown = false;                    // the first frame is on screen
 };
 
 State& TheState() {
@@ -206,6 +208,8 @@ int PictureCache::Open(const std::string& folder, const std::string& key) {
     state.key = key;
     state.pictures.clear();
     state.served.clear();
+    state.made.clear();
+    state.shown = false;
     std::vector<uint8_t>().swap(state.file);
     if (folder.empty()) return 0;
     const std::string path = FilePath(folder);
@@ -251,14 +255,51 @@ bool PictureCache::Take(const std::string& name, int width, int height, uint8_t*
     return fits;
 }
 
+bool PictureCache::TakeMade(const std::string& name, int& width, int& height, std::vector<uint8_t>& pixels) {
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    auto it = state.pictures.find(name);
+    if (it == state.pictures.end()) return false;
+    const Picture& picture = it->second;
+    width = int(picture.width);
+    height = int(picture.height);
+    const uint8_t* first = state.file.data() + picture.offset;
+    pixels.assign(first, first + size_t(picture.width) * picture.height * 4);
+    state.served.insert(name);
+    state.pictures.erase(it);
+    return true;
+}
+
+bool PictureCache::Collecting() {
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    return !state.folder.empty() && !state.shown;
+}
+
+void PictureCache::KeepMade(const std::string& name, int width, int height, const uint8_t* pixels) {
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    if (state.folder.empty() || state.shown || width <= 0 || height <= 0 || width > int(MAX_SIDE) ||
+        height > int(MAX_SIDE) || name.size() > MAX_NAME || state.made.size() >= MAX_PICTURES)
+        return;
+    for (const Made& m : state.made)
+        if (m.name == name) return;
+    state.made.push_back({name, width, height, std::vector<uint8_t>(pixels, pixels + size_t(width) * size_t(height) * 4)});
+}
+
 void PictureCache::FirstFrameShown(const std::vector<std::shared_ptr<const Texture>>& shown) {
     State& state = TheState();
     std::string folder, key;
+    std::vector<Made> made;
     {
         std::lock_guard lock(state.mutex);
-        bool same = state.pictures.empty() && state.served.size() == shown.size();
+        state.shown = true;
+        made.swap(state.made);
+        bool same = state.pictures.empty() && state.served.size() == shown.size() + made.size();
         for (const auto& texture : shown)
             if (same && !state.served.count(texture->Name())) same = false;
+        for (const Made& m : made)
+            if (same && !state.served.count(m.name)) same = false;
         // What nobody asked for by now is not kept in memory.
         state.pictures.clear();
         std::vector<uint8_t>().swap(state.file);
@@ -269,12 +310,13 @@ void PictureCache::FirstFrameShown(const std::vector<std::shared_ptr<const Textu
     // Written here, on the game thread, from the pictures themselves: half a megabyte into the
     // page cache, a fraction of a millisecond once the frame is on screen.
     std::string problem;
-    if (!Write(folder, key, shown, problem))
+    if (!Write(folder, key, shown, problem, made))
         std::fprintf(stderr, "PictureCache: the pictures are not kept for the next start: %s\n", problem.c_str());
 }
 
 bool PictureCache::Write(const std::string& folder, const std::string& key,
-                         const std::vector<std::shared_ptr<const Texture>>& pictures, std::string& problem) {
+                         const std::vector<std::shared_ptr<const Texture>>& pictures, std::string& problem,
+                         const std::vector<Made>& made) {
     const std::string path = FilePath(folder);
     // A name of its own, so that two copies of the game writing at once never write into one file.
     const std::string staging = DurableFile::TemporaryPath(path);
@@ -284,7 +326,7 @@ bool PictureCache::Write(const std::string& folder, const std::string& key,
         file.Bytes(MAGIC, sizeof(MAGIC));
         file.U32(uint32_t(key.size()));
         file.Bytes(key.data(), key.size());
-        file.U32(uint32_t(pictures.size()));
+        file.U32(uint32_t(pictures.size() + made.size()));
         for (const auto& picture : pictures) {
             file.U32(uint32_t(picture->Name().size()));
             file.Bytes(picture->Name().data(), picture->Name().size());
@@ -292,6 +334,13 @@ bool PictureCache::Write(const std::string& folder, const std::string& key,
             file.U32(uint32_t(picture->Height()));
             const auto& rgba = picture->Pixels();
             file.Bytes(rgba.data(), rgba.size());
+        }
+        for (const Made& m : made) {
+            file.U32(uint32_t(m.name.size()));
+            file.Bytes(m.name.data(), m.name.size());
+            file.U32(uint32_t(m.width));
+            file.U32(uint32_t(m.height));
+            file.Bytes(m.pixels.data(), m.pixels.size());
         }
         file.Finish();
         if (!out || !out.flush()) {
@@ -319,5 +368,7 @@ void PictureCache::Reset() {
     state.key.clear();
     state.pictures.clear();
     state.served.clear();
+    state.made.clear();
+    state.shown = false;
     std::vector<uint8_t>().swap(state.file);
 }

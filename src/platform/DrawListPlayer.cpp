@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "engine/PictureCache.h"
 #include "platform/FontLibrary.h"
 
 namespace {
@@ -493,6 +495,26 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
 
 SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& width, int& height, Pixels& pixels) {
     const auto& [text, size, bold, wrapWidth, hAlign] = key;
+    // The first screen's texts are kept with its pictures and read back at the next start.
+    std::string name;
+    if (PictureCache::Collecting()) {
+        const std::string all = fonts->Identity() + "\n" + std::to_string(size) + " " + std::to_string(bold) + " " +
+                                std::to_string(wrapWidth) + " " + std::to_string(hAlign) + " " +
+                                std::to_string(outline) + "\n" + text;
+        uint64_t hash = 0xcbf29ce484222325ull;
+        for (unsigned char ch : all) hash = (hash ^ ch) * 0x100000001b3ull;
+        char hex[17];
+        std::snprintf(hex, sizeof(hex), "%016llx", static_cast<unsigned long long>(hash));
+        name = std::string("text ") + hex + " " + std::to_string(all.size());
+        int w = 0, h = 0;
+        std::vector<uint8_t> kept;
+        if (PictureCache::TakeMade(name, w, h, kept)) {
+            PictureCache::KeepMade(name, w, h, kept.data());
+            width = w;
+            height = h;
+            return MakeTexture(OPAQUE_FORMAT, kept.data(), w * 4, w, h, pixels);
+        }
+    }
     TTF_Font* face = fonts->Face(size, bold, outline);
     if (!face) return nullptr;
     TTF_SetFontWrappedAlign(face, hAlign == 0   ? TTF_WRAPPED_ALIGN_LEFT
@@ -507,6 +529,13 @@ SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& wi
     if (!s) return nullptr;
     SDL_Surface* kept = s->format->format == OPAQUE_FORMAT ? s : SDL_ConvertSurfaceFormat(s, OPAQUE_FORMAT, 0);
     SDL_Texture* t = kept ? MakeTexture(OPAQUE_FORMAT, kept->pixels, kept->pitch, s->w, s->h, pixels) : nullptr;
+    if (t && !name.empty()) {
+        std::vector<uint8_t> rows(size_t(s->w) * size_t(s->h) * 4);
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(rows.data() + size_t(y) * size_t(s->w) * 4,
+                        static_cast<const uint8_t*>(kept->pixels) + size_t(y) * size_t(kept->pitch), size_t(s->w) * 4);
+        PictureCache::KeepMade(name, s->w, s->h, rows.data());
+    }
     width = s->w;
     height = s->h;
     if (kept != s) SDL_FreeSurface(kept);

@@ -130,6 +130,14 @@ bool FontLibrary::Open(std::string& problem) {
             boldPath = c;
             break;
         }
+    identity.clear();
+    for (const std::string* path : {&regularPath, &boldPath}) {
+        std::error_code ec;
+        const auto size = fs::file_size(*path, ec);
+        const auto time = fs::last_write_time(*path, ec);
+        identity += *path + " " + std::to_string(static_cast<unsigned long long>(size)) + " " +
+                    std::to_string(static_cast<long long>(time.time_since_epoch().count())) + ";";
+    }
     open = true;
     return true;
 }

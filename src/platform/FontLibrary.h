@@ -27,6 +27,9 @@ public:
     bool IsOpen() const { return open; }
     const std::string& RegularPath() const { return regularPath; }
     const std::string& BoldPath() const { return boldPath; }
+    // Names the font files as they are now (paths, sizes and times): a text's letters drawn
+    // with another file would differ, so pictures of texts kept between starts carry it.
+    const std::string& Identity() const { return identity; }
 
     // The face at a pixel size, with an outline of `outline` pixels (0 for none); null when closed.
     // It is the same face for every size, so it is set for this use only until the next call.
@@ -57,7 +60,7 @@ private:
     bool open = false;
     bool ttfStarted = false;
     bool measureInstalled = false;
-    std::string regularPath, boldPath;
+    std::string regularPath, boldPath, identity;
     // One face for each of regular and bold, with the size and outline it is set to now.
     struct Shared {
         TTF_Font* font = nullptr;

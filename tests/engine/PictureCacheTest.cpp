@@ -149,3 +149,32 @@ TEST_F(PictureCacheTest, WithoutAFolderNothingIsReadOrWritten) {
     PictureCache::FirstFrameShown({Picture("a", 3, 2, 1)});
     EXPECT_TRUE(fs::is_empty(folder));
 }
+
+TEST_F(PictureCacheTest, TheFirstFramesTextsAreKeptWithItsPicturesAndReadBackWithTheirSize) {
+    PictureCache::Open(folder.string(), KEY);
+    EXPECT_TRUE(PictureCache::Collecting());
+    std::vector<uint8_t> letters(5 * 3 * 4);
+    for (size_t i = 0; i < letters.size(); ++i) letters[i] = uint8_t(i * 11 + 3);
+    PictureCache::KeepMade("text 1", 5, 3, letters.data());
+    PictureCache::FirstFrameShown({Picture("a", 3, 2, 1)});
+    EXPECT_FALSE(PictureCache::Collecting());
+    // Made after the first frame: not kept.
+    PictureCache::KeepMade("text 2", 5, 3, letters.data());
+    ASSERT_EQ(PictureCache::Open(folder.string(), KEY), 2);
+
+    int width = 0, height = 0;
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(PictureCache::TakeMade("text 1", width, height, got));
+    EXPECT_EQ(width, 5);
+    EXPECT_EQ(height, 3);
+    EXPECT_EQ(got, letters);
+    EXPECT_FALSE(PictureCache::TakeMade("text 2", width, height, got));
+
+    // A start served exactly its first frame from the cache writes nothing.
+    std::vector<uint8_t> rgba(3 * 2 * 4, 0);
+    ASSERT_TRUE(PictureCache::Take("a", 3, 2, rgba.data()));
+    PictureCache::KeepMade("text 1", 5, 3, got.data());
+    fs::remove(file);
+    PictureCache::FirstFrameShown({Picture("a", 3, 2, 1)});
+    EXPECT_FALSE(fs::exists(file));
+}

@@ -125,7 +125,7 @@ void BM_DrawingWholeScreen(benchmark::State& state) {
         for (auto _ : state) {
             state.PauseTiming();
             backend.Step();
-            d.KeepDropping(state);
+            d.KeepDropping();  // the timer is paused here already
             state.ResumeTiming();
             SceneRenderer::Build(list);
             player.RedrawAll();

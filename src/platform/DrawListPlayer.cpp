@@ -212,12 +212,17 @@ void DrawListPlayer::Play(const DrawList& list, Color background) {
     if (incremental && FindDamage(list)) {
         drewAll = false;
         for (const SDL_Rect& area : drawn) {
-            // Each area is drawn as a frame of its own: cleared, then every command reaching it.
+            // Each area is drawn as a frame of its own: cleared, then every command reaching it
+            // (from the last one that covers all of it, when one does).
             SetClip(area);
-            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer, Byte(background.r), Byte(background.g), Byte(background.b), 255);
-            SDL_RenderFillRect(renderer, &area);
-            for (const Step& step : steps) {
+            const int from = LastCover(area);
+            if (from < 0) {
+                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer, Byte(background.r), Byte(background.g), Byte(background.b), 255);
+                SDL_RenderFillRect(renderer, &area);
+            }
+            for (size_t i = size_t(std::max(from, 0)); i < steps.size(); ++i) {
+                const Step& step = steps[i];
                 SDL_Rect reach, within;
                 if (!Meet(step.bounds, area, reach) || !Meet(step.clip, area, within)) continue;
                 SetClip(within);
@@ -228,12 +233,15 @@ void DrawListPlayer::Play(const DrawList& list, Color background) {
         drewAll = true;
         drawn.assign(1, full);
         SDL_RenderSetClipRect(renderer, nullptr);
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer, Byte(background.r), Byte(background.g), Byte(background.b), 255);
-        SDL_RenderClear(renderer);
-        for (const Step& step : steps) {
-            SetClip(step.clip);
-            Draw(list.commands[size_t(step.command)], step);
+        const int from = LastCover(full);
+        if (from < 0) {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer, Byte(background.r), Byte(background.g), Byte(background.b), 255);
+            SDL_RenderClear(renderer);
+        }
+        for (size_t i = size_t(std::max(from, 0)); i < steps.size(); ++i) {
+            SetClip(steps[i].clip);
+            Draw(list.commands[size_t(steps[i].command)], steps[i]);
         }
     }
     // The next frame starts unclipped, whatever this list pushed and popped.
@@ -255,6 +263,7 @@ void DrawListPlayer::SetClip(const SDL_Rect& r) {
 
 void DrawListPlayer::Place(const DrawList& list) {
     steps.clear();
+    covers.clear();
     // Nested clips meet; one that meets nothing hides what it holds.
     std::vector<SDL_Rect> clips{full};
     for (size_t i = 0; i < list.commands.size(); ++i) {
@@ -276,7 +285,22 @@ void DrawListPlayer::Place(const DrawList& list) {
         bool draws = c.kind == DrawCommand::Kind::Sprite ? PlaceSprite(c, step)
                      : c.kind == DrawCommand::Kind::Fill ? PlaceFill(c, step)
                                                          : PlaceText(c, step);
-        if (draws && Meet(step.bounds, step.clip, step.bounds)) steps.push_back(step);
+        // Opaque fills on whole pixels and opaque pictures copied at their own size overwrite every
+        // pixel they reach.
+        SDL_Rect covered{};
+        if (c.kind == DrawCommand::Kind::Fill && c.color.a >= 1) {
+            const Rect& r = c.dest;
+            if (r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.w == std::floor(r.w) && r.h == std::floor(r.h) &&
+                std::fabs(r.x) < 1e6f && std::fabs(r.y) < 1e6f && r.w < 1e6f && r.h < 1e6f)
+                covered = {int(r.x), int(r.y), int(r.w), int(r.h)};
+        } else if (c.kind == DrawCommand::Kind::Sprite && step.opaque && !step.stretched) {
+            covered = step.dest;
+        }
+        if (covered.w > 0 && covered.h > 0 && !Meet(covered, step.clip, step.cover)) step.cover = {};
+        if (draws && Meet(step.bounds, step.clip, step.bounds)) {
+            if (step.cover.w > 0) covers.push_back(int(steps.size()));
+            steps.push_back(step);
+        }
     }
 }
 
@@ -384,6 +408,15 @@ bool DrawListPlayer::FindDamage(const DrawList& list) {
             if (SDL_HasIntersection(&step.bounds, &r)) return false;
     }
     return true;
+}
+
+int DrawListPlayer::LastCover(const SDL_Rect& area) const {
+    for (size_t k = covers.size(); k-- > 0;) {
+        const SDL_Rect& c = steps[size_t(covers[k])].cover;
+        if (c.x <= area.x && c.y <= area.y && c.x + c.w >= area.x + area.w && c.y + c.h >= area.y + area.h)
+            return covers[k];
+    }
+    return -1;
 }
 
 void DrawListPlayer::Draw(const DrawCommand& c, const Step& step) {

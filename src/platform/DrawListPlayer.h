@@ -84,6 +84,7 @@ private:
         bool wholeTexture = false;  // the texture is the part itself, drawn at its own size
         bool opaque = false;        // every pixel of what is copied covers what lies below
         bool stretched = false;     // scaled while drawn: a clip may shift its pixels
+        SDL_Rect cover{};           // what it overwrites with opaque pixels, whatever lies below
     };
     struct TextPicture {
         SDL_Texture* fill = nullptr;
@@ -113,6 +114,9 @@ private:
     bool PlaceText(const DrawCommand& c, Step& step);
     bool FindDamage(const DrawList& list);
     void Draw(const DrawCommand& c, const Step& step);
+    // The last step that covers all of `area` with opaque pixels: nothing drawn before it there
+    // (the clear included) can be seen. -1 when there is none.
+    int LastCover(const SDL_Rect& area) const;
     void SetClip(const SDL_Rect& r);
     Picture* PictureFor(const Texture& texture);
     Scaled* ScaledFor(const Texture& texture, const SDL_Rect& source, int width, int height);
@@ -142,6 +146,8 @@ private:
     // landed, and the size and background it was played at.
     DrawList shown;
     std::vector<Step> shownSteps, steps;
+    // The steps that cover something with opaque pixels, in order.
+    std::vector<int> covers;
     bool shownValid = false;
     int shownWidth = 0, shownHeight = 0;
     Color shownBackground;

@@ -20,8 +20,8 @@ bool Music::IsMuted() {
     return !IsEnabled();
 }
 
-void Music::SetEnabled(bool enabled, bool updateMusic) {
-    PrefStore::SetBool(MUSIC_KEY, enabled);
+void Music::SetEnabled(bool on, bool updateMusic) {
+    PrefStore::SetBool(MUSIC_KEY, on);
     if (updateMusic) UpdateSetting();
 }
 

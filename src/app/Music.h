@@ -21,7 +21,7 @@ public:
 
     static bool IsEnabled();
     static bool IsMuted();
-    void SetEnabled(bool enabled, bool updateMusic);
+    void SetEnabled(bool on, bool updateMusic);
     void UpdateSetting();
     void Play(Type type);
     void Play();

@@ -38,7 +38,7 @@ std::shared_ptr<const AnimatorController> ScreenFader::MakeController() {
 
 void ScreenFader::FadeOut(std::function<void()> onComplete) {
     if (animator) animator->SetTrigger("fade_out");
-    if (cover) cover->SetEnabled(true);
+    if (cover) cover->SetComponentEnabled(true);
     Timer::Schedule(this, DURATION, [onComplete = std::move(onComplete)] {
         if (onComplete) onComplete();
     });
@@ -47,7 +47,7 @@ void ScreenFader::FadeOut(std::function<void()> onComplete) {
 void ScreenFader::FadeIn(std::function<void()> onComplete) {
     if (animator) animator->SetTrigger("fade_in");
     Timer::Schedule(this, DURATION, [this, onComplete = std::move(onComplete)] {
-        if (cover) cover->SetEnabled(false);
+        if (cover) cover->SetComponentEnabled(false);
         if (onComplete) onComplete();
     });
 }

@@ -29,8 +29,8 @@ bool Sound::IsMuted() {
     return !IsEnabled();
 }
 
-void Sound::SetEnabled(bool enabled) {
-    PrefStore::SetBool(SOUND_KEY, enabled);
+void Sound::SetEnabled(bool on) {
+    PrefStore::SetBool(SOUND_KEY, on);
     UpdateSetting();
 }
 

@@ -25,7 +25,7 @@ public:
 
     static bool IsEnabled();
     static bool IsMuted();
-    void SetEnabled(bool enabled);
+    void SetEnabled(bool on);
     void UpdateSetting();
     void PlayButton(Button type);
     void Play(Others type, float volume);

@@ -304,7 +304,7 @@ public:
         const int n = int(samples.size());
         const int fadeIn = std::min(n, 32);
         for (int k = 0; k < fadeIn; ++k) {
-            samples[k] *= float(k) / fadeIn;
+            samples[k] *= float(k) / float(fadeIn);
         }
         const int fadeOut = std::min(n, int(0.008 * SR));
         for (int k = 0; k < fadeOut; ++k) {

@@ -16,7 +16,7 @@ Behaviour::~Behaviour() {
 
 RectTransform& Behaviour::transform() const { return gameObject->transform; }
 
-void Behaviour::SetEnabled(bool value) {
+void Behaviour::SetComponentEnabled(bool value) {
     if (enabled == value) return;
     enabled = value;
     ++rosterVersion;

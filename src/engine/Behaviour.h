@@ -36,7 +36,10 @@ public:
     RectTransform& transform() const;
 
     bool Enabled() const { return enabled; }
-    void SetEnabled(bool value);
+    // Switches this component on or off (its enable and disable steps run while its object is
+    // active). Named apart from the game's own SetEnabled of sounds, music and toasts, which mean
+    // something else and would otherwise hide it.
+    void SetComponentEnabled(bool value);
     // Enabled and on an object active in the hierarchy.
     bool IsActiveAndEnabled() const;
 

@@ -39,7 +39,7 @@ struct Color {
     constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
     // From 0xRRGGBB and an alpha in 0..1.
     static constexpr Color Hex(unsigned rgb, float a = 1) {
-        return {((rgb >> 16) & 255) / 255.f, ((rgb >> 8) & 255) / 255.f, (rgb & 255) / 255.f, a};
+        return {float((rgb >> 16) & 255) / 255.f, float((rgb >> 8) & 255) / 255.f, float(rgb & 255) / 255.f, a};
     }
     constexpr Color WithAlpha(float na) const { return {r, g, b, na}; }
     constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }

@@ -85,9 +85,9 @@ std::vector<GameSummary> ReadList(const char* name, const char* format) {
         else
             for (const Json& g : j["games"]) {
                 GameSummary s;
-                std::string why;
-                if (!GameSummary::FromJson(g, s, why)) {
-                    problem = "holds a game that cannot be read (" + why + ")";
+                std::string gameProblem;
+                if (!GameSummary::FromJson(g, s, gameProblem)) {
+                    problem = "holds a game that cannot be read (" + gameProblem + ")";
                     break;
                 }
                 games.push_back(s);

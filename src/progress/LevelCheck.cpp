@@ -60,7 +60,7 @@ bool LevelCheck::ReadWholeNumber(const Json& level, const char* key, int& value)
     }
     if (it->is_number_integer()) {
         auto v = it->get<int64_t>();
-        if (v < lo || v > hi) return false;
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
         value = static_cast<int>(v);
         return true;
     }

@@ -319,7 +319,7 @@ GameObject* OverlayTemplate(GameObject* parent) {
     auto* image = root->AddComponent<Image>();
     image->color = OVERLAY_COLOR;
     // Off until a dialog opens; while on it catches every tap meant for the scene below.
-    image->SetEnabled(false);
+    image->SetComponentEnabled(false);
     root->AddComponent<DialogOverlay>();
     return root;
 }

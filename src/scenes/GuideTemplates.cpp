@@ -60,7 +60,7 @@ public:
         if (!guide) return;
         guide->Done();
         guide = nullptr;
-        SetEnabled(false);
+        SetComponentEnabled(false);
         if (onStart) onStart();
     }
 };

@@ -11,22 +11,22 @@ GameObject* Well(GameObject* parent, const std::string& name, Vector2 anchor, Ve
                  float cell) {
     // A frame of a few pixels around the cells, as the game's well has.
     constexpr float FRAME = 6;
-    GameObject* frame = MenuKit::Node(name, parent, anchor, pos, {cols * cell + 2 * FRAME, rows * cell + 2 * FRAME});
+    GameObject* frame = MenuKit::Node(name, parent, anchor, pos, {float(cols) * cell + 2 * FRAME, float(rows) * cell + 2 * FRAME});
     MenuKit::Picture(frame, GameArt::WellBackground(), Color::White(), true);
-    GameObject* inner = MenuKit::Node("Cells", frame, {0, 0}, {FRAME, FRAME}, {cols * cell, rows * cell});
+    GameObject* inner = MenuKit::Node("Cells", frame, {0, 0}, {FRAME, FRAME}, {float(cols) * cell, float(rows) * cell});
     return inner;
 }
 
 void AddCells(GameObject* well, const Cells& cells, int shape, float cell, Vector2 offset) {
     for (auto [x, y] : cells) {
-        GameObject* o = MenuKit::Node("Cell", well, {0, 0}, {offset.x + x * cell, offset.y + y * cell}, {cell, cell});
+        GameObject* o = MenuKit::Node("Cell", well, {0, 0}, {offset.x + float(x) * cell, offset.y + float(y) * cell}, {cell, cell});
         MenuKit::Picture(o, GameArt::Cell(shape));
     }
 }
 
 void AddGhost(GameObject* well, const Cells& cells, float cell, Vector2 offset) {
     for (auto [x, y] : cells) {
-        GameObject* o = MenuKit::Node("Ghost", well, {0, 0}, {offset.x + x * cell, offset.y + y * cell}, {cell, cell});
+        GameObject* o = MenuKit::Node("Ghost", well, {0, 0}, {offset.x + float(x) * cell, offset.y + float(y) * cell}, {cell, cell});
         MenuKit::Picture(o, GameArt::GhostCell());
     }
 }

@@ -82,7 +82,7 @@ GameObject* PersistentServices(GameObject* parent) {
     faderObject->transform.Stretch();
     auto* cover = faderObject->AddComponent<Image>();
     cover->color = FADE_COLOR;
-    cover->SetEnabled(false);
+    cover->SetComponentEnabled(false);
     auto* animator = faderObject->AddComponent<Animator>();
     animator->controller = ScreenFader::MakeController();
     faderObject->AddComponent<ScreenFader>();

@@ -32,13 +32,13 @@ void DialogOverlay::OnDestroy() {
 }
 
 void DialogOverlay::OnDialogOpened() {
-    if (overlay) overlay->SetEnabled(true);
+    if (overlay) overlay->SetComponentEnabled(true);
 }
 
 void DialogOverlay::OnDialogClosed() {
-    if (overlay) overlay->SetEnabled(false);
+    if (overlay) overlay->SetComponentEnabled(false);
 }
 
 void DialogOverlay::OnSceneLoaded() {
-    if (overlay) overlay->SetEnabled(false);
+    if (overlay) overlay->SetComponentEnabled(false);
 }

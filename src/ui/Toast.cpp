@@ -66,8 +66,8 @@ void Toast::CompleteHiding() {
     ShowOldestToast();
 }
 
-void Toast::SetEnabled(bool enabled) {
-    for (int i = 0; i < gameObject->ChildCount(); ++i) gameObject->Child(i)->SetActive(enabled);
+void Toast::SetEnabled(bool on) {
+    for (int i = 0; i < gameObject->ChildCount(); ++i) gameObject->Child(i)->SetActive(on);
 }
 
 std::string Toast::CurrentMessage() const {

@@ -41,9 +41,9 @@ public:
     void SetMessage(const std::string& msg);
     void Hide();
     void CompleteHiding();
-    // Shows or hides the toast's face (its children). It hides the behaviour's own SetEnabled on
-    // purpose: the toast behaviour itself is never switched off.
-    void SetEnabled(bool enabled);
+    // Shows or hides the toast's face (its children); the toast behaviour itself is never switched
+    // off.
+    void SetEnabled(bool on);
     // The text on screen (or last shown).
     std::string CurrentMessage() const;
 };

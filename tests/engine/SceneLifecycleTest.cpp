@@ -110,9 +110,9 @@ TEST_F(LifecycleTest, TicksFollowChangesMadeBetweenAndDuringFrames) {
 
     trace.clear();
     auto* a = SceneManager::Find("a")->GetComponent<Tracer>();
-    a->SetEnabled(false);
+    a->SetComponentEnabled(false);
     Frames(1);
-    a->SetEnabled(true);
+    a->SetComponentEnabled(true);
     Frames(1);
     EXPECT_EQ(trace, (std::vector<std::string>{"frame:late", "frame:a", "frame:late"}));
 

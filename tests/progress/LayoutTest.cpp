@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"SurroundingWhiteSpaceIgnored", "\n  x o  \n", {{0, 0}}, 1},
         LayoutCase{"EmptyTextIsOneEmptyRow", "", {}, 1},
         LayoutCase{"EmptyMiddleRowCounts", "x.. x", {{0, 2}, {0, 0}}, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Rows wider than the well are read as they stand; keeping them out of the game is the level
 // loader's work.

@@ -77,7 +77,7 @@ TEST_P(PauseAnswerTest, TheSwitchesTakeEffectOnAnAnswer) {
 INSTANTIATE_TEST_SUITE_P(Cases, PauseAnswerTest,
                          ::testing::Values(PauseAnswer{"HomeSavesAndLeaves", true},
                                            PauseAnswer{"ResumeSavesAndStays", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PauseContinueDialogTest, ContinueLeftAloneCountsDownAndAnswersNoOnce) {
     int noAnswers = 0;

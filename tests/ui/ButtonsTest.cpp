@@ -75,7 +75,7 @@ TEST_P(SwitchTest, ClicksWriteTheSetting) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SwitchTest,
                          ::testing::Values(SwitchCase{"Sound", false}, SwitchCase{"Music", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ButtonsTest, RadioGroupKeepsTheStoredChoiceUntilSaveChanged) {
     auto* o = GameObject::Create("Radio");
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"MaxZeroOnlyClicks", true, 1, 0, 5, 1, "5/0", 0},
                       StepCase{"NoUpperBoundWithoutALimit", false, 1, 10, 10, 5, "15", 1},
                       StepCase{"NeverBelowMinWithoutALimit", false, 1, 10, 2, -5, "1", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CExtensionTest, TimeTextShowsMinutesAndSecondsAndDropsHours) {
     struct Case {
@@ -244,8 +244,8 @@ TEST_F(ButtonsTest, GotoSceneKeyIsIgnoredWhileADialogIsCurrentEvenWhileItHides) 
 }
 
 TEST_F(ButtonsTest, MoreGamesHandsTheLinksToThePlatformAsTheyAre) {
-    std::vector<std::string> opened;
-    Platform::openUrl = [&](const std::string& url) { opened.push_back(url); };
+    std::vector<std::string> urls;
+    Platform::openUrl = [&](const std::string& url) { urls.push_back(url); };
     auto* b = MakeButton<ButtonMoreGames>();
     b->MoreGamesUrl = "https://example.com/games?a=1&b=2; rm -rf ~";
     b->RateUsUrl = "https://example.com/rate";
@@ -257,7 +257,7 @@ TEST_F(ButtonsTest, MoreGamesHandsTheLinksToThePlatformAsTheyAre) {
     b->button->Click();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "hello\n");
     Platform::openUrl = nullptr;
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/games?a=1&b=2; rm -rf ~",
+    EXPECT_EQ(urls, (std::vector<std::string>{"https://example.com/games?a=1&b=2; rm -rf ~",
                                                 "https://example.com/rate", "https://example.com/privacy"}));
     EXPECT_EQ(Clicks(), 2);
 }

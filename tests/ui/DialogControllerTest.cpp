@@ -82,7 +82,7 @@ TEST_P(ReplaceCurrentTest, TheReplacedDialogLeavesForGood) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReplaceCurrentTest,
                          ::testing::Values(ReplaceCase{"WithHidingAnimation", DialogType::Pause, 0},
                                            ReplaceCase{"WithoutHidingAnimation", DialogType::Settings, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DialogControllerTest, ReplacingOverAStackedDialogBringsThatOneBackAfterwards) {
     Dialog* below = ShowIdle(DialogType::Settings);
@@ -209,7 +209,7 @@ TEST_F(DialogControllerTest, OverCurrentLeavesBothActiveAndEscapeClosesBoth) {
 TEST_F(DialogControllerTest, TheOverlayGoesOffOnlyWhenTheLastHidingAnimationHasEnded) {
     auto* o = GameObject::Create("Overlay");
     auto* image = o->AddComponent<Image>();
-    image->SetEnabled(false);
+    image->SetComponentEnabled(false);
     o->AddComponent<DialogOverlay>();
     Frames(1);
 

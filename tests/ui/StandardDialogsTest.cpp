@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, YesNoAnswerTest,
                                            AnswerCase{"No", false, true, {"no"}},
                                            AnswerCase{"YesWithoutListeners", true, false, {}},
                                            AnswerCase{"NoWithoutListeners", false, false, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StandardDialogsTest, EscapeClosesAQuestionWithoutAnyAnswer) {
     YesNoDialog* d = Ask(true);

@@ -83,15 +83,28 @@ std::vector<std::string> ScreenTexts::Read(const DrawList& list, Vector2 screenS
         if (!hidden) found.push_back({box, i, &c.text});
     }
 
-    // Top to bottom by whole pixels, so the order is the same on every run; a line's texts left
-    // to right, and texts at one spot in drawing order.
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        long ay = std::lround(a.box.y), by = std::lround(b.box.y);
-        if (ay != by) return ay < by;
-        long ax = std::lround(a.box.x), bx = std::lround(b.box.x);
-        if (ax != bx) return ax < bx;
-        return a.order < b.order;
+    // Top to bottom by whole pixels, so the order is the same on every run; texts whose middles
+    // lie within half the smaller height of the first of a line share that line and read left to
+    // right (a caption and its value), texts at one spot in drawing order.
+    auto middle = [](const Found& f) { return std::lround(f.box.y + f.box.h / 2); };
+    std::stable_sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
+        long am = middle(a), bm = middle(b);
+        return am != bm ? am < bm : a.order < b.order;
     });
+    size_t lineStart = 0;
+    for (size_t i = 0; i <= found.size(); ++i) {
+        bool newLine = i == found.size();
+        if (!newLine && i > lineStart) {
+            const Found& first = found[lineStart];
+            newLine = float(middle(found[i]) - middle(first)) > std::fmin(first.box.h, found[i].box.h) / 2;
+        }
+        if (!newLine) continue;
+        std::stable_sort(found.begin() + long(lineStart), found.begin() + long(i), [](const Found& a, const Found& b) {
+            long ax = std::lround(a.box.x), bx = std::lround(b.box.x);
+            return ax != bx ? ax < bx : a.order < b.order;
+        });
+        lineStart = i;
+    }
     std::vector<std::string> texts;
     texts.reserve(found.size());
     for (const Found& f : found) texts.push_back(*f.text);

@@ -72,7 +72,7 @@ void EndGamePanel::UpdateInfo(int diffVal, int scoreVal, int lineVal, int time, 
             best = scoreVal;
             Utils::SetHighScore(best);
             if (JobWorker::instance) JobWorker::instance->ReportScore(best);
-            Toast::Post("New best score!");
+            Celebrate("NEW BEST SCORE!", "New best score!");
         }
         SetText(highScoreTxt, std::to_string(best));
         int bestLine = Utils::GetHighLine();
@@ -116,13 +116,26 @@ void EndGamePanel::UpdateUnlockWorld() {
     if (u > Const::NUM_WORLD || u < 0) return;
     if (total >= Const::UNLOCK_STARS[size_t(u)]) {
         LevelController::SetUnlockWorld(u + 1);
-        if (u + 1 <= Const::NUM_WORLD) Toast::Post("World " + std::to_string(u + 1) + " is open!");
+        if (u + 1 <= Const::NUM_WORLD)
+            Celebrate("WORLD " + std::to_string(u + 1) + " IS OPEN!", "World " + std::to_string(u + 1) + " is open!");
     }
+}
+
+void EndGamePanel::Celebrate(const std::string& line, const std::string& toast) {
+    if (headline)
+        headline->text = line;
+    else
+        Toast::Post(toast);
 }
 
 void EndGamePanel::FncShowAdAfter() {
     int level = LevelController::GetCurrentLevel(LevelController::GetCurrentWorld());
     if (level % 2 != 0) return;
+    StartRoutine(ShowAdLater());
+}
+
+Routine EndGamePanel::ShowAdLater() {
+    co_await Wait(AD_AFTER_RESULT);
     // The manager appears shortly after start-up; before that there is nothing to show.
     if (AdManager::_Instance) AdManager::_Instance->ShowInterstitial();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Behaviour.h"
@@ -19,6 +20,9 @@ class EndGamePanel : public Behaviour {
 public:
     // Seconds between one star's appearance and the next.
     static constexpr float STAR_STEP = 0.4f;
+    // The interstitial asked for after a level waits this long, so the result (the stars one
+    // after another, the records) has been presented before the ad's notice comes over it.
+    static constexpr float AD_AFTER_RESULT = 3 * STAR_STEP + 1.2f;
 
     Image* diffImg = nullptr;
     Text* scoreTxt = nullptr;
@@ -27,6 +31,9 @@ public:
     Text* highLineTxt = nullptr;
     Text* timerTxt = nullptr;
     Text* timeTypeTxt = nullptr;
+    // Our addition: the line under the title that celebrates a new best score or an opened world
+    // (a toast says it when the panel has no such line).
+    Text* headline = nullptr;
     // The best-result texts (classic only) and the stars (challenge only).
     GameObject* highScoreObj = nullptr;
     GameObject* starObjs = nullptr;
@@ -53,11 +60,16 @@ public:
     Routine UpdateStars(int num);
     // Opens the next world when the star total reaches its threshold.
     void UpdateUnlockWorld();
-    // Asks for an interstitial after even-numbered levels.
+    // Asks for an interstitial after even-numbered levels, once the result has been presented.
     void FncShowAdAfter();
     // Kept for the star animations' sound hook; it plays nothing.
     void PlaySound(int i);
 
     // Stars a completed level earns after a number of continues.
     static int StarsFor(int continueCount);
+
+private:
+    // Says a new best or an opened world on the headline, or in a toast without one.
+    void Celebrate(const std::string& line, const std::string& toast);
+    Routine ShowAdLater();
 };

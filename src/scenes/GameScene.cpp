@@ -21,6 +21,7 @@
 #include "progress/SceneUtils.h"
 #include "scenes/DialogTemplates.h"
 #include "scenes/GameArt.h"
+#include "scenes/GameFeedback.h"
 #include "scenes/GameTemplates.h"
 #include "scenes/GuideTemplates.h"
 #include "scenes/MenuKit.h"
@@ -251,6 +252,7 @@ void BuildSide(MainController& mc, GameObject* screen) {
     GameObject* bar = Node("progressBar", barFrame, {0, 0.5f}, {4, 0}, {0, MainController::GOAL_BAR_HEIGHT});
     Picture(bar, GameArt::White(), GOLD);
     mc.progressBar = bar;
+    GameFeedback::WatchLevel(mc, mc.brickRegion->Parent(), barFrame);
     mc.goalRegion = goalRegion;
     GameObject* timerRegion = Node("timerRegion", info, {0.5f, 1}, {0, iy}, {SIDE_W, 190});
     Label(timerRegion, "Caption", "STAGE", 17, CAPTION, {0.5f, 1}, {0, 0}, {SIDE_W - 12, 22}, Text::Align::Center, true);
@@ -260,6 +262,7 @@ void BuildSide(MainController& mc, GameObject* screen) {
     Text* timer = Label(timerRegion, "timerTxt", "0:00", 34, VALUE, {0.5f, 1}, {14, -100}, {SIDE_W - 40, 42},
                         Text::Align::Center, true);
     mc.timerTxt = timer;
+    GameFeedback::WatchClock(mc, timer);
     mc.timerRegion = timerRegion;
     timerRegion->SetActive(false);
 }
@@ -299,8 +302,8 @@ GameObject* BuildBottom(MainController& mc, GameObject* canvas) {
     paused->SetActive(false);
     mc.pauseBotPanel = paused;
 
+    // Under the result's dimming nothing here would read: the result card says it all.
     GameObject* ended = Fill("endGameBotPanel", bottom);
-    Label(ended, "Hint", "WELL PLAYED", 22, CAPTION, {0.5f, 0.5f}, {0, 0}, {600, 40}, Text::Align::Center, true);
     ended->SetActive(false);
     mc.endGameBotPanel = ended;
     return bottom;
@@ -317,7 +320,8 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     Picture(card, GameArt::Panel(0), Color::White(), true);
 
     GameObject* failed = Fill("_pnlFailed", card);
-    Label(failed, "Title", "GAME OVER", 52, Color::Hex(0xFF7A8A), {0.5f, 1}, {0, -34}, {560, 64}, Text::Align::Center, true);
+    Text* failedTitle = Label(failed, "Title", "GAME OVER", 52, Color::Hex(0xFF7A8A), {0.5f, 1}, {0, -34}, {560, 64},
+                              Text::Align::Center, true);
     failed->SetActive(false);
     panel->_pnlFailed = failed;
     GameObject* complete = Fill("_pnlComplete", card);
@@ -328,12 +332,18 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     pausedPanel->SetActive(false);
     panel->_pnlPaused = pausedPanel;
 
+    // Under the title, what the game came to (a new best, an opened world, the clock run out),
+    // on the card where it reads clearly.
+    Text* headline = Label(card, "headline", "WELL PLAYED", 26, GOLD, {0.5f, 1}, {0, -100}, {560, 34},
+                           Text::Align::Center, true);
+    panel->headline = headline;
+    GameFeedback::WatchResult(mc, root, failedTitle, headline);
     GameObject* status = Node("status", card, {0.5f, 1}, {0, -108}, {0, 0});
     panel->status = Picture(status, nullptr, Color::Clear());
-    GameObject* badge = Node("diffImg", card, {0.5f, 1}, {0, -104}, {100, 100});
+    GameObject* badge = Node("diffImg", card, {0.5f, 1}, {0, -138}, {84, 84});
     panel->diffImg = Picture(badge, GameArt::DifficultyBadge(0));
     panel->diffImg->preserveAspect = true;
-    Label(card, "DifficultyCaption", "DIFFICULTY", 18, CAPTION, {0.5f, 1}, {0, -208}, {300, 24}, Text::Align::Center, true);
+    Label(card, "DifficultyCaption", "LEVEL", 18, CAPTION, {0.5f, 1}, {0, -224}, {300, 24}, Text::Align::Center, true);
 
     // The block of result texts, nudged up or down by mode.
     GameObject* infor = Node("infor", card, {0.5f, 0.5f}, {0, 0}, {520, 170});

@@ -133,34 +133,42 @@ TEST_F(EndGamePanelTest, AWorldOpensPerCompletedLevelWhenTheStarsReachItsThresho
     EXPECT_EQ(LevelController::GetUnlockWorld(), 4);
 }
 
-// Counts the manager's asks: with no interstitial unit, every request goes to the video service.
+// Counts the ads the manager shows: the service is always ready, so every ask becomes a notice
+// and, once the notice has stood its time, one video.
 struct CountingVideo : VideoAdsService {
-    mutable int asked = 0;
+    int shown = 0;
     void Initialize(const std::string&, bool) override {}
-    bool IsReady() const override { return ++asked, false; }
-    bool IsReady(const std::string&) const override { return false; }
-    void Show() override {}
+    bool IsReady() const override { return true; }
+    bool IsReady(const std::string&) const override { return true; }
+    void Show() override { ++shown; }
     void Show(const std::string&, ResultCallback) override {}
 };
 
+// The ask comes once the result has been presented (the stars shown), never over it.
 TEST_F(EndGamePanelTest, AnInterstitialIsAskedForAfterEvenLevelsOnly) {
     auto video = std::make_shared<CountingVideo>();
+    Panel();
     GameObject* host = GameObject::Create("AdManager");
     auto* manager = host->AddComponent<AdManager>();
+    Frames(2);  // the game's own manager and this one have started
     manager->videoAds = video;
     AdManager* before = AdManager::_Instance;
     AdManager::_Instance = manager;
-    // Each ask tries the service twice (ready? then ready after a fresh start?), so count asks.
-    auto asks = [&] { return video->asked; };
+    const int presented = int((EndGamePanel::AD_AFTER_RESULT + manager->GivenDelayAfterCall) * 60) + 4;
+    // The manager's timer runs from the ask through the notice to the video.
+    auto noticeUp = [&] { return manager->Runtimer; };
     Complete(1, 3);
-    int afterOdd = asks();
-    EXPECT_EQ(afterOdd, 0);
+    Frames(presented);
+    EXPECT_EQ(video->shown, 0);
     Complete(1, 4);
-    int afterEven = asks();
-    EXPECT_GT(afterEven, afterOdd);
+    Frames(int(3 * EndGamePanel::STAR_STEP * 60) + 2);
+    EXPECT_FALSE(noticeUp()) << "no ad notice while the stars come in";
+    Frames(presented);
+    EXPECT_EQ(video->shown, 1);
     // After a classic game the level last chosen decides.
     Panel().UpdateInfo(1, 0, 0, 0, true, false, 0);
-    EXPECT_GT(asks(), afterEven);
+    Frames(presented);
+    EXPECT_EQ(video->shown, 2);
     AdManager::_Instance = before;
 }
 

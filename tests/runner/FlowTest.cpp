@@ -31,7 +31,8 @@ protected:
     }
 
     // Runs a script on the real game and returns its snapshots by frame (the end line last).
-    std::vector<Json> Run(const std::string& prefs, int scene, const std::string& events, const std::string& snapshots) {
+    std::vector<Json> Run(const std::string& prefs, int scene, const std::string& events, const std::string& snapshots,
+                          const std::string& extra = "") {
         folder = fs::temp_directory_path() /
                  ("brickwell-flow-" + std::to_string(::getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(++runs));
@@ -40,7 +41,8 @@ protected:
         std::string script = (folder / "run.json").string();
         std::ofstream(script) << R"({"seed": 3, "scene": )" << scene << R"(, "prefs": {)" << prefs
                               << R"(}, "prefsDir": )" << Json((folder / "store").string()).dump()
-                              << R"(, "events": [)" << events << R"(], "snapshots": [)" << snapshots << "]}";
+                              << R"(, "events": [)" << events << R"(], "snapshots": [)" << snapshots << "]" << extra
+                              << "}";
         const char* argv[] = {"brickwell", "--headless", "--script", script.c_str()};
         CommandLine options = CommandLine::Parse(4, argv);
         EXPECT_EQ(options.error, "");
@@ -158,4 +160,34 @@ TEST_F(FlowTest, EscapeClosesTheTopmostPanelFirst) {
     EXPECT_TRUE(Shows(s[0], "CONTROLS"));
     EXPECT_FALSE(Shows(s[1], "CONTROLS"));
     EXPECT_EQ(s[1]["state"], "PLAYING");
+}
+
+// The last seconds of a challenge level and the time-up read as such: the clock counts down in
+// red, and the result names the clock, not a top-out.
+TEST_F(FlowTest, ATimeUpSaysSo) {
+    auto s = Run(R"("game_mode": 1, "current_world": 1, "current_level_world_1": 1, )" + std::string(SEEN_CONTROLS), 2,
+                 "", "2500, 3150");
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_EQ(s[0]["state"], "PLAYING");
+    EXPECT_TRUE(Shows(s[0], s[0]["timer"].get<std::string>()));
+    EXPECT_EQ(s[1]["state"], "ENDGAME");
+    EXPECT_TRUE(Shows(s[1], "TIME'S UP"));
+    EXPECT_TRUE(Shows(s[1], "THE CLOCK RAN OUT"));
+    EXPECT_FALSE(Shows(s[1], "GAME OVER"));
+}
+
+// A classic level-up shows over the well, and the goal bar carries its numbers.
+TEST_F(FlowTest, ALevelUpSaysSo) {
+    std::string snapshots;
+    for (int f = 60; f <= 2400; f += 20) snapshots += (snapshots.empty() ? "" : ", ") + std::to_string(f);
+    auto s = Run(R"("game_mode": 0, "difficulty_index": 0, )" + std::string(SEEN_CONTROLS), 2,
+                 "", snapshots, R"(, "autoplay": true)");
+    ASSERT_FALSE(s.empty());
+    EXPECT_TRUE(Shows(s[0], "0/8"));
+    auto up = std::find_if(s.begin(), s.end(), [](const Json& j) { return j.value("diff", 0) == 1; });
+    ASSERT_NE(up, s.end()) << "the bot reached level 1";
+    EXPECT_TRUE(Shows(*up, "LEVEL UP!"));
+    EXPECT_TRUE(Shows(*up, "LEVEL 1"));
+    EXPECT_TRUE(Shows(*up, "0/10") || Shows(*up, "1/10") || Shows(*up, "2/10"));
+    EXPECT_FALSE(Shows(s.back(), "LEVEL UP!")) << "the banner goes";
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+class GameObject;
+class MainController;
+class Text;
+
+// How the game screen answers what happens in play, beyond the numbers: the clock's last seconds
+// turn red and pulse, a level-up shows over the well with a chime and the goal bar carries its
+// numbers, and the result says what ended the game.
+namespace GameFeedback {
+
+// Seconds left at which the challenge clock turns red and pulses.
+constexpr float CLOCK_WARNING = 10;
+// Seconds a level-up banner stays over the well.
+constexpr float BANNER_TIME = 1.6f;
+
+// Reddens and pulses `timer` through the last seconds of a challenge level.
+void WatchClock(MainController& mc, Text* timer);
+// Shows "LEVEL N" over `well` each time the classic level rises, and "goal/levelGoal" on the
+// goal bar `bar`.
+void WatchLevel(MainController& mc, GameObject* well, GameObject* bar);
+// Names the end on the result card when it shows: `failedTitle` reads TIME'S UP for a challenge
+// clock run out (GAME OVER otherwise), and `line` under the titles says what the game came to.
+void WatchResult(MainController& mc, GameObject* panel, Text* failedTitle, Text* line);
+
+}  // namespace GameFeedback

@@ -175,9 +175,8 @@ GameSummary GameRecords::AddClassicGame(GameSummary game, std::optional<Replay> 
             game.hasReplay = true;
         else
             std::cerr << "Records: the replay of this game is not kept, " << error << std::endl;
-    } else if (replay) {
-        game.hasReplay = true;  // kept in memory only, with the store
     }
+    // Without a data folder (a store kept in memory) no replay is kept: there is nowhere to play it from.
     s.best.insert(at, game);
     while (s.best.size() > MAX_BEST) {
         std::error_code ec;
@@ -192,7 +191,7 @@ std::optional<Replay> GameRecords::LoadReplay(int64_t id, std::string& problem) 
     problem.clear();
     Load();
     auto it = std::find_if(S().best.begin(), S().best.end(), [id](const GameSummary& g) { return g.id == id; });
-    if (it == S().best.end() || !it->hasReplay) {
+    if (it == S().best.end() || !it->hasReplay || S().folder.empty()) {
         problem = "no replay is kept of that game";
         return std::nullopt;
     }

@@ -47,6 +47,10 @@ public:
     static const std::string& Folder();
     // Full path of the store file.
     static std::string FilePath();
+    // The key protected records are obfuscated with until the game hands over the one of its
+    // settings, and the one it has always shipped with: files written under it read whatever the
+    // settings now say, and the game falls back on it when its settings give none.
+    static constexpr const char* DEFAULT_OBFUSCATION_KEY = "Brickwell/prefs/3c9e51d7a04b";
     // Key used to obfuscate protected values; comes from a setting, not the code.
     static void SetObfuscationKey(const std::string& key);
 

@@ -20,7 +20,7 @@ namespace {
 
 // The key that obfuscates protected records when content/settings.json does not give one. It is
 // the key the game ships with, so a lost settings file does not make the saved records unreadable.
-constexpr const char* BUILT_IN_STORE_KEY = "Brickwell/prefs/3c9e51d7a04b";
+constexpr const char* BUILT_IN_STORE_KEY = PrefStore::DEFAULT_OBFUSCATION_KEY;
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;

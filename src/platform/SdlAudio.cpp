@@ -60,7 +60,11 @@ bool SdlAudio::Open() {
 void SdlAudio::OpenInBackground() {
     if (open || opener.joinable()) return;
     try {
-        opener = std::thread([this] { Open(); });
+        opener = std::thread([this] {
+            Open();
+            // SDL keeps its error text per thread; a thread SDL did not start frees it itself.
+            SDL_TLSCleanup();
+        });
     } catch (const std::system_error&) {
         Open();  // no thread to spare: open it here
     }

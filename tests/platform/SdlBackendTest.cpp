@@ -3,6 +3,8 @@
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
+#include "engine/FrameSource.h"
+#include "engine/Time.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
@@ -200,6 +202,32 @@ TEST_F(SdlBackendTest, ClosingTheWindowRunsTheQuitHandlerAndEndsTheLoop) {
     backend.Run();
     EXPECT_TRUE(seen.quitHandlerRan);
     EXPECT_TRUE(backend.Closing());
+}
+
+}  // namespace
+
+namespace {
+
+// A replay's pacing: two recorded frames, of their own length, for every frame shown.
+class TwoFramesAShow : public FrameSource {
+public:
+    int FramesPerShown() override { return 2; }
+    float NextFrameSeconds() override { return 0.004f * float(++given); }
+    int given = 0;
+};
+
+TEST_F(SdlBackendTest, AFrameSourceRunsItsFramesWithTheirLengthsForEachFrameShown) {
+    backend.RunFrames(2);
+    TwoFramesAShow source;
+    FrameSource::Install(&source);
+    long before = Time::frameCount;
+    backend.RunFrames(6);
+    FrameSource::Remove(&source);
+    EXPECT_EQ(Time::frameCount - before, 6);
+    EXPECT_EQ(source.given, 6);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime, 0.024f) << "the last frame had the source's length, not the clock's";
+    backend.RunFrames(2);
+    EXPECT_EQ(Time::frameCount - before, 8) << "without the source, one frame a show again";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -259,6 +260,30 @@ TEST_F(StoreDamageTest, MissingOrOddMainFileStartsFromTheBackup) {
             << ReadFile(scratch / "stderr.txt");
         EXPECT_EQ(again["prefs"]["high_score"], expected["high_score"][1]);
         EXPECT_EQ(ReadFile(store / "prefs.json.bak"), ReadFile(store / "prefs.json"));
+    }
+}
+
+// The same from outside, as a player meets it: a bit flipped in the high score of a store the game
+// wrote, and the next start of the game shows the high score as it was.
+TEST_F(StoreDamageTest, AFlippedBitInTheHighScoreCostsNothingAtTheNextStart) {
+    GameWritesTheStore();
+    const std::string good = ReadFile(store / "prefs.json");
+    const size_t key = good.find("\"high_score\"");
+    ASSERT_NE(key, std::string::npos);
+    const size_t value = good.find("\"v\":", key) + 5;
+    for (size_t at = value; at < value + 6; ++at) {
+        SCOPED_TRACE(at - value);
+        std::string damaged = good;
+        damaged[at] = char(damaged[at] ^ 1);
+        WriteFile(store / "prefs.json", damaged);
+        json script = {{"seed", 1}, {"prefsDir", store.string()}, {"scene", 0}, {"frames", 20}};
+        WriteFile(scratch / "look.json", script.dump());
+        json end = RunGame(scratch / "look.json", scratch / "stderr.txt");
+        ASSERT_TRUE(end.is_object() && end.contains("texts")) << ReadFile(scratch / "stderr.txt");
+        EXPECT_EQ(end["prefs"]["high_score"], 48213);
+        EXPECT_NE(std::find(end["texts"].begin(), end["texts"].end(), "48213"), end["texts"].end()) << end["texts"];
+        ClearCopies();
+        WriteFile(store / "prefs.json", good);
     }
 }
 

@@ -134,3 +134,30 @@ TEST_F(GameSetupTest, QuittingSavesWhatWasWrittenSinceTheLastFlush) {
     PrefStore::Open((folder / "prefs").string());
     EXPECT_EQ(PrefStore::GetInt("high_score"), 1234);
 }
+
+// An update of the game's content that changes "storeKey" keeps every record: the store reads the
+// records saved under the key before, and from the next save on they are under the new one.
+TEST_F(GameSetupTest, ANewStoreKeyInTheSettingsKeepsEveryRecord) {
+    WriteSettings(R"({"storeKey": "the key of the last release"})");
+    GameSetup();
+    PrefStore::Open((folder / "prefs").string());
+    PrefStore::SetInt("high_score", 5150);
+    PrefStore::SetInt("unlocked_world", 3);
+    PrefStore::SetPlainInt("num_star_world_1level_4", 2);
+    ASSERT_TRUE(PrefStore::Save());
+
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        PrefStore::Reset();
+        WriteSettings(R"({"storeKey": "the key of this release"})");
+        GameSetup();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(PrefStore::Open((folder / "prefs").string()), PrefStore::LoadResult::Loaded);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(PrefStore::GetInt("high_score"), 5150);
+        EXPECT_EQ(PrefStore::GetInt("unlocked_world"), 3);
+        EXPECT_EQ(PrefStore::GetPlainInt("num_star_world_1level_4"), 2);
+        ASSERT_TRUE(PrefStore::Save());
+    }
+    EXPECT_EQ(PrefStore::Checksum("{}"), SealWith("the key of this release"));
+}

@@ -506,9 +506,9 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
         if (SDL_SoftStretchLinear(whole, &from, part, nullptr) == 0) {
             entry.opaque = Opaque(static_cast<const uint8_t*>(part->pixels), part->w, part->h, part->pitch);
             SDL_Surface* kept = entry.opaque ? SDL_ConvertSurfaceFormat(part, OPAQUE_FORMAT, 0) : nullptr;
-            const SDL_Surface* from = kept ? kept : part;
+            const SDL_Surface* made = kept ? kept : part;
             entry.texture =
-                MakeTexture(from->format->format, from->pixels, from->pitch, width, height, entry.pixels);
+                MakeTexture(made->format->format, made->pixels, made->pitch, width, height, entry.pixels);
             SDL_FreeSurface(kept);
             if (entry.texture) {
                 entry.bytes = int64_t(width) * height * 4;
@@ -622,7 +622,7 @@ bool DrawListPlayer::Blit(const Pixels& pixels, const SDL_Rect& source, const SD
     auto* dstRows = static_cast<uint8_t*>(surface->pixels);
 #ifdef __SSE2__
     // Four pixels at a time, a channel in each 16-bit lane: the same sums, none of them over 16 bits.
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), channelMax = _mm_set1_epi16(255);
     const __m128i rgbOnly = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
     const __m128i alphaFull = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
     const short lane0 = short(pixels.rgba ? mr : mb), lane2 = short(pixels.rgba ? mb : mr);
@@ -635,7 +635,7 @@ bool DrawListPlayer::Blit(const Pixels& pixels, const SDL_Rect& source, const SD
         if (!blend) return alpha ? c : _mm_and_si128(c, rgbOnly);
         const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
         const __m128i premultiplied = divide(_mm_mullo_epi16(c, _mm_or_si128(_mm_and_si128(a, rgbOnly), alphaFull)));
-        const __m128i out = _mm_add_epi16(premultiplied, divide(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a))));
+        const __m128i out = _mm_add_epi16(premultiplied, divide(_mm_mullo_epi16(d16, _mm_sub_epi16(channelMax, a))));
         return alpha ? out : _mm_and_si128(out, rgbOnly);
     };
 #endif

@@ -87,8 +87,8 @@ std::optional<Json> ReadPlayableLevel(const std::string& path) {
         WarnAboutTheClock(path, *text, problems);
         return level;
     }
-    for (const auto& problem : problems)
-        if (problem.unplayable) std::cerr << "Level file " << LevelCheck::Format(problem) << ".\n";
+    for (const auto& found : problems)
+        if (found.unplayable) std::cerr << "Level file " << LevelCheck::Format(found) << ".\n";
     return std::nullopt;
 }
 

@@ -501,9 +501,9 @@ void HeadlessRunner::RunInteractive() {
                 Print(ListLine());
         } else {
             RunnerEvent event;
-            std::string problem;
-            if (!RunnerScript::ParseEvent(request, false, event, problem) || !Apply(event, problem))
-                Answer(problem, lineNumber);
+            std::string eventProblem;
+            if (!RunnerScript::ParseEvent(request, false, event, eventProblem) || !Apply(event, eventProblem))
+                Answer(eventProblem, lineNumber);
             else
                 Print({{"ok", true}, {"frame", Time::frameCount}});
         }

@@ -4,8 +4,8 @@
 set -e
 PKGS="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core"
 # The web build: Emscripten, dpkg-dev for unpacking Debian's SDL sources, fontTools for the
-# typeface's cut-down copy.
-WEB_PKGS="emscripten dpkg-dev python3 python3-fonttools"
+# typeface's cut-down copy, brotli for the site's compressed copies.
+WEB_PKGS="emscripten dpkg-dev python3 python3-fonttools brotli"
 if [ "$1" = "test" ]; then
   # The sanitizer runtimes of g++ (libasan8, libubsan1) come with build-essential.
   PKGS="$PKGS libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth clang libclang-rt-14-dev xdotool x11-apps netpbm"

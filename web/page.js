@@ -1,8 +1,62 @@
-// The page's side of the game, run before it starts: the save folder kept in the browser's
-// IndexedDB, and the calls the game makes after each save and once its first frame is shown.
+// The page's side of the game, run before it starts: the save folder kept in the browser, the
+// calls the game makes after each save, when its first frame is shown and when a game starts or
+// stops, and the pause when the page is covered or hidden.
 
 // SDL gives the game a per-user folder under /libsdl; in a page that folder lives in memory and
-// is copied to and from IndexedDB. The copy is read before the game starts.
+// is copied to and from IndexedDB. Each save of the store also goes, at once and whole, to the
+// page's local storage: IndexedDB is written in the background, and a page that is being left
+// (a reload, a closed tab) is gone before that write ends. At start the newer of the two copies
+// is the one the game reads.
+var brickwellLocalKey = 'brickwell:store:';
+
+function brickwellLocalStorage() {
+  try {
+    return window.localStorage || null;
+  } catch (e) {
+    return null;  // storage turned off for this site
+  }
+}
+
+// The save count of a store file's text, or -1 when it is not a store file.
+function brickwellGeneration(text) {
+  try {
+    var parsed = JSON.parse(text);
+    return parsed && typeof parsed.generation === 'number' ? parsed.generation : -1;
+  } catch (e) {
+    return -1;
+  }
+}
+
+// Puts the local copies that are newer than the files IndexedDB gave back in their place. A file
+// that was there and did not read is kept beside it.
+function brickwellTakeNewerCopies() {
+  var local = brickwellLocalStorage();
+  if (!local) return;
+  for (var i = 0; i < local.length; i++) {
+    var key = local.key(i);
+    if (!key || key.indexOf(brickwellLocalKey) !== 0) continue;
+    var path = key.substring(brickwellLocalKey.length);
+    var copy = local.getItem(key);
+    var copyGeneration = brickwellGeneration(copy);
+    if (copyGeneration < 0) continue;
+    var file = null;
+    try {
+      file = FS.readFile(path, { encoding: 'utf8' });
+    } catch (e) {
+      file = null;  // not in IndexedDB (its write never finished)
+    }
+    if (file !== null && brickwellGeneration(file) >= copyGeneration) continue;
+    try {
+      FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
+      if (file !== null && brickwellGeneration(file) < 0) FS.writeFile(path + '.unread', file);
+      FS.writeFile(path, copy);
+      console.log('Saves: took the page\'s newer copy of ' + path + ' (save ' + copyGeneration + ')');
+    } catch (e) {
+      console.error('Saves: cannot put the page\'s copy of ' + path + ' back (' + e + ')');
+    }
+  }
+}
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   try {
@@ -15,15 +69,18 @@ Module['preRun'].push(function () {
   }
   addRunDependency('brickwell-saves');
   FS.syncfs(true, function (err) {
-    if (err) console.error('Saves: cannot read the browser\'s copy (' + err + '); starting from defaults');
+    if (err) console.error('Saves: cannot read the browser\'s copy (' + err + '); starting from the page\'s');
+    brickwellTakeNewerCopies();
     removeRunDependency('brickwell-saves');
   });
 });
 
-// Writes the folder out to IndexedDB after the game's store saved its `count`th time. A save
-// that comes while one is being written is written right after it, so the last one always lands.
-// brickwellSavesWritten is the count of the last save that reached the browser's storage.
+// After the game's store saved its `count`th time into `path`: the text goes to local storage at
+// once, and the folder is written out to IndexedDB. A save that comes while one is being written
+// is written right after it, so the last one always lands. brickwellSavesWritten is the count of
+// the last save that reached IndexedDB, brickwellSavesKept the last one in local storage.
 Module['brickwellSavesWritten'] = 0;
+Module['brickwellSavesKept'] = 0;
 (function () {
   var writing = false, wanted = 0;
   function write() {
@@ -36,8 +93,17 @@ Module['brickwellSavesWritten'] = 0;
       if (wanted !== count) write();
     });
   }
-  Module['brickwellWriteSaves'] = function (count) {
+  Module['brickwellWriteSaves'] = function (count, path) {
     if (Module['brickwellNoStorage']) return;
+    var local = brickwellLocalStorage();
+    if (local && path) {
+      try {
+        local.setItem(brickwellLocalKey + path, FS.readFile(path, { encoding: 'utf8' }));
+        Module['brickwellSavesKept'] = count;
+      } catch (e) {
+        console.error('Saves: no quick copy in the page\'s storage (' + e + ')');
+      }
+    }
     wanted = count;
     if (!writing) write();
   };
@@ -48,11 +114,56 @@ Module['brickwellSavesWritten'] = 0;
 Module['brickwellListen'] = function () {
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') Module['_brickwell_web_pass']();
+    brickwellKeepAwake();
   });
   window.addEventListener('pagehide', function () { Module['_brickwell_web_pass'](); });
+  if (Module['brickwellCovered'] && Module['brickwellCovered']()) Module['brickwellCover'](true);
 };
 
-// The first frame is on screen: note when, and let the page take its loading text away.
+// The page covers the game (a phone on its side): a game in play pauses, and the pass runs at
+// once so the pause card is what shows when the cover goes.
+Module['brickwellCover'] = function (covered) {
+  if (!Module['calledRun']) return;
+  Module['_brickwell_web_cover'](covered ? 1 : 0);
+  brickwellKeepAwake();
+};
+
+// The screen stays on while a game is played in sight (Screen Wake Lock, where the browser has
+// it). brickwellWakeLock says how it stands: 'held', 'free', 'refused' or 'none' (no such API).
+var brickwellPlaying = false, brickwellLock = null, brickwellAsking = false;
+Module['brickwellWakeLock'] = 'wakeLock' in navigator ? 'free' : 'none';
+function brickwellKeepAwake() {
+  if (!('wakeLock' in navigator)) return;
+  var covered = Module['brickwellCovered'] && Module['brickwellCovered']();
+  var wanted = brickwellPlaying && document.visibilityState === 'visible' && !covered;
+  if (wanted && !brickwellLock && !brickwellAsking) {
+    brickwellAsking = true;
+    navigator.wakeLock.request('screen').then(function (lock) {
+      brickwellAsking = false;
+      brickwellLock = lock;
+      Module['brickwellWakeLock'] = 'held';
+      lock.addEventListener('release', function () {
+        if (brickwellLock === lock) brickwellLock = null;
+        Module['brickwellWakeLock'] = 'free';
+      });
+      brickwellKeepAwake();  // the game may have stopped while the browser answered
+    }, function (e) {
+      brickwellAsking = false;
+      Module['brickwellWakeLock'] = 'refused';
+      console.warn('Brickwell: the screen may dim during a game (' + e + ')');
+    });
+  } else if (!wanted && brickwellLock) {
+    var lock = brickwellLock;
+    brickwellLock = null;
+    lock.release().catch(function () {});
+  }
+}
+Module['brickwellPlaying'] = function (playing) {
+  brickwellPlaying = !!playing;
+  brickwellKeepAwake();
+};
+
+// The first frame is on screen: note when, and let the page take its loading bar away.
 Module['brickwellFirstFrame'] = function () {
   if (Module['brickwellFirstFrameMs'] !== undefined) return;
   Module['brickwellFirstFrameMs'] = performance.now();

@@ -1,15 +1,29 @@
-// Plays the web build in headless Chromium the way a person plays it on a phone: loads the page at
-// a phone's size, taps through the home screen into a classic game, plays it with fingers on the
-// on-screen buttons (held presses, two fingers at once), takes screenshots, reloads the page and
-// finds the high score still there.
+// Plays the web build in headless Chromium the way a person plays it on a phone, served by the
+// project's own server (web/serve.py):
+// - the server: compressed copies with their encoding, type, validators and caching, the manifest
+//   and the service worker;
+// - a first visit over Chromium's 4G profile: one loading bar, then the first frame;
+// - a first visit from the local server: what goes over the wire, the page at a phone's size;
+// - records that survive: a reload after turning sound off and after changing the difficulty on
+//   the home screen, a reload on the game-over panel at once and 5 s later, and a browser killed
+//   3 s after a game;
+// - a game played with fingers on the on-screen buttons (held presses, two fingers at once); a
+//   hidden page pauses it and saves;
+// - a phone on its side: a card over the game that pauses it, at a landscape start and in a game,
+//   and turning back gives the layout of a portrait start;
+// - a second start with the network cut (the service worker's copy), and a new build served
+//   afterwards, which takes over cleanly.
 //
 // Usage: node web/test/browser-test.mjs [--site DIR] [--shots DIR]
 // The site defaults to build-web/, the screenshots go to build/web-test/. The browser is
 // $CHROMIUM or /usr/bin/chromium. Prints one line per check and "N passed, N failed".
-import http from 'node:http';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -19,8 +33,14 @@ const option = (name, fallback) => {
 };
 const site = option('--site', path.join(root, 'build-web'));
 const shots = option('--shots', path.join(root, 'build', 'web-test'));
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const PHONE = { width: 390, height: 844 };
+const SIDEWAYS = { width: 844, height: 390 };
 const STEP_TIMEOUT = 30000;
+// Chromium's own 4G profile (DevTools' "Fast 4G"): 9 Mbit/s down, 1.5 up, 165 ms round trips.
+const FAST_4G = { offline: false, latency: 165, downloadThroughput: (9e6 / 8) * 0.9, uploadThroughput: (1.5e6 / 8) * 0.9 };
+// What the page may download, compressed, for its first frame.
+const DOWNLOAD_BUDGET = 800 * 1024;
 
 let passed = 0, failed = 0;
 function check(ok, what, detail) {
@@ -29,48 +49,81 @@ function check(ok, what, detail) {
   console.log(`${ok ? 'ok' : 'FAILED'} - ${what}${detail === undefined ? '' : ` (${detail})`}`);
   return ok;
 }
+const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// A static server on 127.0.0.1 that counts the bytes it sends of each file.
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
-const sent = {};
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-  const file = path.join(site, name);
-  if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    res.writeHead(404);
-    res.end();
-    return;
-  }
-  const body = fs.readFileSync(file);
-  sent[name] = (sent[name] || 0) + body.length;
-  res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-  res.end(body);
-});
+// --- The project's server --------------------------------------------------------------------
 
-async function main() {
-  for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data'])
-    if (!fs.existsSync(path.join(site, f))) throw new Error(`no ${f} in ${site}: build it with scripts/web-build`);
-  fs.mkdirSync(shots, { recursive: true });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const url = `http://127.0.0.1:${server.address().port}/`;
-
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+// Starts web/serve.py on `port` (0: any free one) for `dir`; resolves to its address.
+function serve(dir, port = 0) {
+  const child = spawn('python3', [path.join(root, 'web', 'serve.py'), dir], {
+    env: { ...process.env, BRICKWELL_WEB_PORT: String(port) }, stdio: ['ignore', 'pipe', 'inherit'],
   });
-  try {
-    const context = await browser.newContext({ viewport: PHONE, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-    const page = await context.newPage();
-    const problems = [];
-    page.on('pageerror', (e) => problems.push(e.message));
-    page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
-    const cdp = await context.newCDPSession(page);
-    await play(page, cdp, url, problems);
-  } finally {
-    await browser.close();
-    server.close();
-  }
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+      if (m) resolve({ url: m[0], port: Number(m[1]), stop: () => new Promise((r) => { if (child.exitCode !== null || child.signalCode) r(); else { child.once('exit', r); child.kill(); } }) });
+    });
+    child.once('exit', (code) => reject(new Error(`web/serve.py ended (${code}): ${out}`)));
+  });
 }
+
+function request(url, headers = {}) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+    }).on('error', reject);
+  });
+}
+const decoded = (r) => r.headers['content-encoding'] === 'br' ? zlib.brotliDecompressSync(r.body)
+  : r.headers['content-encoding'] === 'gzip' ? zlib.gunzipSync(r.body) : r.body;
+
+async function checkServer(url) {
+  const page = await request(url, { 'accept-encoding': 'gzip, deflate, br' });
+  const html = decoded(page).toString();
+  check(page.status === 200 && /^text\/html/.test(page.headers['content-type']) && page.headers['cache-control'] === 'no-cache' && page.headers.etag,
+    'the page is served as HTML, checked again at every load', `${page.headers['content-type']}, ${page.headers['cache-control']}, ${page.headers.etag}`);
+  const names = [...new Set(html.match(/brickwell\.[0-9a-f]{12}\.(js|wasm|data)/g) || [])];
+  check(names.length === 3, 'the page names the game\'s files by the hash of their content', names.join(' '));
+  const wasmName = names.find((n) => n.endsWith('.wasm'));
+  const raw = fs.readFileSync(path.join(site, wasmName));
+  const cases = [['br, gzip', 'br'], ['gzip', 'gzip'], ['', undefined], ['br;q=0, gzip', 'gzip']];
+  const tags = new Set();
+  for (const [accept, expect] of cases) {
+    const r = await request(url + wasmName, accept ? { 'accept-encoding': accept } : {});
+    tags.add(r.headers.etag);
+    check(r.status === 200 && r.headers['content-encoding'] === expect && r.headers['content-type'] === 'application/wasm' &&
+      /immutable/.test(r.headers['cache-control']) && r.headers.vary === 'Accept-Encoding' && decoded(r).equals(raw),
+      `the program goes out ${expect || 'as it is'} for "${accept}"`, `${r.headers['content-encoding']}, ${r.body.length} bytes, ${r.headers['cache-control']}`);
+  }
+  check(tags.size === 3, 'each encoding has its own validator');
+  const again = await request(url, { 'accept-encoding': 'gzip, deflate, br', 'if-none-match': page.headers.etag });
+  check(again.status === 304 && again.body.length === 0, 'an unchanged page is answered 304', again.status);
+  const manifest = await request(url + 'manifest.webmanifest');
+  let m = {};
+  try { m = JSON.parse(manifest.body); } catch (e) { /* checked below */ }
+  const icons = (m.icons || []).map((i) => i.sizes);
+  check(manifest.headers['content-type'] === 'application/manifest+json' && m.name === 'Brickwell' && /^(fullscreen|standalone)$/.test(m.display) &&
+    m.orientation === 'portrait' && m.theme_color && icons.includes('192x192') && icons.includes('512x512'),
+    'the manifest names the game, its icons, portrait and a full-screen display', JSON.stringify({ display: m.display, orientation: m.orientation, icons }));
+  for (const icon of m.icons || []) {
+    const r = await request(url + icon.src);
+    check(r.status === 200 && r.headers['content-type'] === icon.type, `the icon ${icon.src} is there`, r.headers['content-type']);
+  }
+  const worker = await request(url + 'sw.js');
+  check(worker.status === 200 && /javascript/.test(worker.headers['content-type']) && worker.headers['cache-control'] === 'no-cache' &&
+    names.every((n) => worker.body.toString().includes(n)), 'the service worker is served fresh and keeps the game\'s files');
+  const outside = await request(url + '..%2f..%2fetc%2fpasswd');
+  const missing = await request(url + 'nothing.here');
+  check(outside.status === 404 && missing.status === 404, 'nothing outside the site is served', `${outside.status} ${missing.status}`);
+  return names;
+}
+
+// --- Driving the game ------------------------------------------------------------------------
 
 // Calls one of the game's page hooks; its answer is JSON.
 const ask = (page, fn, arg) =>
@@ -90,6 +143,8 @@ const frames = async (page, n) => {
   const start = (await snapshot(page)).frame;
   return until(page, `${n} frames`, (s) => s.frame >= start + n);
 };
+const started = (page, timeout = 60000) =>
+  page.waitForFunction(() => window.Module && Module.brickwellFirstFrameMs !== undefined, null, { timeout });
 
 // Fingers on the screen, through the browser's own touch events. Each finger has an id; putting
 // one down or lifting it leaves the others where they are.
@@ -109,7 +164,8 @@ function fingers(cdp) {
   };
 }
 
-// The centre of a named object, in page coordinates; null when it is not on screen.
+// The canvas rectangle of a named object, and its centre in page coordinates; null when it is
+// not on screen.
 async function centre(page, name) {
   const r = await ask(page, 'brickwell_web_find', name);
   if (!r) return null;
@@ -119,7 +175,6 @@ async function centre(page, name) {
     return { x: box.left + (r.x + r.w / 2) * sx, y: box.top + (r.y + r.h / 2) * sy };
   }, r);
 }
-
 const reachable = async (page, name) => {
   const r = await ask(page, 'brickwell_web_find', name);
   return r !== null && r.reachable;
@@ -133,6 +188,10 @@ async function tap(page, hand, name, id = 1) {
   await hand.lift(id);
   await frames(page, 2);
 }
+const tapWhenThere = async (page, hand, name) => {
+  await until(page, name, () => reachable(page, name));
+  await tap(page, hand, name);
+};
 
 // The current piece's cells, moved so their lowest, leftmost corner is at 0,0: its shape.
 const shapeOf = (piece) => {
@@ -145,18 +204,157 @@ const isSquare = (piece) => shapeOf(piece) === '0,0 0,1 1,0 1,1';
 const nextPiece = (page, before) =>
   until(page, 'the next piece', (s) => s.state !== 'PLAYING' || (s.current && s.current.pos[1] > before.current.pos[1] - 1 && s.frame > before.frame + 2 && JSON.stringify(s.board) !== JSON.stringify(before.board)));
 
-async function play(page, cdp, url, problems) {
-  const hand = fingers(cdp);
-  const shot = (name) => page.screenshot({ path: path.join(shots, name) });
+// Past the first launch's notice when it shows: true once the home screen takes taps.
+async function home(page, hand) {
+  await until(page, 'the home screen', (s) => s.scene === 0);
+  await until(page, 'the home screen or its notice', async () => (await reachable(page, 'privacyOkBtn')) || reachable(page, 'classicBtn'));
+  if (await reachable(page, 'privacyOkBtn')) await tap(page, hand, 'privacyOkBtn');
+  await until(page, 'the classic button', () => reachable(page, 'classicBtn'));
+}
 
-  // Loading: sizes and the time to the first frame.
-  const started = Date.now();
-  await page.goto(url);
-  await page.waitForFunction(() => window.Module && Module.brickwellFirstFrameMs !== undefined, null, { timeout: 60000 });
+// From the home screen into a classic game at the first speed.
+async function classicGame(page, hand) {
+  await tapWhenThere(page, hand, 'classicBtn');
+  await until(page, 'a speed to choose', async () => (await reachable(page, 'diffBtn1')) || reachable(page, 'playBtn'));
+  await tap(page, hand, (await reachable(page, 'diffBtn1')) ? 'diffBtn1' : 'playBtn');
+  return startPlay(page, hand);
+}
+async function startPlay(page, hand) {
+  const s = await until(page, 'a classic game', (s) => s.scene === 2 && s.state === 'PLAYING' && s.current);
+  // A first game may open with a word on the controls over the well: a tap there starts play.
+  for (let i = 0; i < 3 && !(await reachable(page, 'leftBtn') && await reachable(page, 'dropBtn')); i++) {
+    await hand.press(1, { x: PHONE.width * 0.35, y: PHONE.height * 0.3 });
+    await frames(page, 2);
+    await hand.lift(1);
+    await frames(page, 20);
+  }
+  return s;
+}
+
+// The game's own player says where each piece goes; the buttons get it there. Plays until
+// `enough` says so (or 80 pieces).
+async function playFor(page, hand, enough) {
+  let s = await snapshot(page), pieces = 0;
+  while (s.state === 'PLAYING' && !enough(s) && pieces < 80) {
+    const plan = await ask(page, 'brickwell_web_plan');
+    if (!plan) {
+      s = await frames(page, 2);
+      continue;
+    }
+    if (plan.hold) {
+      await tap(page, hand, 'holdBtn');
+      s = await frames(page, 2);
+      continue;
+    }
+    for (let i = 0; i < plan.turns; i++) await tap(page, hand, 'rotateBtn');
+    let now = await ask(page, 'brickwell_web_plan');
+    for (let guard = 0; now && now.x !== plan.targetX && guard < 12; guard++) {
+      await tap(page, hand, now.x > plan.targetX ? 'leftBtn' : 'rightBtn');
+      const seen = await snapshot(page);
+      now = seen.current ? { x: seen.current.pos[0] } : null;
+    }
+    s = await snapshot(page);
+    await tap(page, hand, 'dropBtn');
+    s = await nextPiece(page, s);
+    pieces++;
+  }
+  return { s, pieces };
+}
+
+// Drops pieces straight down until the stack reaches the top; resolves on the game-over panel.
+async function pileUp(page, hand) {
+  let s = await snapshot(page);
+  for (let i = 0; i < 80 && s.state === 'PLAYING'; i++) {
+    await tap(page, hand, 'dropBtn');
+    s = await nextPiece(page, s);
+  }
+  return until(page, 'the end of the game', (s) => s.state === 'ENDGAME');
+}
+
+async function reload(page) {
+  await page.reload();
+  await started(page);
+  return until(page, 'the home screen after the reload', (s) => s.scene === 0);
+}
+
+// --- The visits ------------------------------------------------------------------------------
+
+async function newPhone(browser, viewport = PHONE) {
+  const context = await browser.newContext({ viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+  const cdp = await context.newCDPSession(page);
+  return { context, page, cdp, problems, hand: fingers(cdp) };
+}
+
+// Counts what goes over the wire (compressed) for each file the page asks for.
+async function countBytes(cdp) {
+  const byId = new Map(), total = { bytes: 0, files: {} };
+  await cdp.send('Network.enable');
+  cdp.on('Network.responseReceived', (e) => byId.set(e.requestId, { url: e.response.url, encoding: e.response.headers['content-encoding'] || e.response.headers['Content-Encoding'] }));
+  cdp.on('Network.loadingFinished', (e) => {
+    const r = byId.get(e.requestId);
+    if (!r) return;
+    const name = new URL(r.url).pathname.replace(/^\//, '') || 'index.html';
+    total.bytes += e.encodedDataLength;
+    total.files[name] = { bytes: e.encodedDataLength, encoding: r.encoding };
+  });
+  return total;
+}
+
+async function overPhoneNetwork(browser, url) {
+  const { context, page, cdp, problems } = await newPhone(browser);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', FAST_4G);
+  const seen = [];
+  await page.goto(url, { waitUntil: 'commit' });
+  let shot = false;
+  for (const end = Date.now() + 60000; Date.now() < end;) {
+    const state = await page.evaluate(() => {
+      const bar = document.getElementById('loading'), note = document.getElementById('note');
+      const box = note.getBoundingClientRect();
+      return { value: Number(bar.getAttribute('aria-valuenow')), note: note.textContent, fits: box.left >= 0 && box.right <= innerWidth && box.height <= 30 && note.scrollWidth <= note.clientWidth + 1, done: window.Module && Module.brickwellFirstFrameMs !== undefined };
+    }).catch(() => null);
+    if (state) {
+      seen.push(state);
+      if (!shot && state.value >= 25 && state.value <= 80) {
+        shot = true;
+        await page.screenshot({ path: path.join(shots, '0-loading.png') });
+      }
+      if (state.done) break;
+    }
+    await sleep(40);
+  }
   const firstFrame = await page.evaluate(() => Module.brickwellFirstFrameMs);
-  const kib = (n) => (n / 1024).toFixed(0);
-  console.log(`# download: wasm ${kib(sent['index.wasm'])} KiB, js ${kib(sent['index.js'])} KiB, data ${kib(sent['index.data'])} KiB, html ${kib(sent['index.html'])} KiB`);
-  console.log(`# first frame ${firstFrame.toFixed(0)} ms after navigation (${Date.now() - started} ms by the test's clock)`);
+  console.log(`# first frame on the 4G profile: ${firstFrame.toFixed(0)} ms after navigation`);
+  const values = seen.filter((x) => !x.done).map((x) => x.value);
+  check(values.length > 3 && values.every((v, i) => i === 0 || v >= values[i - 1]) && Math.max(...values) >= 90,
+    'one loading bar goes up over the whole download', `${values.length} readings, ${values[0]}% .. ${Math.max(...values)}%`);
+  check(seen.every((x) => x.fits), 'the loading line keeps to one line on the screen', seen.map((x) => x.note).filter((v, i, a) => a.indexOf(v) === i).slice(0, 4).join(' | '));
+  check(shot, 'the loading bar was seen half way');
+  check(firstFrame < 15000, 'the first frame comes on the 4G profile', `${firstFrame.toFixed(0)} ms`);
+  check(problems.length === 0, 'no errors on the page over the phone network', problems.slice(0, 3).join(' | '));
+  await context.close();
+  return firstFrame;
+}
+
+async function play(browser, url, server, names) {
+  const { context, page, cdp, problems, hand } = await newPhone(browser);
+  const shot = (name) => page.screenshot({ path: path.join(shots, name) });
+  const wire = await countBytes(cdp);
+
+  // A first visit from the local server.
+  await page.goto(url);
+  await started(page);
+  const firstFrame = await page.evaluate(() => Module.brickwellFirstFrameMs);
+  console.log(`# first frame from the local server: ${firstFrame.toFixed(0)} ms after navigation`);
+  const game = Object.entries(wire.files).filter(([n]) => n === 'index.html' || names.includes(n));
+  console.log(`# download: ${game.map(([n, f]) => `${n} ${kib(f.bytes)} ${f.encoding || 'raw'}`).join(', ')}`);
+  const gameBytes = game.reduce((a, [, f]) => a + f.bytes, 0);
+  check(game.length === 4 && gameBytes <= DOWNLOAD_BUDGET, `the game's download is at most ${kib(DOWNLOAD_BUDGET)} compressed`, kib(gameBytes));
+  check(game.every(([, f]) => f.encoding === 'br' || f.encoding === 'gzip'), 'every file of it comes compressed');
   check(firstFrame < 10000, 'the first frame is on screen within 10 s', `${firstFrame.toFixed(0)} ms`);
 
   const layout = await page.evaluate(() => {
@@ -169,51 +367,39 @@ async function play(page, cdp, url, problems) {
   check(layout.scrollW <= PHONE.width && layout.scrollH <= PHONE.height, 'the page has nothing to scroll');
   check(layout.pixels[0] === PHONE.width * 3 && layout.pixels[1] === PHONE.height * 3, 'the canvas is drawn at the screen\'s density', layout.pixels.join('x'));
 
-  // Home screen into a classic game: past the first launch's notice if it shows, the classic
-  // mode, the first difficulty.
-  let s = await until(page, 'the home screen', (s) => s.scene === 0);
+  // The home screen; sound comes with the first touch, and a touch starts it again when the
+  // browser has held it back.
+  await until(page, 'the home screen', (s) => s.scene === 0);
   await frames(page, 30);
   await shot('1-home.png');
-  const route = [['privacyOkBtn'], ['classicBtn'], ['diffBtn1', 'playBtn']];
-  let firstTouch = true, heldBack = false;
-  for (const step of route) {
-    const name = await until(page, `one of ${step.join(', ')}`, async (s) => {
-      for (const n of step) if (await reachable(page, n)) return true;
-      return step[0] === 'privacyOkBtn' && s.frame > 0;
-    }).then(async () => {
-      for (const n of step) if (await reachable(page, n)) return n;
-      return null;
-    });
-    if (!name) continue;
-    await tap(page, hand, name);
-    const sound = await page.evaluate(() => Module.SDL2.audioContext.state);
-    if (heldBack) {
-      heldBack = false;
-      check(sound === 'running', 'held-back sound starts again on a touch', sound);
-    }
-    if (firstTouch) {
-      firstTouch = false;
-      check(sound === 'running', 'sound is running after the first touch', sound);
-      // Held back by the browser (as a phone does until a gesture counts), it starts again on a touch.
-      await page.evaluate(() => Module.SDL2.audioContext.suspend());
-      heldBack = true;
-    }
-    if (name === 'classicBtn') {
-      await frames(page, 20);
-      await shot('2-difficulty.png');
-    }
-  }
-  s = await until(page, 'a classic game', (s) => s.scene === 2 && s.state === 'PLAYING' && s.current);
+  await home(page, hand);
+  let sound = await page.evaluate(() => Module.SDL2.audioContext.state);
+  check(sound === 'running', 'sound is running after the first touch', sound);
+  await page.evaluate(() => Module.SDL2.audioContext.suspend());
+  const portraitPlay = await ask(page, 'brickwell_web_find', 'playBtn');
+
+  // Settings changed on the home screen are there after a reload at once.
+  const before = (await snapshot(page)).prefs;
+  await tap(page, hand, 'soundBtn');
+  sound = await page.evaluate(() => Module.SDL2.audioContext.state);
+  check(sound === 'running', 'held-back sound starts again on a touch', sound);
+  let s = await snapshot(page);
+  check(s.prefs.sound_enabled === 0, 'the sound switch turns sound off', `sound_enabled = ${s.prefs.sound_enabled}`);
+  s = await reload(page);
+  check(s.prefs.sound_enabled === 0, 'sound is still off after a reload at once', `sound_enabled = ${s.prefs.sound_enabled}`);
+  await until(page, 'the difficulty chooser', () => reachable(page, 'nextBtn'));
+  await tap(page, hand, 'nextBtn');
+  const difficulty = (await snapshot(page)).prefs.difficulty_index;
+  check(difficulty !== before.difficulty_index, 'the next speed is chosen', `${before.difficulty_index} -> ${difficulty}`);
+  s = await reload(page);
+  check(s.prefs.difficulty_index === difficulty, 'the speed chosen is still there after a reload at once', `difficulty_index = ${s.prefs.difficulty_index}`);
+  await tapWhenThere(page, hand, 'soundBtn');
+
+  // A classic game, by touch.
+  s = await classicGame(page, hand);
   check(s.mode === 0, 'a classic game started by touch');
   await frames(page, 30);
   await shot('3-game.png');
-  // A first game may open with a word on the controls over the well: a tap there starts play.
-  for (let i = 0; i < 3 && !(await reachable(page, 'leftBtn') && await reachable(page, 'dropBtn')); i++) {
-    await hand.press(1, { x: PHONE.width * 0.35, y: PHONE.height * 0.3 });
-    await frames(page, 2);
-    await hand.lift(1);
-    await frames(page, 20);
-  }
   check(await reachable(page, 'leftBtn'), 'the on-screen buttons are there for the fingers');
 
   // Holding the left button moves the piece on, column after column.
@@ -238,7 +424,7 @@ async function play(page, cdp, url, problems) {
     await tap(page, hand, 'dropBtn');
     s = await nextPiece(page, s);
   }
-  const before = s;
+  const held = s;
   await hand.press(1, await centre(page, 'downBtn'));
   await frames(page, 2);
   await hand.press(2, await centre(page, 'rotateBtn'));
@@ -247,85 +433,211 @@ async function play(page, cdp, url, problems) {
   await hand.lift(2);
   await hand.lift(1);
   // Four frames are too few for the piece to land from where it starts: it is still the same one.
-  const samePiece = s.current && s.current.type === before.current.type;
-  check(samePiece && shapeOf(s.current) !== shapeOf(before.current), 'a second finger turns the piece while the first holds down');
-  check(samePiece && before.current.pos[1] - s.current.pos[1] >= 2, 'holding down makes the piece fall faster', `row ${before.current.pos[1]} -> ${s.current && s.current.pos[1]}`);
-  await shot('4-two-fingers.png');
+  const samePiece = s.current && s.current.type === held.current.type;
+  check(samePiece && shapeOf(s.current) !== shapeOf(held.current), 'a second finger turns the piece while the first holds down');
+  check(samePiece && held.current.pos[1] - s.current.pos[1] >= 2, 'holding down makes the piece fall faster', `row ${held.current.pos[1]} -> ${s.current && s.current.pos[1]}`);
 
-  // Play for lines: the game's own player says where each piece goes; the buttons get it there.
-  let pieces = 0;
-  s = await snapshot(page);
-  while (s.state === 'PLAYING' && s.lines < 2 && pieces < 60) {
-    const plan = await ask(page, 'brickwell_web_plan');
-    if (!plan) {
-      s = await frames(page, 2);
-      continue;
-    }
-    if (plan.hold) {
-      await tap(page, hand, 'holdBtn');
-      s = await frames(page, 2);
-      continue;
-    }
-    for (let i = 0; i < plan.turns; i++) await tap(page, hand, 'rotateBtn');
-    let now = await ask(page, 'brickwell_web_plan');
-    for (let guard = 0; now && now.x !== plan.targetX && guard < 12; guard++) {
-      await tap(page, hand, now.x > plan.targetX ? 'leftBtn' : 'rightBtn');
-      const seen = await snapshot(page);
-      now = seen.current ? { x: seen.current.pos[0] } : null;
-    }
-    s = await snapshot(page);
-    await tap(page, hand, 'dropBtn');
-    s = await nextPiece(page, s);
-    pieces++;
-  }
-  check(s.lines >= 2 && s.score > 0, 'rows cleared by touch score points', `${s.lines} lines, ${s.score} points in ${pieces} pieces`);
+  let played = await playFor(page, hand, (s) => s.lines >= 2);
+  s = played.s;
+  check(s.lines >= 2 && s.score > 0, 'rows cleared by touch score points', `${s.lines} lines, ${s.score} points in ${played.pieces} pieces`);
   await shot('5-playing.png');
 
-  // Then let the pieces pile up to the top.
-  const score = s.score;
-  for (let i = 0; i < 60 && s.state === 'PLAYING'; i++) {
-    await tap(page, hand, 'dropBtn');
-    s = await nextPiece(page, s);
-  }
-  s = await until(page, 'the end of the game', (s) => s.state === 'ENDGAME');
-  await frames(page, 90);
+  // A hidden page (another app, another tab) gets no more frames: the game pauses and saves at once.
+  const savesBefore = (await snapshot(page)).storeSaves;
+  await setHidden(page, true);
+  const hidden = await snapshot(page);
+  check(hidden.state === 'PAUSED', 'hiding the page pauses the game', hidden.state);
+  check(hidden.storeSaves > savesBefore, 'and saves the store right away', `${savesBefore} -> ${hidden.storeSaves} saves`);
+  await page.waitForFunction((n) => Module.brickwellSavesWritten >= n, hidden.storeSaves, { timeout: STEP_TIMEOUT })
+    .then(() => check(true, 'and the save reaches the browser\'s storage'), () => check(false, 'and the save reaches the browser\'s storage'));
+  await setHidden(page, false);
+  await tapWhenThere(page, hand, 'resumeBtn');
+  await until(page, 'play again', (s) => s.state === 'PLAYING');
+  check(await page.evaluate(() => Module.brickwellWakeLock) !== 'free', 'the page keeps the screen awake while the game runs', await page.evaluate(() => Module.brickwellWakeLock));
+
+  // Game over, and a reload at once: the best score is there.
+  const score = (await snapshot(page)).score;
+  await pileUp(page, hand);
+  s = await reload(page);
+  check(Number(s.prefs.high_score) === score, 'the best score is there after a reload at once on the game-over panel', `high_score = ${s.prefs.high_score}, score ${score}`);
+
+  // A better game, and a reload 5 s after its end.
+  await home(page, hand);
+  await classicGame(page, hand);
+  played = await playFor(page, hand, (s) => s.score > score);
+  const better = played.s.score;
+  await pileUp(page, hand);
+  await frames(page, 60);
   await shot('6-game-over.png');
-  const records = (await snapshot(page)).prefs;
-  const bestKey = Object.keys(records).find((k) => /best|high/i.test(k) && /score/i.test(k));
-  check(bestKey && Number(records[bestKey]) === score, 'the game keeps the score as its best', `${bestKey} = ${bestKey && records[bestKey]}, score ${score}`);
-
-  // Back to the menu, as a person would; the store is saved there and reaches the browser.
-  await until(page, 'the menu button on the result', async () => reachable(page, 'endMenuBtn'));
-  await tap(page, hand, 'endMenuBtn');
-  s = await until(page, 'the home screen', (s) => s.scene === 0);
-  await page.waitForFunction((n) => Module.brickwellSavesWritten >= n, (await snapshot(page)).storeSaves, { timeout: STEP_TIMEOUT });
-
-  // A reload starts the game afresh from the browser's storage.
-  await page.reload();
-  await page.waitForFunction(() => window.Module && Module.brickwellFirstFrameMs !== undefined, null, { timeout: 60000 });
-  const again = await until(page, 'the home screen after the reload', (s) => s.scene === 0);
-  check(bestKey && Number(again.prefs[bestKey]) === score, 'the high score is still there after a reload', `${bestKey} = ${bestKey && again.prefs[bestKey]}`);
+  await sleep(5000);
+  s = await reload(page);
+  check(better > score && Number(s.prefs.high_score) === better, 'the better score is there after a reload 5 s after the game', `high_score = ${s.prefs.high_score}, score ${better}`);
   await frames(page, 30);
   await shot('7-after-reload.png');
 
-  // A page that is hidden (another app, another tab) gets no more frames: the game saves at once.
-  const savesBefore = (await snapshot(page)).storeSaves;
-  await page.evaluate(() => {
-    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
-    Object.defineProperty(document, 'hidden', { value: true, configurable: true });
-    document.dispatchEvent(new Event('visibilitychange'));
-  });
-  const hidden = await snapshot(page);
-  check(hidden.storeSaves > savesBefore, 'hiding the page saves the store right away', `${savesBefore} -> ${hidden.storeSaves} saves`);
-  await page.waitForFunction((n) => Module.brickwellSavesWritten >= n, hidden.storeSaves, { timeout: STEP_TIMEOUT })
-    .then(() => check(true, 'and the save reaches the browser\'s storage'), () => check(false, 'and the save reaches the browser\'s storage'));
+  // On its side in a game: the card covers it and the game pauses; turned back, the pause card.
+  await home(page, hand);
+  await classicGame(page, hand);
+  await page.setViewportSize(SIDEWAYS);
+  await frames(page, 10);
+  s = await snapshot(page);
+  const card = await page.evaluate(() => !document.getElementById('turn').hidden);
+  check(card && s.state === 'PAUSED', 'a phone turned on its side in a game shows the card and pauses the game', `card ${card}, ${s.state}`);
+  await shot('8-sideways.png');
+  await page.setViewportSize(PHONE);
+  await frames(page, 10);
+  s = await snapshot(page);
+  check(!(await page.evaluate(() => !document.getElementById('turn').hidden)) && s.state === 'PAUSED' && await reachable(page, 'resumeBtn'),
+    'turned back, the game waits on its pause card', s.state);
 
-  check(problems.length === 0, 'no errors on the page', problems.slice(0, 3).join(' | '));
+  // The network cut: the second start comes from the service worker's copy, and plays.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await server.stop();
+  s = await reload(page);
+  check(s.scene === 0 && Number(s.prefs.high_score) === better, 'with the network cut, the game starts again with its records', `high_score = ${s.prefs.high_score}`);
+  await home(page, hand);
+  await classicGame(page, hand);
+  played = await playFor(page, hand, (s) => s.lines >= 1);
+  check(played.s.lines >= 1, 'and plays', `${played.s.lines} lines`);
+  check(problems.filter((p) => !/ERR_CONNECTION_REFUSED|Failed to load resource/.test(p)).length === 0, 'no errors on the page', problems.slice(0, 3).join(' | '));
+  return { context, page, portraitPlay };
+}
+
+async function setHidden(page, hidden) {
+  await page.evaluate((hidden) => {
+    Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
+    Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+// A new build served where the old one was: the page takes it at the next load, the old build's
+// cache goes, and the records stay.
+async function newBuild(page, port, names) {
+  const next = fs.mkdtempSync(path.join(os.tmpdir(), 'brickwell-next-'));
+  fs.cpSync(site, next, { recursive: true });
+  const js = names.find((n) => n.endsWith('.js'));
+  const renamed = js.replace(/\.[0-9a-f]{12}\./, '.00000000abcd.');
+  fs.writeFileSync(path.join(next, renamed), fs.readFileSync(path.join(site, js)).toString() + '\n// the next build\n');
+  for (const f of fs.readdirSync(next).filter((f) => f.startsWith(js))) fs.unlinkSync(path.join(next, f));
+  for (const f of ['index.html', 'sw.js']) {
+    const text = fs.readFileSync(path.join(next, f), 'utf8').split(js).join(renamed).replace(/"[0-9a-f]{16}"/, '"00000000000next0"');
+    fs.writeFileSync(path.join(next, f), text);
+    for (const z of ['.gz', '.br']) fs.rmSync(path.join(next, f + z), { force: true });
+  }
+  const server = await serve(next, port);
+  try {
+    const best = (await snapshot(page)).prefs.high_score;
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const s = await reload(page);
+    const build = await page.evaluate(() => Module.brickwellBuild);
+    check(build === '00000000000next0' && Number(s.prefs.high_score) === Number(best), 'a new build served is the one that starts, with the records', `${build}, high_score = ${s.prefs.high_score}`);
+    await page.waitForFunction(async () => {
+      const keys = await caches.keys();
+      return keys.length === 1 && keys[0] === 'brickwell-00000000000next0';
+    }, null, { timeout: STEP_TIMEOUT }).then(() => check(true, 'and its service worker replaces the old build\'s copy'),
+      async () => check(false, 'and its service worker replaces the old build\'s copy', JSON.stringify(await page.evaluate(() => caches.keys()))));
+  } finally {
+    await server.stop();
+    fs.rmSync(next, { recursive: true, force: true });
+  }
+}
+
+// A start on its side: the card, with the canvas at its upright size under it; turned upright,
+// the layout of a portrait start.
+async function sidewaysStart(browser, url, portraitPlay) {
+  const { context, page, problems } = await newPhone(browser, SIDEWAYS);
+  await page.goto(url);
+  await started(page);
+  await until(page, 'the home screen', (s) => s.scene === 0);
+  await frames(page, 20);
+  const seen = await page.evaluate(() => {
+    const b = Module.canvas.getBoundingClientRect();
+    return { card: !document.getElementById('turn').hidden, width: b.width, height: b.height };
+  });
+  check(seen.card && seen.width === PHONE.width && seen.height === PHONE.height, 'a start on its side shows the card over an upright game', JSON.stringify(seen));
+  await page.screenshot({ path: path.join(shots, '9-sideways-start.png') });
+  await page.setViewportSize(PHONE);
+  await frames(page, 20);
+  const box = (r) => r && JSON.stringify([r.x, r.y, r.w, r.h]);
+  const upright = await ask(page, 'brickwell_web_find', 'playBtn');
+  check(upright && box(upright) === box(portraitPlay), 'turned upright, the home screen is laid out as at a portrait start', `${box(upright)} vs ${box(portraitPlay)}`);
+  check(problems.length === 0, 'no errors on the page on its side', problems.slice(0, 3).join(' | '));
+  await context.close();
+}
+
+// The browser killed 3 s after a game: the record is there when it starts again.
+async function killed(url) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'brickwell-profile-'));
+  const launch = async () => {
+    const child = spawn(CHROMIUM, [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--headless=new', '--remote-debugging-port=0', `--user-data-dir=${profile}`, '--no-first-run',
+      '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required', 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+    const ws = await new Promise((resolve, reject) => {
+      let err = '';
+      child.stderr.on('data', (d) => {
+        err += d;
+        const m = err.match(/DevTools listening on (ws:\/\/\S+)/);
+        if (m) resolve(m[1]);
+      });
+      child.once('exit', (code) => reject(new Error(`chromium ended (${code}): ${err.slice(-400)}`)));
+    });
+    const browser = await chromium.connectOverCDP(ws);
+    const page = browser.contexts()[0].pages()[0] || await browser.contexts()[0].newPage();
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setDeviceMetricsOverride', { width: PHONE.width, height: PHONE.height, deviceScaleFactor: 3, mobile: true });
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    return { child, browser, page, hand: fingers(cdp) };
+  };
+  try {
+    let b = await launch();
+    await b.page.goto(url);
+    await started(b.page);
+    await home(b.page, b.hand);
+    await classicGame(b.page, b.hand);
+    const played = await playFor(b.page, b.hand, (s) => s.score > 0);
+    const score = played.s.score;
+    await pileUp(b.page, b.hand);
+    await sleep(3000);
+    process.kill(-b.child.pid, 'SIGKILL');
+    await new Promise((r) => (b.child.exitCode !== null ? r() : b.child.once('exit', r)));
+    b = await launch();
+    await b.page.goto(url);
+    await started(b.page);
+    const s = await until(b.page, 'the home screen', (s) => s.scene === 0);
+    check(score > 0 && Number(s.prefs.high_score) === score, 'the best score is there after the browser was killed 3 s after the game', `high_score = ${s.prefs.high_score}, score ${score}`);
+    await b.browser.close();
+    process.kill(-b.child.pid, 'SIGKILL');
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error(`no index.html in ${site}: build it with scripts/web-build`);
+  fs.mkdirSync(shots, { recursive: true });
+  let server = await serve(site);
+  const names = await checkServer(server.url);
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    args: ['--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+  });
+  try {
+    await overPhoneNetwork(browser, server.url);
+    const { page, portraitPlay } = await play(browser, server.url, server, names);
+    await sidewaysStart(browser, (server = await serve(site, server.port)).url, portraitPlay);
+    await server.stop();
+    await newBuild(page, server.port, names);
+    server = await serve(site);
+    await killed(server.url);
+  } finally {
+    await browser.close();
+    await server.stop().catch(() => {});
+  }
   console.log(`# screenshots in ${shots}`);
 }
 
 main()
-  .catch((e) => check(false, 'the browser test ran to its end', e.message))
+  .catch((e) => check(false, 'the browser test ran to its end', e.stack || e.message))
   .finally(() => {
     console.log(`${passed} passed, ${failed} failed`);
     process.exit(failed > 0 ? 1 : 0);

@@ -5,7 +5,9 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "bot/Bot.h"
@@ -25,15 +27,53 @@ namespace {
 
 bool firstFrameShown = false;
 int savesWritten = 0;
+bool playing = false;
+bool covered = false;
 WebPage::Pass running = nullptr;
 // The last answer to the page, kept until its next question.
 std::string answer;
 
-// Each save of the store ends in the in-memory folder; the page copies it to IndexedDB.
+// The store's entries as they were at its last save.
+std::map<std::string, PrefStore::Entry> savedEntries;
+int savedAt = -1;
+
+bool SameEntry(const PrefStore::Entry& a, const PrefStore::Entry& b) {
+    return a.isProtected == b.isProtected && a.isInt == b.isInt && a.intValue == b.intValue &&
+           a.textValue == b.textValue;
+}
+
+// A page may be closed or killed at any moment without a word: whatever the game changed in the
+// store in a pass (a record, a setting) is saved at the end of that pass, not at the next scene.
+void SaveChangedStore() {
+    if (PrefStore::Folder().empty()) return;
+    const auto& now = PrefStore::Entries();
+    if (PrefStore::SaveCount() == savedAt &&
+        !std::equal(now.begin(), now.end(), savedEntries.begin(), savedEntries.end(),
+                    [](const auto& a, const auto& b) { return a.first == b.first && SameEntry(a.second, b.second); })) {
+        PrefStore::Save();
+    }
+    if (PrefStore::SaveCount() != savedAt) {
+        savedEntries = now;
+        savedAt = PrefStore::SaveCount();
+    }
+}
+
+// Each save of the store ends in the in-memory folder; the page copies the file to its local
+// storage at once and the folder to IndexedDB.
 void WriteSavesIfStored() {
     if (PrefStore::SaveCount() == savesWritten) return;
     savesWritten = PrefStore::SaveCount();
-    EM_ASM({ Module['brickwellWriteSaves']($0); }, savesWritten);
+    const std::string file = PrefStore::FilePath();
+    EM_ASM({ Module['brickwellWriteSaves']($0, UTF8ToString($1)); }, savesWritten, file.c_str());
+}
+
+// The page keeps the screen awake while a game is played.
+void TellWhetherPlaying() {
+    const MainController* mc = MainController::instance;
+    bool now = mc && mc->IsPlaying();
+    if (now == playing) return;
+    playing = now;
+    EM_ASM({ Module['brickwellPlaying']($0); }, playing ? 1 : 0);
 }
 
 void RunPass() {
@@ -45,7 +85,9 @@ void RunPass() {
         Engine::RunQuitHandler();
         EM_ASM({ Module['brickwellEnded'](); });
     }
+    SaveChangedStore();
     WriteSavesIfStored();
+    TellWhetherPlaying();
 }
 
 GameObject* FindActive(GameObject* o, const std::string& name) {
@@ -74,6 +116,15 @@ void WebPage::FrameShown() {
 
 // A pass right now: the page is being hidden or left.
 extern "C" EMSCRIPTEN_KEEPALIVE void brickwell_web_pass() {
+    RunPass();
+}
+
+// The page covers the game or takes its cover away (a phone on its side and back): the game
+// takes it as the app going to the background and back, so a game in play pauses.
+extern "C" EMSCRIPTEN_KEEPALIVE void brickwell_web_cover(int cover) {
+    if ((cover != 0) == covered) return;
+    covered = cover != 0;
+    Engine::ApplicationPause(covered);
     RunPass();
 }
 

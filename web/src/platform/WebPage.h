@@ -4,8 +4,10 @@
 //
 // The browser owns the loop: RunLoop runs one pass of the game per display refresh, and one more
 // at once when the page is hidden or left, so the game pauses and saves while it still runs.
-// After every pass in which the store was saved, the page writes the save folder out to the
-// browser's storage.
+// After every pass in which the store was saved, the page keeps a copy of the store file in its
+// local storage and writes the save folder out to IndexedDB; it hears when a game starts and
+// stops (to keep the screen awake), and it may cover the game (a phone on its side), which pauses
+// it as the app going to the background would.
 //
 // It also answers the page's questions for the browser test: where an object is on the canvas,
 // the same snapshot of the game the headless runner prints, and where the game's own player would

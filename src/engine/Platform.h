@@ -12,4 +12,7 @@ public:
     static void OpenUrl(const std::string& url);
     // Name of the backend ("sdl" or "headless").
     static inline std::string backend = "headless";
+    // The device is played with fingers on its screen (a phone or tablet), so texts name the
+    // buttons to tap, never keys. Set by the platform before the first scene is built.
+    static inline bool touchScreen = false;
 };

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
+#include "engine/Platform.h"
 #include "engine/Text.h"
 #include "scenes/GameArt.h"
 #include "scenes/HintArt.h"
@@ -99,7 +100,9 @@ Guide* GuideTemplates::InstallFirstGameGuide(GameObject* parent, std::function<v
             guide->content = card;
 
             MenuKit::Label(card, "Title", "CONTROLS", 40, MenuKit::GOLD, {0.5f, 1}, {0, -30}, {420, 60});
-            MenuKit::Label(card, "Keys", "Buttons below, or the keys:", 22, MenuKit::CAPTION, {0.5f, 1}, {0, -86},
+            // On a touch screen the card names the buttons only.
+            const bool touch = Platform::touchScreen;
+            MenuKit::Label(card, "Keys", touch ? "The buttons below the well:" : "Buttons below, or the keys:", 22, MenuKit::CAPTION, {0.5f, 1}, {0, -86},
                            {420, 34}, Text::Align::Center, false);
             float y = -FIRST_ROW;
             for (const Row& row : ROWS) {
@@ -116,10 +119,10 @@ Guide* GuideTemplates::InstallFirstGameGuide(GameObject* parent, std::function<v
                 }
                 MenuKit::Label(line, "Caption", row.caption, 30, MenuKit::VALUE, {0, 0.5f}, {146, 0}, {150, 60},
                                Text::Align::Left);
-                HintArt::Tag(line, "Key", row.keys, {1, 0.5f}, {-50, 0}, {100, 50}, 2, 22);
+                if (!touch) HintArt::Tag(line, "Key", row.keys, {1, 0.5f}, {-50, 0}, {100, 50}, 2, 22);
                 y -= ROW_HEIGHT;
             }
-            MenuKit::Label(card, "Hint", "Tap or press a key to play", 22, MenuKit::CAPTION, {0.5f, 0}, {0, 26}, {420, 34},
+            MenuKit::Label(card, "Hint", touch ? "Tap to play" : "Tap or press a key to play", 22, MenuKit::CAPTION, {0.5f, 0}, {0, 26}, {420, 34},
                            Text::Align::Center, false);
             return root;
         },

@@ -219,8 +219,19 @@ async function classicGame(page, hand) {
   await tap(page, hand, (await reachable(page, 'diffBtn1')) ? 'diffBtn1' : 'playBtn');
   return startPlay(page, hand);
 }
+// What the first game's controls card said, when it showed.
+let controlsCard = null;
 async function startPlay(page, hand) {
   const s = await until(page, 'a classic game', (s) => s.scene === 2 && s.state === 'PLAYING' && s.current);
+  await frames(page, 10);
+  if (!controlsCard && await ask(page, 'brickwell_web_find', 'guideCard')) {
+    const texts = [];
+    for (const name of ['Keys', 'Key', 'Hint']) {
+      const found = await ask(page, 'brickwell_web_find', name);
+      if (found && found.text) texts.push(found.text);
+    }
+    controlsCard = texts;
+  }
   // A first game may open with a word on the controls over the well: a tap there starts play.
   for (let i = 0; i < 3 && !(await reachable(page, 'leftBtn') && await reachable(page, 'dropBtn')); i++) {
     await hand.press(1, { x: PHONE.width * 0.35, y: PHONE.height * 0.3 });
@@ -398,6 +409,8 @@ async function play(browser, url, server, names) {
   // A classic game, by touch.
   s = await classicGame(page, hand);
   check(s.mode === 0, 'a classic game started by touch');
+  check(controlsCard && controlsCard.length > 0 && controlsCard.every((t) => !/\b(key|keys|Space|Esc)\b/i.test(t)),
+    'the first game\'s controls card names no key on a phone', controlsCard && controlsCard.join(' | '));
   await frames(page, 30);
   await shot('3-game.png');
   check(await reachable(page, 'leftBtn'), 'the on-screen buttons are there for the fingers');
@@ -447,6 +460,8 @@ async function play(browser, url, server, names) {
   await setHidden(page, true);
   const hidden = await snapshot(page);
   check(hidden.state === 'PAUSED', 'hiding the page pauses the game', hidden.state);
+  const hint = await ask(page, 'brickwell_web_find', 'Hint');
+  check(hint && hint.text && !/\b(Esc|key|keys|Space)\b/i.test(hint.text), 'the pause card names no key on a phone', hint && hint.text);
   check(hidden.storeSaves > savesBefore, 'and saves the store right away', `${savesBefore} -> ${hidden.storeSaves} saves`);
   await page.waitForFunction((n) => Module.brickwellSavesWritten >= n, hidden.storeSaves, { timeout: STEP_TIMEOUT })
     .then(() => check(true, 'and the save reaches the browser\'s storage'), () => check(false, 'and the save reaches the browser\'s storage'));

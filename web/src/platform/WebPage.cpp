@@ -15,10 +15,12 @@
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Json.h"
+#include "engine/Platform.h"
 #include "engine/PrefStore.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneRenderer.h"
 #include "engine/Snapshot.h"
+#include "engine/Text.h"
 #include "engine/Time.h"
 #include "game/Brick.h"
 #include "game/MainController.h"
@@ -98,6 +100,13 @@ GameObject* FindActive(GameObject* o, const std::string& name) {
     return nullptr;
 }
 
+// A phone or tablet (its main pointer is a finger): the game's texts name buttons, not keys.
+// Asked as the program starts, before any scene is built.
+[[maybe_unused]] const bool askedForTouch = [] {
+    Platform::touchScreen = EM_ASM_INT({ return window.matchMedia && matchMedia('(pointer: coarse)').matches ? 1 : 0; }) != 0;
+    return true;
+}();
+
 }  // namespace
 
 void WebPage::RunLoop(Pass pass) {
@@ -128,8 +137,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brickwell_web_cover(int cover) {
     RunPass();
 }
 
-// The canvas rectangle (pixels) of the first active object of that name, and whether a finger
-// on its centre reaches it (nothing covers it), as JSON; null if there is none.
+// The canvas rectangle (pixels) of the first active object of that name, whether a finger on its
+// centre reaches it (nothing covers it) and the text it shows, if any, as JSON; null if there is
+// none.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* brickwell_web_find(const char* name) {
     Json result = nullptr;
     for (GameObject* root : SceneManager::Roots()) {
@@ -137,6 +147,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brickwell_web_find(const char* name)
             Rect r = SceneRenderer::ScreenRect(o);
             result = {
                 {"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}, {"reachable", EventSystem::Reachable(o)}};
+            if (const Text* text = o->GetComponent<Text>()) result["text"] = text->text;
             break;
         }
     }

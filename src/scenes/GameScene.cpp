@@ -171,7 +171,8 @@ Screen BuildWell(MainController& mc, GameObject* screen) {
     GameObject* icon = Node("Icon", card, {0.5f, 1}, {0, -26}, {64, 64});
     Picture(icon, GameArt::Icon("pause"))->preserveAspect = true;
     Label(card, "Title", "PAUSED", 44, VALUE, {0.5f, 1}, {0, -104}, {320, 56}, Text::Align::Center, true);
-    Label(card, "Hint", Platform::touchScreen ? "Tap Resume to play on" : "Press Esc or Resume", 20, Color(1, 1, 1, 0.8f), {0.5f, 1}, {0, -164}, {320, 28});
+    Label(card, "Hint", Platform::touchScreen ? "Tap Resume to play on" : "Press Esc or Resume", 20,
+          Color(1, 1, 1, 0.8f), {0.5f, 1}, {0, -164}, {320, 28});
     // The ways out of the game, home and replay, each after a question; under them the two audio
     // switches. None of them lies under the pause button, so a second tap there never leaves.
     Button* menu = MakeButton(card, "menuBtn", 1, "home", "", {0.5f, 0}, {-50, 122}, {84, 84});

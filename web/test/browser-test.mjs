@@ -49,7 +49,12 @@ function check(ok, what, detail) {
   console.log(`${ok ? 'ok' : 'FAILED'} - ${what}${detail === undefined ? '' : ` (${detail})`}`);
   return ok;
 }
+// BRICKWELL_WEB_TEST_TRACE=1 prints each step of the killed-browser visit as it goes.
+const trace = (what) => { if (process.env.BRICKWELL_WEB_TEST_TRACE) console.log(`# ${new Date().toISOString().slice(11, 19)} ${what}`); };
 const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
+// Screenshots are for people to look at: one the browser is too busy to take is said, not failed.
+const screenshot = (page, name) => page.screenshot({ path: path.join(shots, name), timeout: 60000 })
+  .catch((e) => console.log(`# no screenshot ${name}: ${e.message.split('\n')[0]}`));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // --- The project's server --------------------------------------------------------------------
@@ -232,8 +237,9 @@ async function startPlay(page, hand) {
     }
     controlsCard = texts;
   }
-  // A first game may open with a word on the controls over the well: a tap there starts play.
-  for (let i = 0; i < 3 && !(await reachable(page, 'leftBtn') && await reachable(page, 'dropBtn')); i++) {
+  // A game may open with a word on the controls over the well, and waits for a first tap to
+  // start: a tap on the well starts play.
+  for (let i = 0; i < 3 && !(await ask(page, 'brickwell_web_plan')); i++) {
     await hand.press(1, { x: PHONE.width * 0.35, y: PHONE.height * 0.3 });
     await frames(page, 2);
     await hand.lift(1);
@@ -245,13 +251,15 @@ async function startPlay(page, hand) {
 // The game's own player says where each piece goes; the buttons get it there. Plays until
 // `enough` says so (or 80 pieces).
 async function playFor(page, hand, enough) {
-  let s = await snapshot(page), pieces = 0;
+  let s = await snapshot(page), pieces = 0, idle = 0;
   while (s.state === 'PLAYING' && !enough(s) && pieces < 80) {
     const plan = await ask(page, 'brickwell_web_plan');
     if (!plan) {
+      if (++idle > 300) throw new Error(`the game's player has no plan; last snapshot ${JSON.stringify(s).slice(0, 400)}`);
       s = await frames(page, 2);
       continue;
     }
+    idle = 0;
     if (plan.hold) {
       await tap(page, hand, 'holdBtn');
       s = await frames(page, 2);
@@ -332,7 +340,7 @@ async function overPhoneNetwork(browser, url) {
       seen.push(state);
       if (!shot && state.value >= 25 && state.value <= 80) {
         shot = true;
-        await page.screenshot({ path: path.join(shots, '0-loading.png') });
+        await screenshot(page, '0-loading.png');
       }
       if (state.done) break;
     }
@@ -353,7 +361,7 @@ async function overPhoneNetwork(browser, url) {
 
 async function play(browser, url, server, names) {
   const { context, page, cdp, problems, hand } = await newPhone(browser);
-  const shot = (name) => page.screenshot({ path: path.join(shots, name) });
+  const shot = (name) => screenshot(page, name);
   const wire = await countBytes(cdp);
 
   // A first visit from the local server.
@@ -571,7 +579,7 @@ async function sidewaysStart(browser, url, portraitPlay) {
     return { card: !document.getElementById('turn').hidden, width: b.width, height: b.height };
   });
   check(seen.card && seen.width === PHONE.width && seen.height === PHONE.height, 'a start on its side shows the card over an upright game', JSON.stringify(seen));
-  await page.screenshot({ path: path.join(shots, '9-sideways-start.png') });
+  await screenshot(page, '9-sideways-start.png');
   await page.setViewportSize(PHONE);
   await frames(page, 20);
   const box = (r) => r && JSON.stringify([r.x, r.y, r.w, r.h]);
@@ -603,15 +611,21 @@ async function killed(url) {
     await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
     return { child, browser, page, hand: fingers(cdp) };
   };
+  let b = null;
   try {
-    let b = await launch();
+    b = await launch();
+    trace('launched');
     await b.page.goto(url);
     await started(b.page);
+    trace('started');
     await home(b.page, b.hand);
     await classicGame(b.page, b.hand);
+    trace('playing');
     const played = await playFor(b.page, b.hand, (s) => s.score > 0);
     const score = played.s.score;
+    trace(`score ${score}`);
     await pileUp(b.page, b.hand);
+    trace('game over');
     await sleep(3000);
     process.kill(-b.child.pid, 'SIGKILL');
     await new Promise((r) => (b.child.exitCode !== null ? r() : b.child.once('exit', r)));
@@ -621,8 +635,10 @@ async function killed(url) {
     const s = await until(b.page, 'the home screen', (s) => s.scene === 0);
     check(score > 0 && Number(s.prefs.high_score) === score, 'the best score is there after the browser was killed 3 s after the game', `high_score = ${s.prefs.high_score}, score ${score}`);
     await b.browser.close();
-    process.kill(-b.child.pid, 'SIGKILL');
   } finally {
+    if (b && b.child.exitCode === null) {
+      try { process.kill(-b.child.pid, 'SIGKILL'); } catch (e) { /* gone already */ }
+    }
     fs.rmSync(profile, { recursive: true, force: true });
   }
 }
@@ -637,6 +653,10 @@ async function main() {
     args: ['--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
   });
   try {
+    if (process.env.BRICKWELL_WEB_TEST_TRACE === 'killed') {
+      await killed(server.url);
+      return;
+    }
     await overPhoneNetwork(browser, server.url);
     const { page, portraitPlay } = await play(browser, server.url, server, names);
     await sidewaysStart(browser, (server = await serve(site, server.port)).url, portraitPlay);

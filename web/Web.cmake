@@ -1,5 +1,9 @@
 # The browser test: builds the web version and plays it in headless Chromium. Registered when
-# Chromium, Emscripten, Node and npm are installed (./test installs them).
+# Chromium, Emscripten, Node and npm are installed (./test installs them), in the normal build only:
+# the web build is the same whatever the desktop build's sanitizers, so it is played once.
+if(BRICKWELL_SANITIZE)
+  return()
+endif()
 find_program(BRICKWELL_CHROMIUM NAMES chromium chromium-browser)
 find_program(BRICKWELL_EMCC emcc)
 find_program(BRICKWELL_NODE node)

@@ -479,8 +479,7 @@ async function play(browser, url, server, names) {
   check(await page.evaluate(() => Module.brickwellWakeLock) !== 'free', 'the page keeps the screen awake while the game runs', await page.evaluate(() => Module.brickwellWakeLock));
 
   // Game over, and a reload at once: the best score is there.
-  const score = (await snapshot(page)).score;
-  await pileUp(page, hand);
+  const score = (await pileUp(page, hand)).score;
   s = await reload(page);
   check(Number(s.prefs.high_score) === score, 'the best score is there after a reload at once on the game-over panel', `high_score = ${s.prefs.high_score}, score ${score}`);
 
@@ -488,8 +487,7 @@ async function play(browser, url, server, names) {
   await home(page, hand);
   await classicGame(page, hand);
   played = await playFor(page, hand, (s) => s.score > score);
-  const better = played.s.score;
-  await pileUp(page, hand);
+  const better = (await pileUp(page, hand)).score;
   await frames(page, 60);
   await shot('6-game-over.png');
   await sleep(5000);
@@ -621,11 +619,9 @@ async function killed(url) {
     await home(b.page, b.hand);
     await classicGame(b.page, b.hand);
     trace('playing');
-    const played = await playFor(b.page, b.hand, (s) => s.score > 0);
-    const score = played.s.score;
-    trace(`score ${score}`);
-    await pileUp(b.page, b.hand);
-    trace('game over');
+    await playFor(b.page, b.hand, (s) => s.score > 0);
+    const score = (await pileUp(b.page, b.hand)).score;
+    trace(`game over, score ${score}`);
     await sleep(3000);
     process.kill(-b.child.pid, 'SIGKILL');
     await new Promise((r) => (b.child.exitCode !== null ? r() : b.child.once('exit', r)));

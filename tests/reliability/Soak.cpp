@@ -184,6 +184,9 @@ int main(int argc, char** argv) {
                 std::cerr << "brickwell_soak: the game scene did not start" << std::endl;
                 return 1;
             }
+            // The first game waits under its controls card for the player's first tap or key; the
+            // bot is that player, and starts the game at once.
+            mc->waitForStart = false;
             Bot bot;
             long frames = 0;
             bool ended = false;

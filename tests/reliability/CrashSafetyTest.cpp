@@ -196,10 +196,10 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheGameNeverLosesAFlushedRecord) {
 
     json flushed = json::object();  // every record known to be on disk before the current kill
     int kills = 0, killsInSave = 0, killsAimedAtSave = 0;
-    // How long the game takes from a pause request to its answer, the save included, as measured
-    // in this run: a kill aimed at a save waits a random part of it. A fixed window fits only one
-    // speed of build and machine; under the sanitizers the game takes several times as long to
-    // come to the save, and a window fitted to the optimised build ends before the save begins.
+    // How long the game takes from its first frame's request to its answer, the save included, as
+    // measured in this run: a kill aimed at a save waits a random part of it. A fixed window fits
+    // only one speed of build and machine; under the sanitizers the game takes several times as
+    // long to come to the save, and a window fitted to the optimised build ends before it begins.
     std::vector<std::chrono::microseconds> pauseAnswers;
     auto saveWindow = [&] {
         std::chrono::microseconds window = MIN_SAVE_WINDOW;
@@ -238,16 +238,29 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheGameNeverLosesAFlushedRecord) {
         for (const auto& [key, value] : prefs.items())
             if (key.starts_with("crash_") || key.starts_with("bulk_")) flushed[key] = value;
 
+        // Half the kills are aimed at a save. A save with nothing new writes nothing, so they aim
+        // at the first frame's: the scene's controller saves the scene-entry count it has just
+        // raised. The other rounds time their first frame, save included, for the aim.
+        const int kind = pick(0, 3);
+        if (kind <= 1) {
+            ++killsAimedAtSave;
+            child.Send({{"step", 1}});
+            std::this_thread::sleep_for(std::chrono::microseconds(pick(0, saveWindow())));
+        } else {
+            auto sent = std::chrono::steady_clock::now();
+            child.Send({{"step", 1}});
+            ASSERT_TRUE(child.Answer()) << ReadFile(errFile);
+            pauseAnswers.push_back(
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent));
+        }
+
         // Some play, with saves on pause and resume, before the kill.
-        int actions = pick(0, 6);
+        int actions = kind <= 1 ? 0 : pick(0, 6);
         for (int a = 0; a < actions; ++a) {
             if (pick(0, 2) == 0) {
-                auto sent = std::chrono::steady_clock::now();
                 child.Send({{"appPause", pick(0, 1) == 1}});
                 child.Send({{"snapshot", true}});
                 std::optional<json> ok = child.Answer();
-                pauseAnswers.push_back(
-                    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent));
                 std::optional<json> snapshot = child.Answer();
                 ASSERT_TRUE(ok && snapshot && snapshot->contains("prefs")) << ReadFile(errFile);
                 // The pause step saved the store before the answer came: all of it is flushed.
@@ -261,13 +274,10 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheGameNeverLosesAFlushedRecord) {
 
         // The kill: just after a save was asked for (within the time a save takes), in the
         // middle of a run of frames, or while the game waits for input.
-        switch (pick(0, 3)) {
+        switch (kind) {
             case 0:
             case 1:
-                ++killsAimedAtSave;
-                child.Send({{"appPause", true}});
-                std::this_thread::sleep_for(std::chrono::microseconds(pick(0, saveWindow())));
-                break;
+                break;  // aimed above
             case 2:
                 child.Send({{"step", pick(30, 900)}});
                 std::this_thread::sleep_for(std::chrono::microseconds(pick(0, 30000)));

@@ -57,6 +57,10 @@ constexpr float WELL_H = BOARD_H + 2 * WELL_BORDER;
 // The column beside the well.
 constexpr float SIDE_X = WELL_W + 8;
 constexpr float SIDE_W = SCREEN_W - SIDE_X;
+// The previews' cells against the board's, large enough to read at arm's length on a phone (a
+// long piece still fits its box), and the size of the column's captions.
+constexpr float PREVIEW_SCALE = 0.62f;
+constexpr int CAPTION_SIZE = 20;
 // The band under the playing screen that holds the controls.
 constexpr float BOTTOM_W = 720, BOTTOM_H = 290;
 
@@ -110,7 +114,7 @@ Button* WideButton(GameObject* parent, const std::string& name, int style, const
 GameObject* Box(GameObject* parent, const std::string& name, const std::string& caption, Vector2 pos, Vector2 size) {
     GameObject* o = Node(name, parent, {0, 1}, pos, size);
     Picture(o, GameArt::Panel(0), Color::White(), true);
-    if (!caption.empty()) Label(o, "Caption", caption, 18, CAPTION, {0.5f, 1}, {0, -8}, {size.x - 16, 24}, Text::Align::Center, true);
+    if (!caption.empty()) Label(o, "Caption", caption, CAPTION_SIZE, CAPTION, {0.5f, 1}, {0, -8}, {size.x - 16, 24}, Text::Align::Center, true);
     return o;
 }
 
@@ -214,7 +218,7 @@ void BuildSide(MainController& mc, GameObject* screen) {
     auto* holdButton = hold->AddComponent<Button>();
     holdButton->onPress.Add([&mc] { mc.OnHoldClick(); });
     GameObject* holdSlot = Node("Slot", hold, {0.5f, 0.5f}, {0, -14}, {0, 0});
-    mc.holdBrick = GameTemplates::MakeScenePiece("HoldBrick", holdSlot, 0.5f, false);
+    mc.holdBrick = GameTemplates::MakeScenePiece("HoldBrick", holdSlot, PREVIEW_SCALE, false);
     Text* hint = Label(hold, "touchHereTxt", "TAP TO HOLD", 15, Color(1, 1, 1, 0.55f), {0.5f, 0.5f}, {0, -14},
                        {SIDE_W - 12, 40});
     hint->wrap = true;
@@ -223,11 +227,11 @@ void BuildSide(MainController& mc, GameObject* screen) {
 
     GameObject* next = Box(side, "NextBox", "NEXT", {0, y}, {SIDE_W, 132});
     GameObject* nextSlot = Node("Slot", next, {0.5f, 0.5f}, {0, -14}, {0, 0});
-    mc.nextBrick = GameTemplates::MakeScenePiece("NextBrick", nextSlot, 0.5f, false);
+    mc.nextBrick = GameTemplates::MakeScenePiece("NextBrick", nextSlot, PREVIEW_SCALE, false);
     y -= 138;
     GameObject* next2 = Box(side, "Next2Box", "", {0, y}, {SIDE_W, 100});
     GameObject* next2Slot = Node("Slot", next2, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    mc.next2Brick = GameTemplates::MakeScenePiece("Next2Brick", next2Slot, 0.5f, false);
+    mc.next2Brick = GameTemplates::MakeScenePiece("Next2Brick", next2Slot, PREVIEW_SCALE, false);
     next2->GetComponent<Image>()->color = Color(1, 1, 1, 0.75f);
     y -= 108;
 
@@ -235,7 +239,7 @@ void BuildSide(MainController& mc, GameObject* screen) {
     GameObject* info = Box(side, "InfoBox", "", {0, y}, {SIDE_W, SCREEN_H + y});
     float iy = -10;
     auto row = [&](const std::string& name, const std::string& caption, const std::string& value) {
-        Label(info, name + "Caption", caption, 17, CAPTION, {0.5f, 1}, {0, iy}, {SIDE_W - 12, 22}, Text::Align::Center, true);
+        Label(info, name + "Caption", caption, CAPTION_SIZE, CAPTION, {0.5f, 1}, {0, iy}, {SIDE_W - 12, 22}, Text::Align::Center, true);
         Text* t = Label(info, name, value, 34, VALUE, {0.5f, 1}, {0, iy - 22}, {SIDE_W - 12, 42}, Text::Align::Center, true);
         iy -= 76;
         return t;
@@ -247,8 +251,8 @@ void BuildSide(MainController& mc, GameObject* screen) {
                         Text::Align::Center, true);
     mc.levelText = level;
     GameObject* goalRegion = Node("goalRegion", info, {0.5f, 1}, {0, iy}, {SIDE_W, 190});
-    Label(goalRegion, "Caption", "LEVEL", 17, CAPTION, {0.5f, 1}, {0, 0}, {SIDE_W - 12, 22}, Text::Align::Center, true);
-    Label(goalRegion, "GoalCaption", "GOAL", 17, CAPTION, {0.5f, 1}, {0, -78}, {SIDE_W - 12, 22}, Text::Align::Center, true);
+    Label(goalRegion, "Caption", "LEVEL", CAPTION_SIZE, CAPTION, {0.5f, 1}, {0, 0}, {SIDE_W - 12, 22}, Text::Align::Center, true);
+    Label(goalRegion, "GoalCaption", "GOAL", CAPTION_SIZE, CAPTION, {0.5f, 1}, {0, -78}, {SIDE_W - 12, 22}, Text::Align::Center, true);
     GameObject* barFrame = Node("GoalBar", goalRegion, {0.5f, 1}, {0, -104}, {MainController::GOAL_BAR_WIDTH + 8, MainController::GOAL_BAR_HEIGHT + 8});
     Picture(barFrame, GameArt::White(), Color(0, 0, 0, 0.45f));
     GameObject* bar = Node("progressBar", barFrame, {0, 0.5f}, {4, 0}, {0, MainController::GOAL_BAR_HEIGHT});
@@ -257,8 +261,8 @@ void BuildSide(MainController& mc, GameObject* screen) {
     GameFeedback::WatchLevel(mc, mc.brickRegion->Parent(), barFrame);
     mc.goalRegion = goalRegion;
     GameObject* timerRegion = Node("timerRegion", info, {0.5f, 1}, {0, iy}, {SIDE_W, 190});
-    Label(timerRegion, "Caption", "STAGE", 17, CAPTION, {0.5f, 1}, {0, 0}, {SIDE_W - 12, 22}, Text::Align::Center, true);
-    Label(timerRegion, "TimeCaption", "TIME", 17, CAPTION, {0.5f, 1}, {0, -78}, {SIDE_W - 12, 22}, Text::Align::Center, true);
+    Label(timerRegion, "Caption", "STAGE", CAPTION_SIZE, CAPTION, {0.5f, 1}, {0, 0}, {SIDE_W - 12, 22}, Text::Align::Center, true);
+    Label(timerRegion, "TimeCaption", "TIME", CAPTION_SIZE, CAPTION, {0.5f, 1}, {0, -78}, {SIDE_W - 12, 22}, Text::Align::Center, true);
     GameObject* clock = Node("Clock", timerRegion, {0.5f, 1}, {-46, -112}, {30, 30});
     Picture(clock, GameArt::Icon("clock"), CAPTION)->preserveAspect = true;
     Text* timer = Label(timerRegion, "timerTxt", "0:00", 34, VALUE, {0.5f, 1}, {14, -100}, {SIDE_W - 40, 42},

@@ -20,11 +20,14 @@ namespace MenuKit {
 
 namespace {
 
-// Enough tiles from the centre out for the widest and the tallest screen the camera allows.
-constexpr int TILES_RIGHT = 5, TILES_TOP = 8;
+// Enough tiles from the centre out for the widest and the tallest screen the camera allows (a
+// landscape window shows 2300 design pixels across, a 19.5:9 phone 1700 down).
+constexpr int TILES_RIGHT = 9, TILES_TOP = 8;
 // How far the covers reach past the design area before the first fit sizes them.
 constexpr float COVER_REACH = 800;
-constexpr Color COVER_COLOR = Color(0.03f, 0.05f, 0.14f, 0.55f);
+// Clear: the tiled background reaches every edge of the screen, with no band where the design
+// area ends (the covers still mark the margins, for whoever needs them).
+constexpr Color COVER_COLOR = Color::Clear();
 
 GameObject* BackgroundTile(GameObject* parent) {
     auto sprite = GameArt::BackgroundTile();

@@ -18,7 +18,8 @@ class Image;
 namespace MenuKit {
 
 // Colours of the menus, matched to the game screen.
-constexpr Color BACKGROUND = Color::Hex(0x0F1638);
+// The tiles' own ground colour, so the screen past the last tile reads as the same background.
+constexpr Color BACKGROUND = Color::Hex(0x121A3F);
 constexpr Color CAPTION = Color::Hex(0x8FA6E8);
 constexpr Color VALUE = Color::Hex(0xFFFFFF);
 constexpr Color GOLD = Color::Hex(0xFFD23A);

@@ -216,7 +216,14 @@ void BuildSelectLevelScene() {
     play->primary = true;
 
     // A locked world: the overlay over the grid and the play button, which it also keeps from presses.
-    GameObject* locked = Block("lockedContent", area, -150, {700, GRID_HEIGHT + 48 + 260});
+    // It reaches from the grid's top to the play button's bottom however far a tall screen spreads
+    // the two apart, so no strip of either shows.
+    GameObject* locked = Block("lockedContent", area, -150, {700, 0});
+    constexpr float GRID_HALF = (GRID_HEIGHT + 48) / 2, PLAY_HALF = 65, OVERLAP = 12;
+    locked->transform.anchorMin = {0.5f, Spread(-440)};
+    locked->transform.anchorMax = {0.5f, Spread(-40)};
+    locked->transform.sizeDelta = {700, GRID_HALF + PLAY_HALF + 2 * OVERLAP};
+    locked->transform.anchoredPosition = {0, (GRID_HALF - PLAY_HALF) / 2};
     Picture(locked, GameArt::Panel(0), Color(1, 1, 1, 0.92f), true)->raycastTarget = true;
     Picture(Node("Lock", locked, {0.5f, 0.5f}, {0, 120}, {150, 150}), GameArt::Icon("lock"), GOLD)->preserveAspect = true;
     Label(locked, "Title", "LOCKED", 56, VALUE, {0.5f, 0.5f}, {0, -10}, {600, 70});

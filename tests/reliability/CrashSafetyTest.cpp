@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,11 +40,55 @@ constexpr unsigned SEED = 20261223;
 // enough to be caught in the middle.
 constexpr int BULK_RECORDS = 300;
 constexpr std::chrono::seconds ANSWER_TIMEOUT{20};
-// The shortest wait of a kill aimed at a save: about what a save of the bulk records takes in the
-// optimised build.
-constexpr std::chrono::microseconds MIN_SAVE_WINDOW{4000};
+// How long a kill aimed at a save waits for the save to begin before it kills anyway.
+constexpr int SAVE_START_TIMEOUT_MS = 5000;
+// The longest wait after the save's temporary file appears: a kill aimed at a save lands at a
+// random point of it (a save of the bulk records writes and syncs for a millisecond or more).
+constexpr int MAX_KILL_DELAY_US = 400;
 
 const char* const KEYS[] = {"Left", "Right", "Up", "Down", "Space", "F"};
+
+// Watches a folder for new files, so that a kill can be aimed at the moment a save creates its
+// temporary file rather than at a guess of when the game comes to it.
+class FolderWatch {
+public:
+    explicit FolderWatch(const fs::path& folder) {
+        fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd >= 0 && ::inotify_add_watch(fd, folder.c_str(), IN_CREATE) < 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~FolderWatch() {
+        if (fd >= 0) ::close(fd);
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    bool Watching() const { return fd >= 0; }
+
+    // Waits until a file whose name ends with `suffix` is created; false on time-out.
+    bool WaitForCreated(const std::string& suffix, int timeoutMs) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; n > 0 && at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                std::string name = event->len > 0 ? std::string(event->name) : std::string();
+                if (name.ends_with(suffix)) return true;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd readable{fd, POLLIN, 0};
+            if (::poll(&readable, 1, static_cast<int>(left.count())) < 0) return false;
+        }
+    }
+
+private:
+    int fd = -1;
+};
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -195,21 +240,7 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheGameNeverLosesAFlushedRecord) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
 
     json flushed = json::object();  // every record known to be on disk before the current kill
-    int kills = 0, killsInSave = 0, killsAimedAtSave = 0;
-    // How long the game takes from its first frame's request to its answer, the save included, as
-    // measured in this run: a kill aimed at a save waits a random part of it. A fixed window fits
-    // only one speed of build and machine; under the sanitizers the game takes several times as
-    // long to come to the save, and a window fitted to the optimised build ends before it begins.
-    std::vector<std::chrono::microseconds> pauseAnswers;
-    auto saveWindow = [&] {
-        std::chrono::microseconds window = MIN_SAVE_WINDOW;
-        if (!pauseAnswers.empty()) {
-            std::vector<std::chrono::microseconds> sorted = pauseAnswers;
-            std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
-            window = std::max(window, sorted[sorted.size() / 2] * 3 / 2);
-        }
-        return int(window.count());
-    };
+    int kills = 0, killsInSave = 0, killsAimedAtSave = 0, savesSeen = 0;
     const fs::path errFile = scratch / "stderr.txt";
 
     for (int round = 0; round < ROUNDS && !HasFatalFailure(); ++round) {
@@ -240,18 +271,21 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheGameNeverLosesAFlushedRecord) {
 
         // Half the kills are aimed at a save. A save with nothing new writes nothing, so they aim
         // at the first frame's: the scene's controller saves the scene-entry count it has just
-        // raised. The other rounds time their first frame, save included, for the aim.
+        // raised. The kill waits for the save's temporary file to appear, then a random moment
+        // more, so that it lands in the write, the sync or the rename, or just after.
         const int kind = pick(0, 3);
         if (kind <= 1) {
             ++killsAimedAtSave;
+            FolderWatch watch(store);
+            ASSERT_TRUE(watch.Watching()) << "cannot watch " << store;
             child.Send({{"step", 1}});
-            std::this_thread::sleep_for(std::chrono::microseconds(pick(0, saveWindow())));
+            if (watch.WaitForCreated(".tmp", SAVE_START_TIMEOUT_MS)) {
+                ++savesSeen;
+                std::this_thread::sleep_for(std::chrono::microseconds(pick(0, MAX_KILL_DELAY_US)));
+            }
         } else {
-            auto sent = std::chrono::steady_clock::now();
             child.Send({{"step", 1}});
             ASSERT_TRUE(child.Answer()) << ReadFile(errFile);
-            pauseAnswers.push_back(
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent));
         }
 
         // Some play, with saves on pause and resume, before the kill.
@@ -307,9 +341,9 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheGameNeverLosesAFlushedRecord) {
         EXPECT_EQ(err.find("Preferences:"), std::string::npos) << err;
     }
 
-    std::printf("crash safety: %d rounds, %d kills, %d aimed at a save, %d inside a save, %d records checked, "
-                "%d lost; kills aimed at a save waited up to %d us\n",
-                ROUNDS, kills, killsAimedAtSave, killsInSave, recordsChecked, recordsLost, saveWindow());
+    std::printf("crash safety: %d rounds, %d kills, %d aimed at a save (%d saw it begin), %d inside a save, "
+                "%d records checked, %d lost\n",
+                ROUNDS, kills, killsAimedAtSave, savesSeen, killsInSave, recordsChecked, recordsLost);
     RecordProperty("kills", kills);
     RecordProperty("killsInSave", killsInSave);
     RecordProperty("recordsChecked", recordsChecked);

@@ -88,7 +88,10 @@ constexpr ButtonStyle BUTTON_STYLES[] = {
     {0xFF9A1F, 0xFFBE4D, 0xC4620A},  // primary, warm
     {0x2E9BFF, 0x5DB8FF, 0x1A5FBF},  // secondary, cool
     {0x56627F, 0x6E7A98, 0x363E57},  // neutral
+    {0x8A5CF6, 0xA685FF, 0x5B36B8},  // violet, the hold's own
 };
+// The face a style that does not exist falls back to.
+constexpr int NEUTRAL_STYLE = 2;
 
 // The badge colour warms as the difficulty rises: blue, teal, green, yellow, orange, red and a
 // deep crimson at the top. Each stop is a difficulty and its colour; the badges between blend.
@@ -610,7 +613,7 @@ std::shared_ptr<Sprite> GameArt::ButtonFace(int style) {
     constexpr int count = int(std::size(BUTTON_STYLES));
     if (style < 0 || style >= count) {
         std::fprintf(stderr, "GameArt: there is no button style %d; the neutral face is used\n", style);
-        style = count - 1;
+        style = NEUTRAL_STYLE;
     }
     return Cached("button_" + std::to_string(style), [style] { return DrawButtonFace(style); });
 }

@@ -32,7 +32,8 @@ public:
     static std::shared_ptr<Sprite> WellBackground();
     // A rounded panel (9-sliced) for boxes, panels and dialogs; `style` 0 dark, 1 light, 2 accent.
     static std::shared_ptr<Sprite> Panel(int style);
-    // A round-cornered button face (9-sliced): 0 primary (warm), 1 secondary (cool), 2 neutral.
+    // A round-cornered button face (9-sliced): 0 primary (warm), 1 secondary (cool), 2 neutral,
+    // 3 violet (the hold).
     static std::shared_ptr<Sprite> ButtonFace(int style);
     // A tile for the screen background (repeats seamlessly).
     static std::shared_ptr<Sprite> BackgroundTile();

@@ -20,11 +20,13 @@
 #include "progress/EndGamePanel.h"
 #include "progress/ReplayPlayer.h"
 #include "progress/SceneUtils.h"
+#include "scenes/ControlLook.h"
 #include "scenes/DialogTemplates.h"
 #include "scenes/GameArt.h"
 #include "scenes/GameFeedback.h"
 #include "scenes/GameTemplates.h"
 #include "scenes/GuideTemplates.h"
+#include "scenes/HoldDimmer.h"
 #include "scenes/MenuKit.h"
 #include "scenes/PersistentServices.h"
 #include "scenes/ReplayBar.h"
@@ -61,8 +63,12 @@ constexpr float SIDE_W = SCREEN_W - SIDE_X;
 // long piece still fits its box), and the size of the column's captions.
 constexpr float PREVIEW_SCALE = 0.62f;
 constexpr int CAPTION_SIZE = 20;
-// The band under the playing screen that holds the controls.
+// The band under the playing screen that holds the controls: six buttons across it, the turn a
+// little larger and the hold a little narrower than the others.
 constexpr float BOTTOM_W = 720, BOTTOM_H = 290;
+constexpr float BAR_MARGIN = 20, BAR_GAP = 8;
+constexpr float BAR_BUTTON_W = 104, BAR_BUTTON_H = 120, BAR_HOLD_W = 88;
+constexpr float BAR_TURN_W = 112, BAR_TURN_H = 128;
 
 // ---- Building blocks ---------------------------------------------------------------------------
 
@@ -80,8 +86,8 @@ Button* MakeButton(GameObject* parent, const std::string& name, int style, const
     face->raycastTarget = true;
     auto* button = o->AddComponent<Button>();
     button->targetGraphic = face;
-    float iconSize = caption.empty() ? std::min(size.x, size.y) * 0.56f : std::min(size.x, size.y) * 0.44f;
-    float iconY = caption.empty() ? 3 : 13;
+    float iconSize = std::min(size.x, size.y) * (caption.empty() ? ControlLook::ICON_SHARE : 0.44f);
+    float iconY = caption.empty() ? ControlLook::ICON_RISE : 13;
     if (!icon.empty()) {
         GameObject* glyph = Node("Icon", o, {0.5f, 0.5f}, {0, iconY}, {iconSize, iconSize});
         Picture(glyph, GameArt::Icon(icon))->preserveAspect = true;
@@ -212,10 +218,11 @@ void BuildSide(MainController& mc, GameObject* screen) {
     mc.pauseBtn = pause->gameObject;
     y -= 78;
 
-    // The hold box is itself the hold button.
-    GameObject* hold = Box(side, "holdBtn", "HOLD", {0, y}, {SIDE_W, 132});
+    // The hold box is a hold button too.
+    GameObject* hold = Box(side, "holdBox", "HOLD", {0, y}, {SIDE_W, 132});
     hold->GetComponent<Image>()->raycastTarget = true;
     auto* holdButton = hold->AddComponent<Button>();
+    mc.gameObject->GetComponent<HoldDimmer>()->Add(hold);
     holdButton->onPress.Add([&mc] { mc.OnHoldClick(); });
     GameObject* holdSlot = Node("Slot", hold, {0.5f, 0.5f}, {0, -14}, {0, 0});
     mc.holdBrick = GameTemplates::MakeScenePiece("HoldBrick", holdSlot, PREVIEW_SCALE, false);
@@ -281,13 +288,21 @@ GameObject* BuildBottom(MainController& mc, GameObject* canvas) {
     GameObject* play = Fill("playBotPanel", bottom);
     // While the game runs every key is the game's: no focus ring over the controls.
     play->AddComponent<KeyboardClaim>();
-    constexpr float B = 124, GAP = 10, Y = 0;
-    // Left hand: the three moves; right hand: the turn and the drop.
-    Button* left = MakeButton(play, "leftBtn", 1, "left", "", {0.5f, 0.5f}, {-360 + 20 + B / 2, Y}, {B, B});
-    Button* down = MakeButton(play, "downBtn", 1, "down", "", {0.5f, 0.5f}, {-360 + 20 + B * 1.5f + GAP, Y}, {B, B});
-    Button* right = MakeButton(play, "rightBtn", 1, "right", "", {0.5f, 0.5f}, {-360 + 20 + B * 2.5f + GAP * 2, Y}, {B, B});
-    Button* drop = MakeButton(play, "dropBtn", 2, "drop", "", {0.5f, 0.5f}, {360 - 20 - B * 1.5f - GAP - 8, Y}, {B, B});
-    Button* rotate = MakeButton(play, "rotateBtn", 0, "rotate", "", {0.5f, 0.5f}, {360 - 20 - B / 2 - 4, Y}, {B + 8, B + 8});
+    // Left hand: the three moves; right hand: the hold, the drop and the turn.
+    using namespace ControlLook;
+    auto control = [&](const std::string& name, Look look, float x, Vector2 size) {
+        return MakeButton(play, name, look.face, look.icon, "", {0.5f, 0.5f}, {x, 0}, size);
+    };
+    const Vector2 move{BAR_BUTTON_W, BAR_BUTTON_H}, turn{BAR_TURN_W, BAR_TURN_H};
+    const float left0 = -BOTTOM_W / 2 + BAR_MARGIN + BAR_BUTTON_W / 2, pitch = BAR_BUTTON_W + BAR_GAP;
+    Button* left = control("leftBtn", LEFT, left0, move);
+    Button* down = control("downBtn", DOWN, left0 + pitch, move);
+    Button* right = control("rightBtn", RIGHT, left0 + 2 * pitch, move);
+    const float turnX = BOTTOM_W / 2 - BAR_MARGIN - BAR_TURN_W / 2;
+    Button* rotate = control("rotateBtn", ROTATE, turnX, turn);
+    const float dropX = turnX - BAR_TURN_W / 2 - BAR_GAP - BAR_BUTTON_W / 2;
+    Button* drop = control("dropBtn", DROP, dropX, move);
+    Button* hold = control("holdBtn", HOLD, dropX - BAR_BUTTON_W / 2 - BAR_GAP - BAR_HOLD_W / 2, {BAR_HOLD_W, BAR_BUTTON_H});
     left->onPress.Add([&mc] { mc.OnLeftPressDown(); });
     left->onRelease.Add([&mc] { mc.OnLeftPressUp(); });
     right->onPress.Add([&mc] { mc.OnRightPressDown(); });
@@ -296,6 +311,9 @@ GameObject* BuildBottom(MainController& mc, GameObject* canvas) {
     down->onRelease.Add([&mc] { mc.OnDownPressUp(); });
     rotate->onPress.Add([&mc] { mc.OnRotatePress(); });
     drop->onPress.Add([&mc] { mc.OnMoveFlashPress(); });
+    // The hold, as the hold box and the hold key do.
+    hold->onPress.Add([&mc] { mc.OnHoldClick(); });
+    mc.gameObject->GetComponent<HoldDimmer>()->Add(hold->gameObject);
     mc.playBotPanel = play;
 
     GameObject* paused = Fill("pauseBotPanel", bottom);
@@ -429,6 +447,7 @@ void BuildGameScene() {
     mc->music = Music::Type::MainMusic;
     mc->brickTemplate = GameTemplates::BrickTemplate;
     controller->AddComponent<GameSnapshot>();
+    controller->AddComponent<HoldDimmer>()->mc = mc;
     // Plays a recorded game instead of a new one when a replay was asked for.
     auto* player = controller->AddComponent<ReplayPlayer>();
     // The pieces answer the arrows and Space in every state of the game (a paused piece still

@@ -25,18 +25,19 @@ constexpr float FIRST_ROW = 150;  // from the card's top edge to the first row's
 constexpr Color CARD_COLOR = Color::Hex(0xffffff, 0.96f);
 
 struct Row {
-    const char* icons[2];
+    ControlLook::Look looks[2];
     const char* caption;
     const char* keys;
 };
 
-// The controls in the order the buttons sit under the well, with their keys.
+// The controls with their keys, each drawn as its button under the well looks.
+constexpr ControlLook::Look NONE{nullptr, 0};
 constexpr Row ROWS[] = {
-    {{"left", "right"}, "Move", "A D"},
-    {{"rotate", nullptr}, "Turn", "W"},
-    {{"down", nullptr}, "Faster", "S"},
-    {{"drop", nullptr}, "Drop", "Space"},
-    {{"hold", nullptr}, "Hold", "F"},
+    {{ControlLook::LEFT, ControlLook::RIGHT}, "Move", "A D"},
+    {{ControlLook::ROTATE, NONE}, "Turn", "W"},
+    {{ControlLook::DOWN, NONE}, "Faster", "S"},
+    {{ControlLook::DROP, NONE}, "Drop", "Space"},
+    {{ControlLook::HOLD, NONE}, "Hold", "F"},
 };
 
 }  // namespace
@@ -110,12 +111,9 @@ Guide* GuideTemplates::InstallFirstGameGuide(GameObject* parent, std::function<v
                 GameObject* line = MenuKit::Node("Row" + name, card, {0.5f, 1}, {0, y}, {400, ROW_HEIGHT - 8});
                 line->transform.pivot = {0.5f, 0.5f};
                 for (int i = 0; i < 2; ++i) {
-                    if (!row.icons[i]) continue;
-                    GameObject* chip = MenuKit::Node(std::string("Chip") + row.icons[i], line, {0, 0.5f},
-                                                     {float(i) * 66, 0}, {60, 60});
-                    MenuKit::Picture(chip, GameArt::ButtonFace(row.icons[i] == std::string("rotate") ? 0 : 1),
-                                     Color::White(), true);
-                    HintArt::Icon(chip, row.icons[i], {0.5f, 0.5f}, {0, 2}, 34);
+                    const ControlLook::Look look = row.looks[i];
+                    if (!look.icon) continue;
+                    HintArt::Control(line, std::string("Chip") + look.icon, look, {0, 0.5f}, {30 + float(i) * 66, 0}, 60);
                 }
                 MenuKit::Label(line, "Caption", row.caption, 30, MenuKit::VALUE, {0, 0.5f}, {146, 0}, {150, 60},
                                Text::Align::Left);

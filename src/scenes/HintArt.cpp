@@ -1,5 +1,7 @@
 #include "scenes/HintArt.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "scenes/GameArt.h"
@@ -35,6 +37,17 @@ GameObject* Icon(GameObject* parent, const std::string& icon, Vector2 anchor, Ve
     GameObject* o = MenuKit::Node("Icon_" + icon, parent, anchor, pos, {size, size});
     o->transform.pivot = {0.5f, 0.5f};
     MenuKit::Picture(o, GameArt::Icon(icon), color)->preserveAspect = true;
+    return o;
+}
+
+GameObject* Control(GameObject* parent, const std::string& name, ControlLook::Look look, Vector2 anchor, Vector2 pos,
+                    float size) {
+    GameObject* o = MenuKit::Node(name, parent, anchor, pos, {size, size});
+    o->transform.pivot = {0.5f, 0.5f};
+    MenuKit::Picture(o, GameArt::ButtonFace(look.face), Color::White(), true);
+    // The real buttons are about 100 design pixels: the icon's rise shrinks with a smaller chip.
+    Icon(o, look.icon, {0.5f, 0.5f}, {0, ControlLook::ICON_RISE * std::min(1.f, size / 100)},
+         size * ControlLook::ICON_SHARE);
     return o;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "scenes/ControlLook.h"
 
 class GameObject;
 
@@ -24,6 +25,10 @@ void AddGhost(GameObject* well, const Cells& cells, float cell, Vector2 offset =
 // A white icon tinted `color`, centred at `pos` from `anchor`.
 GameObject* Icon(GameObject* parent, const std::string& icon, Vector2 anchor, Vector2 pos, float size,
                  Color color = Color::White());
+// A control of the game as the bar under the well shows it (its face, its icon at the same share),
+// `size` design pixels square and centred at `pos` from `anchor`.
+GameObject* Control(GameObject* parent, const std::string& name, ControlLook::Look look, Vector2 anchor, Vector2 pos,
+                    float size);
 // A small rounded tag with a caption (a key name, a label).
 GameObject* Tag(GameObject* parent, const std::string& name, const std::string& caption, Vector2 anchor, Vector2 pos,
                 Vector2 size, int style, int fontSize);

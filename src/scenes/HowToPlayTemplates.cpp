@@ -38,12 +38,9 @@ constexpr Color PAGE_COLOR = Color::Hex(0x141b3d);
 constexpr float PAGER_ELASTICITY = 0.5f;
 constexpr int PAGER_SPEED = 10;
 
-// A control chip: a button face with an icon and a caption under it.
-void Chip(GameObject* parent, const std::string& icon, const std::string& caption, Vector2 pos, int face = 1) {
-    GameObject* chip = MenuKit::Node("Chip_" + icon, parent, {0.5f, 1}, pos, {84, 84});
-    chip->transform.pivot = {0.5f, 0.5f};
-    MenuKit::Picture(chip, GameArt::ButtonFace(face), Color::White(), true);
-    HintArt::Icon(chip, icon, {0.5f, 0.5f}, {0, 3}, 46);
+// A control chip: the button as the bar under the well shows it, with a caption under it.
+void Chip(GameObject* parent, ControlLook::Look look, const std::string& caption, Vector2 pos) {
+    GameObject* chip = HintArt::Control(parent, std::string("Chip_") + look.icon, look, {0.5f, 1}, pos, 84);
     MenuKit::Label(chip, "Caption", caption, 22, MenuKit::CAPTION, {0.5f, 0}, {0, -40}, {130, 32}, Text::Align::Center,
                    false);
 }
@@ -74,11 +71,11 @@ void MovePage(GameObject* content) {
     HintArt::Icon(page, "left", {0.5f, 1}, {-190, -330}, 60, MenuKit::CAPTION);
     HintArt::Icon(page, "right", {0.5f, 1}, {190, -330}, 60, MenuKit::CAPTION);
     HintArt::Icon(page, "rotate", {0.5f, 1}, {190, -170}, 60, MenuKit::GOLD);
-    Chip(page, "left", "Move", {-200, -470});
-    Chip(page, "right", "Move", {-100, -470});
-    Chip(page, "rotate", "Turn", {0, -470}, 0);
-    Chip(page, "down", "Faster", {100, -470});
-    Chip(page, "drop", "Drop", {200, -470}, 2);
+    Chip(page, ControlLook::LEFT, "Move", {-200, -470});
+    Chip(page, ControlLook::RIGHT, "Move", {-100, -470});
+    Chip(page, ControlLook::ROTATE, "Turn", {0, -470});
+    Chip(page, ControlLook::DOWN, "Faster", {100, -470});
+    Chip(page, ControlLook::DROP, "Drop", {200, -470});
     Body(page, "Slide the falling piece left and right and turn it a quarter. Hold down to speed it up, "
                "or drop it straight to the bottom.",
          30, 120);
@@ -99,7 +96,7 @@ void HoldPage(GameObject* content) {
     MenuKit::Label(box, "Caption", "HOLD", 24, MenuKit::CAPTION, {0.5f, 1}, {0, -12}, {140, 34});
     GameObject* held = MenuKit::Node("Held", box, {0.5f, 0}, {0, 44}, {4 * 28, 2 * 28});
     HintArt::AddCells(held, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0, 28, {0, 14});
-    Chip(page, "hold", "Hold", {200, -390}, 0);
+    Chip(page, ControlLook::HOLD, "Hold", {200, -390});
     Body(page, "The outline shows where the piece will land. Hold puts the piece aside and brings it back later, "
                "once for every piece that lands.",
          30, 150);

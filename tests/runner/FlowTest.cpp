@@ -191,3 +191,24 @@ TEST_F(FlowTest, ALevelUpSaysSo) {
     EXPECT_TRUE(Shows(*up, "0/10") || Shows(*up, "1/10") || Shows(*up, "2/10"));
     EXPECT_FALSE(Shows(s.back(), "LEVEL UP!")) << "the banner goes";
 }
+
+// The hold by touch: the HOLD button in the bar and the hold box both put the piece aside, once
+// per piece; a second tap on the spent hold changes nothing and says so.
+TEST_F(FlowTest, TheHoldButtonHoldsOncePerPiece) {
+    for (const char* name : {"holdBtn", "holdBox"}) {
+        SCOPED_TRACE(name);
+        const std::string tap = std::string(R"("tap": ")") + name + R"("})";
+        auto s = Run(std::string(CLASSIC) + ", " + SEEN_CONTROLS, 2,
+                     R"({"frame": 40, )" + tap + R"(, {"frame": 50, )" + tap, "35, 45, 55");
+        ASSERT_GE(s.size(), 3u);
+        const Json &before = s[0], &held = s[1], &again = s[2];
+        EXPECT_EQ(before["hold"], -1);
+        EXPECT_EQ(held["hold"], before["current"]["type"]) << "the piece went into the box";
+        EXPECT_EQ(held["current"]["type"], before["next"][0]) << "the next piece came in";
+        EXPECT_EQ(held["sounds"], Json::array({"Hold"}));
+        EXPECT_EQ(again["hold"], held["hold"]);
+        EXPECT_EQ(again["current"]["type"], held["current"]["type"]);
+        EXPECT_EQ(again["next"], held["next"]);
+        EXPECT_EQ(again["sounds"], Json::array({"CantHold"}));
+    }
+}

@@ -1,6 +1,7 @@
 #include "scenes/GameScene.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "app/BackPanel.h"
@@ -24,6 +25,7 @@
 #include "scenes/DialogTemplates.h"
 #include "scenes/GameArt.h"
 #include "scenes/GameFeedback.h"
+#include "scenes/GameLayout.h"
 #include "scenes/GameTemplates.h"
 #include "scenes/GuideTemplates.h"
 #include "scenes/HoldDimmer.h"
@@ -63,6 +65,8 @@ constexpr float SIDE_W = SCREEN_W - SIDE_X;
 // long piece still fits its box), and the size of the column's captions.
 constexpr float PREVIEW_SCALE = 0.62f;
 constexpr int CAPTION_SIZE = 20;
+constexpr int SIDE_RESUME_FONT = 19;
+constexpr float SIDE_RESUME_PAD = 10, SIDE_RESUME_ICON = 26;
 // The band under the playing screen that holds the controls: six buttons across it, the turn a
 // little larger and the hold a little narrower than the others.
 constexpr float BOTTOM_W = 720, BOTTOM_H = 290;
@@ -99,9 +103,9 @@ Button* MakeButton(GameObject* parent, const std::string& name, int style, const
     return button;
 }
 
-// A text button for the wide answers of the panels.
+// A text button for the wide answers of the panels; `font` 0 takes the size that suits its height.
 Button* WideButton(GameObject* parent, const std::string& name, int style, const std::string& icon,
-                   const std::string& caption, Vector2 anchor, Vector2 pos, Vector2 size) {
+                   const std::string& caption, Vector2 anchor, Vector2 pos, Vector2 size, int font = 0) {
     GameObject* o = Node(name, parent, anchor, pos, size);
     auto* face = Picture(o, GameArt::ButtonFace(style), Color::White(), true);
     face->raycastTarget = true;
@@ -111,7 +115,7 @@ Button* WideButton(GameObject* parent, const std::string& name, int style, const
     float pad = size.y < 80 ? 14 : 24;
     GameObject* glyph = Node("Icon", o, {0, 0.5f}, {pad, 3}, {h, h});
     Picture(glyph, GameArt::Icon(icon))->preserveAspect = true;
-    Label(o, "Caption", caption, size.y < 80 ? 22 : 30, VALUE, {0, 0.5f}, {pad + h + 8, 3},
+    Label(o, "Caption", caption, font > 0 ? font : size.y < 80 ? 22 : 30, VALUE, {0, 0.5f}, {pad + h + 8, 3},
           {size.x - h - pad * 2, size.y - 12}, Text::Align::Left, true);
     return button;
 }
@@ -198,10 +202,20 @@ Screen BuildWell(MainController& mc, GameObject* screen) {
     Button* replay = MakeButton(card, "pauseReplayBtn", 1, "replay", "", {0.5f, 0}, {50, 122}, {84, 84});
     replay->gameObject->AddComponent<ButtonReplay>()->showConfirmDialog = true;
     MenuKit::AudioSwitches(card, {-(CARD.x / 2 - 92), -(CARD.y - 24 - 84)});
-    // Where the pause button was, a resume button: tapping the same spot again carries on.
+    // Where the pause button was, a resume button: tapping the same spot again carries on. Its
+    // caption is a size smaller than PAUSE's, so the longer word keeps clear of its right edge.
     Button* sideResume = WideButton(pause, "sideResumeBtn", 0, "play", "RESUME", {0, 1},
-                                    {SIDE_X, (SCREEN_H - WELL_H) / 2}, {SIDE_W, 68});
+                                    {SIDE_X, (SCREEN_H - WELL_H) / 2}, {SIDE_W, 68}, SIDE_RESUME_FONT);
     sideResume->onClick.Add([&mc] { mc.OnResumeClick(); });
+    // A smaller icon nearer the edge gives the word room on both sides.
+    if (GameObject* glyph = sideResume->gameObject->FindChild("Icon")) {
+        glyph->transform.anchoredPosition = {SIDE_RESUME_PAD, 3};
+        glyph->transform.sizeDelta = {SIDE_RESUME_ICON, SIDE_RESUME_ICON};
+    }
+    if (GameObject* caption = sideResume->gameObject->FindChild("Caption")) {
+        caption->transform.anchoredPosition = {SIDE_RESUME_PAD + SIDE_RESUME_ICON + 6, 3};
+        caption->transform.sizeDelta.x = SIDE_W - SIDE_RESUME_PAD - SIDE_RESUME_ICON - 12;
+    }
     pause->SetActive(false);
     mc.pausePanel = pause;
     return {well, board};
@@ -475,6 +489,9 @@ void BuildGameScene() {
     auto* fit = canvasObject->AddComponent<UICamera>();
     fit->screenTransform = screen;
     fit->botPanel = bottom;
+    // Taller screens than the design get their own arrangement, with the well grown into the height.
+    auto layout = std::make_shared<GameLayout>(canvasObject);
+    fit->arrange = [layout, fit](bool tall) { return layout->Arrange(tall, fit->virtualWidth, fit->virtualHeight); };
 
     // Over a paused game the settings dialog's RESUME carries the game on, and HOME asks first.
     DialogController* dialogs = DialogTemplates::Install();

@@ -170,6 +170,25 @@ Module['brickwellFirstFrame'] = function () {
   if (Module['onFirstFrame']) Module['onFirstFrame']();
 };
 
+// The game hands the player a file (a replay to share): the browser downloads it. The last one
+// handed over stays in brickwellOffered (its name and size) for the browser test.
+Module['brickwellOfferFile'] = function (name, text) {
+  try {
+    var url = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+    var link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    link.style.display = 'none';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+    Module['brickwellOffered'] = { name: name, bytes: text.length };
+  } catch (e) {
+    console.error('Brickwell: cannot hand over ' + name + ' (' + e + ')');
+  }
+};
+
 // The player quit: the game's loop has ended and the page says so.
 Module['brickwellEnded'] = function () {
   if (Module['onGameEnded']) Module['onGameEnded']();

@@ -98,6 +98,9 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
     Platform::openUrl = [](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) Platform::Log("Cannot open " + url + ": " + SDL_GetError());
     };
+#ifdef __EMSCRIPTEN__
+    Platform::saveFile = WebPage::OfferFile;
+#endif
     nextFrameAt = lastFrameAt = SDL_GetPerformanceCounter();
     return StartResult::Started;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 
 #include "engine/DurableFile.h"
 #include "engine/JsonReader.h"
@@ -31,6 +32,11 @@ struct State {
     std::vector<GameSummary> history;
     std::vector<GameSummary> best;
     int64_t lastId = 0;
+    // Another copy of the game holds the data folder (the store's lock): the records are read
+    // from there, kept in memory, and nothing in the folder is written, moved or removed.
+    bool readOnly = false;
+    // Best games whose replay file was read and found good since the files were read.
+    std::set<int64_t> checked;
 };
 
 State& S() {
@@ -39,6 +45,8 @@ State& S() {
 }
 
 fs::path PathOf(const std::string& name) { return fs::path(S().folder) / name; }
+
+bool Writable() { return !S().folder.empty() && !S().readOnly; }
 
 // The text of a records file; none when it is missing, and `problem` set when it cannot be read.
 std::optional<std::string> ReadFile(const fs::path& path, uintmax_t limit, std::string& problem) {
@@ -55,7 +63,12 @@ std::optional<std::string> ReadFile(const fs::path& path, uintmax_t limit, std::
 }
 
 // Keeps a damaged file out of the way, under the next free "<name>.bad" name, for the player to look at.
-void SetAside(const fs::path& path, const std::string& problem) {
+void SetAside(const fs::path& path, const std::string& problem, const char* goesOn = "the game goes on without what it held") {
+    if (S().readOnly) {
+        std::cerr << "Records: " << path.string() << " " << problem << "; " << goesOn
+                  << " (the file is left as it is for the other copy of the game using the folder)" << std::endl;
+        return;
+    }
     fs::path bad = path;
     bad += ".bad";
     std::error_code ec;
@@ -65,7 +78,7 @@ void SetAside(const fs::path& path, const std::string& problem) {
     }
     fs::rename(path, bad, ec);
     std::cerr << "Records: " << path.string() << " " << problem << "; it is kept as " << bad.filename().string()
-              << " and the game goes on without what it held" << std::endl;
+              << " and " << goesOn << std::endl;
 }
 
 // Reads one list file: its games in file order, or none (a missing file is an empty list).
@@ -101,7 +114,7 @@ std::vector<GameSummary> ReadList(const char* name, const char* format) {
 }
 
 bool WriteList(const char* name, const char* format, const std::vector<GameSummary>& games) {
-    if (S().folder.empty()) return true;
+    if (!Writable()) return true;
     Json list = Json::array();
     for (const GameSummary& g : games) list.push_back(g.ToJson());
     Json root = {{"format", format}, {"version", VERSION}, {"games", list}};
@@ -119,6 +132,10 @@ void Load() {
     s.loaded = true;
     s.folder = folder;
     if (folder.empty()) return;
+    s.readOnly = PrefStore::ReadOnly();
+    if (s.readOnly)
+        std::cerr << "Records: another copy of the game is using " << folder
+                  << "; the games played here are shown but not kept in it" << std::endl;
     s.history = ReadList(HISTORY_FILE, HISTORY_FORMAT);
     if (s.history.size() > GameRecords::MAX_HISTORY)
         s.history.erase(s.history.begin(), s.history.end() - std::ptrdiff_t(GameRecords::MAX_HISTORY));
@@ -167,50 +184,89 @@ GameSummary GameRecords::AddClassicGame(GameSummary game, std::optional<Replay> 
 
     auto at = std::upper_bound(s.best.begin(), s.best.end(), game, GameSummary::Better);
     if (size_t(at - s.best.begin()) >= MAX_BEST) return game;
-    if (replay && !s.folder.empty()) {
+    if (replay && Writable()) {
         replay->outcome = game;
         replay->outcome.hasReplay = true;
         std::string error;
-        if (DurableFile::Write(PathOf(ReplayFileName(game.id)).string(), replay->ToText(), error))
+        if (DurableFile::Write(PathOf(ReplayFileName(game.id)).string(), replay->ToText(), error)) {
             game.hasReplay = true;
+            s.checked.insert(game.id);
+        }
         else
             std::cerr << "Records: the replay of this game is not kept, " << error << std::endl;
     }
-    // Without a data folder (a store kept in memory) no replay is kept: there is nowhere to play it from.
+    // Without a data folder of its own (a store kept in memory, or a folder another copy of the
+    // game holds) no replay is kept: there is nowhere to play it from.
     s.best.insert(at, game);
     while (s.best.size() > MAX_BEST) {
         std::error_code ec;
-        if (!s.folder.empty()) fs::remove(PathOf(ReplayFileName(s.best.back().id)), ec);
+        if (Writable()) fs::remove(PathOf(ReplayFileName(s.best.back().id)), ec);
         s.best.pop_back();
     }
     WriteList(BEST_FILE, BEST_FORMAT, s.best);
     return game;
 }
 
-std::optional<Replay> GameRecords::LoadReplay(int64_t id, std::string& problem) {
+namespace {
+
+// Reads and checks the replay file of best game `g`. A file that cannot be played (damaged, of
+// another version or other rules, or the replay of another game) is set aside; the game keeps its
+// place among the best, without a replay to watch.
+std::optional<Replay> ReadReplay(GameSummary& g, std::string& problem) {
     problem.clear();
-    Load();
-    auto it = std::find_if(S().best.begin(), S().best.end(), [id](const GameSummary& g) { return g.id == id; });
-    if (it == S().best.end() || !it->hasReplay || S().folder.empty()) {
+    if (!g.hasReplay || S().folder.empty()) {
         problem = "no replay is kept of that game";
         return std::nullopt;
     }
-    fs::path path = PathOf(ReplayFileName(id));
+    fs::path path = PathOf(GameRecords::ReplayFileName(g.id));
     std::optional<std::string> text = ReadFile(path, MAX_REPLAY_BYTES, problem);
     std::optional<Replay> replay;
     if (!text) problem = "its file is gone";
     else if (problem.empty()) replay = Replay::FromText(*text, problem);
     // The replay must be the one of this game: a file swapped or edited by hand is no record.
-    if (replay && (replay->outcome.id != id || replay->outcome.score != it->score || replay->outcome.lines != it->lines)) {
+    if (replay && (replay->outcome.id != g.id || replay->outcome.score != g.score || replay->outcome.lines != g.lines)) {
         problem = "it is the replay of another game";
         replay.reset();
     }
-    if (!replay) {
-        if (text) SetAside(path, "cannot be played: " + problem);
-        it->hasReplay = false;
-        WriteList(BEST_FILE, BEST_FORMAT, S().best);
+    if (replay) {
+        S().checked.insert(g.id);
+        return replay;
     }
+    const std::string game = "the game of " + std::to_string(g.score) + " points stays among the best games, without a replay to watch";
+    if (text)
+        SetAside(path, "cannot be played: " + problem, game.c_str());
+    else
+        std::cerr << "Records: " << path.string() << " is gone; " << game << std::endl;
+    g.hasReplay = false;
+    S().checked.erase(g.id);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Replay> GameRecords::LoadReplay(int64_t id, std::string& problem) {
+    problem.clear();
+    Load();
+    auto it = std::find_if(S().best.begin(), S().best.end(), [id](const GameSummary& g) { return g.id == id; });
+    if (it == S().best.end()) {
+        problem = "no replay is kept of that game";
+        return std::nullopt;
+    }
+    const bool had = it->hasReplay;
+    std::optional<Replay> replay = ReadReplay(*it, problem);
+    if (!replay && had) WriteList(BEST_FILE, BEST_FORMAT, S().best);
     return replay;
+}
+
+void GameRecords::CheckReplays() {
+    Load();
+    bool lost = false;
+    for (GameSummary& g : S().best) {
+        if (!g.hasReplay || S().checked.contains(g.id)) continue;
+        std::string problem;
+        if (!ReadReplay(g, problem)) lost = true;
+    }
+    if (lost) WriteList(BEST_FILE, BEST_FORMAT, S().best);
 }
 
 void GameRecords::MarkNotReproducing(int64_t id) {

@@ -13,7 +13,8 @@
 // games ("replay-<id>.json"). Each file is written whole and crash-safely, and each stands on its
 // own: a damaged or hand-edited one is set aside as "<name>.bad" with a line on stderr, and only
 // what it held is lost. The files are read when first needed after the store opened its folder;
-// without a folder the records live in memory.
+// without a folder the records live in memory. A copy of the game that does not hold the data
+// folder's lock (PrefStore::ReadOnly) reads the records but writes, moves and removes nothing there.
 class GameRecords {
 public:
     // Games kept in the history, and best games kept with their replays.
@@ -34,6 +35,11 @@ public:
     static GameSummary AddClassicGame(GameSummary game, std::optional<Replay> replay);
     // The replay of a best game; none with `problem` when it is not kept or its file is damaged.
     static std::optional<Replay> LoadReplay(int64_t id, std::string& problem);
+    // Reads and checks the replay file of every best game not checked since the files were read:
+    // one that cannot be played (damaged, of another version or other rules, the replay of another
+    // game) is set aside with a line on stderr, and its game stays among the best without a replay
+    // to watch. Whether a replay still reaches its score is known only once it is played.
+    static void CheckReplays();
     // Marks a best game whose replay did not reach its score.
     static void MarkNotReproducing(int64_t id);
 

@@ -6,6 +6,7 @@
 #include "app/CUtils.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Platform.h"
 #include "engine/Text.h"
 #include "progress/Const.h"
 #include "progress/GameAchievements.h"
@@ -36,6 +37,15 @@ std::string Clock(int seconds) {
 
 // "2026-12-24 21:05" shown as "12-24 21:05": the year takes room the row does not have.
 std::string ShortDate(const std::string& date) { return date.size() == 16 ? date.substr(5) : date; }
+
+// "brickwell-replay-1234-points-2026-12-24-2105.json": a name that says which run it is.
+std::string ReplayFileName(const GameSummary& g) {
+    std::string when;
+    for (char c : g.date)
+        if (c >= '0' && c <= '9') when += c;
+        else if (c == ' ' || c == '-') when += '-';
+    return "brickwell-replay-" + std::to_string(g.score) + "-points" + (when.empty() ? "" : "-" + when) + ".json";
+}
 
 }  // namespace
 
@@ -73,7 +83,11 @@ void RecordsDialog::Refresh() {
 }
 
 void RecordsDialog::FillClassic() {
+    // A replay file that cannot be played shows as such now, not when Watch is pressed.
+    GameRecords::CheckReplays();
     const std::vector<GameSummary> records = GameRecords::Records();
+    const bool canSave = bool(Platform::saveFile);
+    bool unwatchable = false;
     rowIds.clear();
     for (size_t i = 0; i < bestRows.size(); ++i) {
         BestRow& row = bestRows[i];
@@ -89,14 +103,20 @@ void RecordsDialog::FillClassic() {
         SetText(row.time, Clock(g.seconds));
         SetText(row.date, ShortDate(g.date));
         SetShown(row.watch, g.hasReplay);
+        SetShown(row.save, g.hasReplay && canSave);
+        SetShown(row.noReplay, !g.hasReplay);
+        unwatchable = unwatchable || !g.hasReplay;
+        if (row.watch) row.watch->transform.anchoredPosition.x = canSave ? -row.buttonGap : 0;
     }
     SetShown(noGamesText ? noGamesText->gameObject : nullptr, records.empty());
     size_t failed = 0;
     for (const GameSummary& g : GameRecords::Best())
         if (!g.reproduces) ++failed;
-    SetText(noteText, failed == 0 ? ""
-                      : failed == 1 ? "1 replay no longer reaches its score and is not counted"
-                                    : std::to_string(failed) + " replays no longer reach their scores and are not counted");
+    std::string note = failed == 0   ? ""
+                       : failed == 1 ? "1 replay no longer reaches its score and is not counted"
+                                     : std::to_string(failed) + " replays no longer reach their scores and are not counted";
+    if (note.empty() && unwatchable) note = "N/A: no replay to watch (a game over 30 minutes, or a damaged replay file)";
+    SetText(noteText, note);
 
     const std::vector<int> scores = GameRecords::ChartScores();
     const int top = GameRecords::ChartTop(scores);
@@ -196,6 +216,20 @@ void RecordsDialog::OnWatchClick(int row) {
     }
     ReplayPlayer::Queue(std::move(*replay), rowIds[size_t(row)]);
     CUtils::LoadScene(2, false);
+}
+
+void RecordsDialog::OnSaveClick(int row) {
+    MyButton::PlayClick();
+    if (row < 0 || size_t(row) >= rowIds.size() || !Platform::saveFile) return;
+    std::string problem;
+    std::optional<Replay> replay = GameRecords::LoadReplay(rowIds[size_t(row)], problem);
+    if (!replay) {
+        Toast::Post("This replay cannot be played");
+        Refresh();
+        return;
+    }
+    Platform::saveFile(ReplayFileName(replay->outcome), replay->ToText());
+    Toast::Post("Replay saved to your downloads");
 }
 
 void RecordsDialog::OnCloseClick() {

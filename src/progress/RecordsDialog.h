@@ -25,6 +25,12 @@ public:
         Text* time = nullptr;
         Text* date = nullptr;
         GameObject* watch = nullptr;
+        // Hands the replay over as a file (a download in a browser); shown where the platform can.
+        GameObject* save = nullptr;
+        // Says the game has no replay to watch, where the watch button would be.
+        GameObject* noReplay = nullptr;
+        // How far the watch button stands left of the row's end when the save button is there.
+        float buttonGap = 0;
     };
     // One level of the stars grid.
     struct LevelCell {
@@ -82,6 +88,8 @@ public:
     void Refresh();
     // Plays the replay of the best game on row `row` (from 0).
     void OnWatchClick(int row);
+    // Hands the replay of the best game on row `row` to the player as a file.
+    void OnSaveClick(int row);
     // The close button.
     void OnCloseClick();
 

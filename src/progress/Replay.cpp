@@ -97,7 +97,8 @@ Json Replay::ToJson() const {
         previous = r;
     }
     for (const Step& s : steps) commands.push_back(Json::array({s.frame, CommandName(s.command)}));
-    return {{"format", FORMAT},       {"version", VERSION},     {"game", outcome.ToJson()},
+    return {{"format", FORMAT},       {"version", VERSION},     {"rules", rules},
+            {"game", outcome.ToJson()},
             {"difficulty", difficulty}, {"waitsForStart", waitsForStart}, {"random", random},       {"clockStart", clockStart},
             {"frameSeconds", seconds}, {"clock", readings},      {"commands", commands}};
 }
@@ -124,6 +125,14 @@ std::optional<Replay> Replay::FromJson(const Json& j, std::string& problem) {
     if (!j.contains("version") || !j["version"].is_number_integer() || j["version"].get<int>() != VERSION)
         return fail("it is a replay of another version (\"version\" is not 1)");
     Replay r;
+    r.rules = 1;
+    if (j.contains("rules")) {
+        if (!j["rules"].is_number_integer()) return fail("\"rules\" is not a number");
+        r.rules = j["rules"].get<int>();
+    }
+    if (r.rules != RULES)
+        return fail("it was recorded under other rules of the game (rules " + std::to_string(r.rules) + "; this game plays rules " +
+                    std::to_string(RULES) + ") and would not play as it was recorded");
     if (!j.contains("game") || !GameSummary::FromJson(j["game"], r.outcome, problem)) {
         problem = "its \"game\": " + problem;
         return std::nullopt;

@@ -32,11 +32,17 @@ public:
 
     static constexpr const char* FORMAT = "brickwell-replay";
     static constexpr int VERSION = 1;
+    // The rules of the game a replay plays under: raised with every change to the game that makes
+    // the same inputs play another game (piece order, speeds, scoring, timings). A replay of other
+    // rules is refused rather than played wrongly; files written before replays named their rules
+    // are of the first.
+    static constexpr int RULES = 1;
     // The longest game kept: 30 minutes at 60 frames a second. A longer one keeps no replay,
     // which bounds a replay file to about two megabytes.
     static constexpr size_t MAX_FRAMES = 30 * 60 * 60;
     static constexpr size_t MAX_COMMANDS = MAX_FRAMES * 4;
 
+    int rules = RULES;
     int difficulty = 0;
     // The game waited for the player's first tap or key (the first game of all) until Start.
     bool waitsForStart = false;

@@ -415,6 +415,14 @@ const std::map<std::string, IconDraw>& IconTable() {
              }
              p.Fill(box | piece, WHITE);
          }},
+        {"download",
+         [](Painter& p) {
+             // An arrow down into a tray.
+             p.Fill(Shape::Line({48, 10}, {48, 40}, 12) | ArrowHead({48, 64}, {0, 1}, 28, 24) |
+                        Shape::Line({18, 60}, {18, 82}, 10) | Shape::Line({18, 82}, {78, 82}, 10) |
+                        Shape::Line({78, 82}, {78, 60}, 10),
+                    WHITE);
+         }},
         {"pause",
          [](Painter& p) {
              p.Fill(Shape::RoundRect(26, 20, 15, 56, 5) | Shape::RoundRect(55, 20, 15, 56, 5), WHITE);

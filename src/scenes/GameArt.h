@@ -40,7 +40,7 @@ public:
     // White icons on transparent ground, drawn to be tinted: "left", "right", "down", "rotate",
     // "drop", "hold", "pause", "play", "menu", "home", "replay", "next", "back", "sound_on",
     // "sound_off", "music_on", "music_off", "star", "star_empty", "lock", "settings", "close",
-    // "check", "trophy", "clock".
+    // "check", "trophy", "clock", "download".
     static std::shared_ptr<Sprite> Icon(const std::string& name);
     // The picture of a classic difficulty: a badge showing its number with a colour that warms as
     // the difficulty rises. Any value is accepted; values past the last picture get the last one.

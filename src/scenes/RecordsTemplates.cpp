@@ -40,11 +40,13 @@ struct Column {
     Text::Align align;
 };
 constexpr Column COLUMNS[] = {
-    {"rank", "#", 0, 36, Text::Align::Center},        {"score", "SCORE", 40, 110, Text::Align::Right},
-    {"lines", "LINES", 156, 84, Text::Align::Right},  {"level", "LEVEL", 246, 80, Text::Align::Right},
-    {"time", "TIME", 332, 76, Text::Align::Right},    {"date", "DATE", 416, 124, Text::Align::Right},
+    {"rank", "#", 0, 32, Text::Align::Center},        {"score", "SCORE", 34, 100, Text::Align::Right},
+    {"lines", "LINES", 140, 70, Text::Align::Right},  {"level", "LEVEL", 214, 70, Text::Align::Right},
+    {"time", "TIME", 290, 70, Text::Align::Right},    {"date", "DATE", 366, 124, Text::Align::Right},
 };
 constexpr float ROW_H = 40;
+// The row's buttons at its right end: watch, and save where the platform can hand a file over.
+constexpr float ROW_BUTTON_W = 60;
 constexpr float CHART_TOP = 520, CHART_H = 260, CHART_W = 560;
 
 GameObject* Page(GameObject* panel, const std::string& name) {
@@ -71,8 +73,14 @@ void BuildClassic(GameObject* page, RecordsDialog* d) {
             *fields[k] = Label(row, COLUMNS[k].name, "", k == 1 ? 24 : 20, k == 1 ? VALUE : Color::Hex(0xDDE3F5),
                                {0, 0.5f}, {COLUMNS[k].x, 0}, {COLUMNS[k].w, ROW_H - 4}, COLUMNS[k].align, k == 1);
         Button* watch = MenuKit::IconButton(row, "watchBtn" + std::to_string(i + 1), 0, "play", {1, 0.5f}, {0, 0},
-                                            {64, ROW_H - 4}, [d, i] { d->OnWatchClick(i); });
+                                            {ROW_BUTTON_W, ROW_H - 4}, [d, i] { d->OnWatchClick(i); });
         r.watch = watch->gameObject;
+        Button* save = MenuKit::IconButton(row, "saveBtn" + std::to_string(i + 1), 1, "download", {1, 0.5f}, {0, 0},
+                                           {ROW_BUTTON_W, ROW_H - 4}, [d, i] { d->OnSaveClick(i); });
+        r.save = save->gameObject;
+        r.noReplay = Label(row, "noReplay", "N/A", 16, CAPTION, {1, 0.5f}, {0, 0}, {ROW_BUTTON_W, ROW_H - 4},
+                           Text::Align::Center, false)->gameObject;
+        r.buttonGap = ROW_BUTTON_W + 4;
         d->bestRows.push_back(r);
         row->SetActive(false);
     }

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "bot/Autoplay.h"
 #include "engine/DrawList.h"
+#include "engine/Platform.h"
 #include "engine/SceneRenderer.h"
 #include "engine/Text.h"
 #include "engine/ScreenTexts.h"
@@ -32,6 +34,7 @@ protected:
         ReplayPlayer::ClearQueue();
     }
     void TearDown() override {
+        Platform::saveFile = nullptr;
         GameFixture::TearDown();
         GameRecords::Reset();
         fs::remove_all(folder);
@@ -66,6 +69,14 @@ protected:
     }
     static bool SheetShowing() {
         return DialogController::instance && DialogController::instance->IsDialogShowing(DialogType::Records);
+    }
+
+    std::string Read(const fs::path& p) {
+        std::ifstream in(p);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static bool Shows(const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
     fs::path folder;
@@ -146,6 +157,83 @@ TEST_F(RecordsSheetTest, WatchOnARowPlaysThatGameBackAndLeavingGoesHome) {
     EXPECT_EQ(SceneManager::ActiveSceneIndex(), 0);
     EXPECT_EQ(GameRecords::History().size(), 1u) << "watching records nothing";
     EXPECT_EQ(GameRecords::Best()[0].score, score);
+}
+
+// A replay file spoilt while the game was closed shows as unavailable as soon as the sheet opens,
+// with a line on stderr; its game stays among the best games.
+TEST_F(RecordsSheetTest, AReplayThatCannotBePlayedShowsAsUnavailableWhenTheSheetOpens) {
+    PlayGame(900);
+    const std::string score = std::to_string(mc().totalScore);
+    const fs::path file = folder / "replay-1.json";
+    const std::string good = Read(file), best = Read(folder / "best.json");
+    const std::string rules = "\"rules\":" + std::to_string(Replay::RULES);
+    ASSERT_NE(good.find(rules), std::string::npos);
+    ASSERT_NE(good.find("\"score\":" + score), std::string::npos);
+    struct Damage {
+        const char* what;
+        std::string text;
+        const char* said;
+    } damages[] = {
+        {"cut short", good.substr(0, good.size() / 2), "cannot be played"},
+        {"of other rules", std::string(good).replace(good.find(rules), rules.size(), "\"rules\":99"), "other rules"},
+        {"its score edited", std::string(good).replace(good.find("\"score\":" + score), 8 + score.size(), "\"score\":99999"),
+         "another game"},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        std::ofstream(file, std::ios::trunc) << d.text;
+        std::ofstream(folder / "best.json", std::ios::trunc) << best;
+        fs::remove(folder / "replay-1.json.bad");
+        GameRecords::Reset();  // read the folder again, as the next start does
+        testing::internal::CaptureStderr();
+        TapNamed("leaderboardBtn");
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(SheetShowing());
+        EXPECT_NE(said.find(d.said), std::string::npos) << said;
+        EXPECT_NE(said.find("stays among the best games"), std::string::npos) << said;
+        EXPECT_FALSE(Autoplay::FindTappable("watchBtn1")) << "no Watch for a replay that cannot play";
+        std::vector<std::string> texts = Texts();
+        EXPECT_TRUE(Shows(texts, score)) << "the game is still a best game";
+        EXPECT_TRUE(Shows(texts, "N/A"));
+        EXPECT_TRUE(fs::exists(folder / "replay-1.json.bad")) << "the spoilt file is kept for the player";
+        Json list = Json::parse(Read(folder / "best.json"));
+        ASSERT_EQ(list["games"].size(), 1u);
+        EXPECT_EQ(list["games"][0]["hasReplay"], false);
+        TapNamed("recordsCloseBtn");
+    }
+    // Today's replay files, written before replays named their rules, still play.
+    std::string old = good;
+    old.replace(old.find(rules), rules.size() + 1, "");
+    std::ofstream(file, std::ios::trunc) << old;
+    std::ofstream(folder / "best.json", std::ios::trunc) << best;
+    GameRecords::Reset();
+    TapNamed("leaderboardBtn");
+    EXPECT_TRUE(Autoplay::FindTappable("watchBtn1"));
+}
+
+// Where the platform can hand a file over (a browser's download), each row with a replay has a
+// save button that hands over that replay; elsewhere there is none.
+TEST_F(RecordsSheetTest, SaveOnARowHandsOverItsReplayAsAFile) {
+    PlayGame(900);
+    const int score = mc().totalScore;
+    TapNamed("leaderboardBtn");
+    EXPECT_FALSE(Autoplay::FindTappable("saveBtn1")) << "no save button where nothing can take the file";
+    TapNamed("recordsCloseBtn");
+
+    std::vector<std::pair<std::string, std::string>> handed;
+    Platform::saveFile = [&](const std::string& name, const std::string& text) { handed.push_back({name, text}); };
+    TapNamed("leaderboardBtn");
+    Sounds();
+    TapNamed("saveBtn1");
+    EXPECT_EQ(Count(Sounds(), "Click"), 1);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].first.rfind("brickwell-replay-" + std::to_string(score) + "-points-", 0), 0u) << handed[0].first;
+    std::string problem;
+    std::optional<Replay> replay = Replay::FromText(handed[0].second, problem);
+    ASSERT_TRUE(replay) << problem;
+    EXPECT_EQ(replay->outcome.score, score);
+    EXPECT_EQ(replay->steps.size(), Replay::FromText(Read(folder / "replay-1.json"), problem)->steps.size());
+    EXPECT_TRUE(Autoplay::FindTappable("watchBtn1")) << "Watch stays beside it";
 }
 
 }  // namespace

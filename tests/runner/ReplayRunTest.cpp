@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -6,6 +8,7 @@
 #include <sstream>
 
 #include "engine/Json.h"
+#include "progress/Replay.h"
 #include "runner/CommandLine.h"
 #include "runner/HeadlessRunner.h"
 #include "scenes/GameSetup.h"
@@ -97,11 +100,60 @@ TEST_F(ReplayRunTest, AReplayPlayedHeadlessReachesTheRecordedScoreAndATamperedOn
     EXPECT_EQ(cut.last["replay"]["reproduced"], false);
     EXPECT_NE(cut.errors.find("no longer plays as it was recorded"), std::string::npos) << cut.errors;
 
-    // A file that is no replay is refused with a reason.
-    std::ofstream(folder / "bad.json") << "{\"format\": \"brickwell-replay\", \"version\": 1}";
-    Result bad = Run({"--replay", (folder / "bad.json").string()});
-    EXPECT_EQ(bad.code, 2);
-    EXPECT_NE(bad.errors.find("cannot be played"), std::string::npos) << bad.errors;
+    // A file that is no replay, or one recorded under other rules, is refused with a reason.
+    Json otherRules = Json::parse(Read(replay));
+    ASSERT_EQ(otherRules["rules"], Replay::RULES);
+    otherRules["rules"] = Replay::RULES + 1;
+    const std::pair<std::string, std::string> refused[] = {
+        {"{\"format\": \"brickwell-replay\", \"version\": 1}", "\"game\""},
+        {otherRules.dump(), "other rules of the game"},
+    };
+    for (const auto& [text, said] : refused) {
+        std::ofstream(folder / "bad.json", std::ios::trunc) << text;
+        Result bad = Run({"--replay", (folder / "bad.json").string()});
+        EXPECT_EQ(bad.code, 2);
+        EXPECT_NE(bad.errors.find("cannot be played"), std::string::npos) << bad.errors;
+        EXPECT_NE(bad.errors.find(said), std::string::npos) << bad.errors;
+    }
+    // A replay written before replays named their rules plays as it always did.
+    Json before = Json::parse(Read(replay));
+    before.erase("rules");
+    std::ofstream(folder / "before.json") << before.dump();
+    Result old = Run({"--replay", (folder / "before.json").string()});
+    EXPECT_EQ(old.code, 0) << old.errors;
+    EXPECT_EQ(old.last["replay"]["reproduced"], true);
+}
+
+// A second copy of the game on the same data folder (the first holds the folder's lock) keeps its
+// games to itself: it writes, moves and removes no records file there, not even a damaged one.
+TEST_F(ReplayRunTest, ASecondCopyOnTheSameFolderWritesNoRecordsFile) {
+    const fs::path data = folder / "data";
+    const std::string damaged = "{\"format\": \"brickwell-be";
+    std::ofstream(data / "best.json") << damaged;
+    int first = ::open((data / "prefs.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0) << "this test stands for the first copy";
+    testing::internal::CaptureStderr();
+    Result second = PlayClassic();
+    second.errors += testing::internal::GetCapturedStderr();
+    ::close(first);
+    ASSERT_EQ(second.code, 0) << second.errors;
+    ASSERT_EQ(second.last["state"], "ENDGAME");
+    EXPECT_NE(second.errors.find("another copy of the game is using"), std::string::npos) << second.errors;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(data)) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"best.json", "prefs.lock"})) << "only what was there";
+    EXPECT_EQ(Read(data / "best.json"), damaged) << "the other copy's file is left as it is";
+
+    // Once the folder is free, the next start keeps its games there.
+    testing::internal::CaptureStderr();
+    Result alone = PlayClassic();
+    alone.errors += testing::internal::GetCapturedStderr();
+    ASSERT_EQ(alone.code, 0) << alone.errors;
+    EXPECT_TRUE(fs::exists(data / "best.json.bad"));
+    EXPECT_TRUE(fs::exists(data / "history.json"));
+    EXPECT_TRUE(fs::exists(data / "replay-1.json"));
 }
 
 TEST_F(ReplayRunTest, ADamagedHistoryLeavesTheStoreAndTheOtherRecordsIntact) {

@@ -14,7 +14,7 @@ namespace {
 const std::vector<std::string> ICON_NAMES = {
     "left",       "right",  "down",     "rotate", "drop",     "hold",      "pause",    "play",      "menu",
     "home",       "replay", "next",     "back",   "sound_on", "sound_off", "music_on", "music_off", "star",
-    "star_empty", "lock",   "settings", "close",  "check",    "trophy",    "clock"};
+    "star_empty", "lock",   "settings", "close",  "check",    "trophy",    "clock",     "download"};
 
 int OpaquePixels(const Sprite& sprite) {
     int count = 0;

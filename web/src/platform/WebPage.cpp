@@ -123,6 +123,10 @@ void WebPage::FrameShown() {
     EM_ASM({ Module['brickwellFirstFrame'](); });
 }
 
+void WebPage::OfferFile(const std::string& name, const std::string& text) {
+    EM_ASM({ Module['brickwellOfferFile'](UTF8ToString($0), UTF8ToString($1, $2)); }, name.c_str(), text.data(), text.size());
+}
+
 // A pass right now: the page is being hidden or left.
 extern "C" EMSCRIPTEN_KEEPALIVE void brickwell_web_pass() {
     RunPass();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The game's side of the page it runs in (web build only).
 //
 // The browser owns the loop: RunLoop runs one pass of the game per display refresh, and one more
@@ -22,4 +24,6 @@ public:
     static void RunLoop(Pass pass);
     // The game's first frame is on screen: the page takes its loading text away.
     static void FrameShown();
+    // Hands a file to the player: the browser downloads `text` under the name `name`.
+    static void OfferFile(const std::string& name, const std::string& text);
 };

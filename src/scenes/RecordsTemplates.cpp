@@ -47,7 +47,7 @@ constexpr Column COLUMNS[] = {
 constexpr float ROW_H = 40;
 // The row's buttons at its right end: watch, and save where the platform can hand a file over.
 constexpr float ROW_BUTTON_W = 60;
-constexpr float CHART_TOP = 520, CHART_H = 260, CHART_W = 560;
+constexpr float CHART_TOP = 566, CHART_H = 260, CHART_W = 560;
 
 GameObject* Page(GameObject* panel, const std::string& name) {
     GameObject* page = Node(name, panel, {0.5f, 1}, {0, -PAGE_TOP}, {PAGE_W, PAGE_H});
@@ -89,7 +89,7 @@ void BuildClassic(GameObject* page, RecordsDialog* d) {
     d->noGamesText->wrap = true;
     d->noteText = Label(page, "noteText", "", 16, CAPTION, {0, 1}, {0, -70 - ROW_H * 10}, {PAGE_W, 24}, Text::Align::Left, false);
 
-    Heading(page, "ChartCaption", "LAST 30 GAMES", CHART_TOP - 70);
+    Heading(page, "ChartCaption", "LAST 30 GAMES", CHART_TOP - 62);
     GameObject* chart = Node("Chart", page, {0, 1}, {PAGE_W - CHART_W, -CHART_TOP}, {CHART_W, CHART_H});
     Picture(chart, GameArt::White(), DARK);
     for (float f : {0.5f, 1.f})

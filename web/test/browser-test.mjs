@@ -9,6 +9,7 @@
 //   3 s after a game;
 // - a game played with fingers on the on-screen buttons (held presses, two fingers at once); a
 //   hidden page pauses it and saves;
+// - the records sheet's save button downloads the best game's replay;
 // - a phone on its side: a card over the game that pauses it, at a landscape start and in a game,
 //   and turning back gives the layout of a portrait start;
 // - a second start with the network cut (the service worker's copy), and a new build served
@@ -495,6 +496,27 @@ async function play(browser, url, server, names) {
   check(better > score && Number(s.prefs.high_score) === better, 'the better score is there after a reload 5 s after the game', `high_score = ${s.prefs.high_score}, score ${better}`);
   await frames(page, 30);
   await shot('7-after-reload.png');
+
+  // The records sheet, from home after the reload: its save button hands the best game's replay
+  // to the browser as a download.
+  await tapWhenThere(page, hand, 'recordsBtn');
+  await until(page, 'the best game\'s save button', () => reachable(page, 'saveBtn1'));
+  await frames(page, 30);
+  await shot('7-records.png');
+  const downloading = page.waitForEvent('download', { timeout: STEP_TIMEOUT }).catch(() => null);
+  await tap(page, hand, 'saveBtn1');
+  const download = await downloading;
+  let replay = null;
+  try {
+    replay = JSON.parse(fs.readFileSync(await download.path(), 'utf8'));
+  } catch (e) {
+    replay = null;
+  }
+  check(download && /^brickwell-replay-\d+-points-[\d-]+\.json$/.test(download.suggestedFilename()),
+    'the save button on the records sheet downloads a replay file', download && download.suggestedFilename());
+  check(replay && replay.format === 'brickwell-replay' && replay.game && replay.game.score === better,
+    'the file is the replay of the best game', replay && `${replay.format}, ${replay.game && replay.game.score} points`);
+  await tap(page, hand, 'recordsCloseBtn');
 
   // On its side in a game: the card covers it and the game pauses; turned back, the pause card.
   await home(page, hand);

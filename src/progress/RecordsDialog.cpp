@@ -143,7 +143,9 @@ void RecordsDialog::FillClassic() {
     if (marked) {
         GameObject* bar = chartBars[size_t(best)]->gameObject;
         Vector2 at = bar->transform.anchoredPosition;
-        bestMark->transform.anchoredPosition = {at.x + bar->transform.sizeDelta.x / 2, at.y + bar->transform.sizeDelta.y};
+        float x = at.x + bar->transform.sizeDelta.x / 2;
+        if (chartWidth > 2 * bestMarkHalfWidth) x = std::clamp(x, bestMarkHalfWidth, chartWidth - bestMarkHalfWidth);
+        bestMark->transform.anchoredPosition = {x, at.y + bar->transform.sizeDelta.y};
         SetText(bestMarkText, "BEST " + std::to_string(scores[size_t(best)]));
     }
 }

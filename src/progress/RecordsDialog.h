@@ -60,6 +60,8 @@ public:
     // The chart: one bar per game, oldest at the left, its height the share of the scale's top.
     std::vector<Image*> chartBars;
     float chartHeight = 0;
+    // The chart's width, and half the width of the best mark's caption: the mark stays inside.
+    float chartWidth = 0, bestMarkHalfWidth = 0;
     Text* chartTopText = nullptr;
     Text* chartMidText = nullptr;
     Text* chartEmptyText = nullptr;

@@ -108,10 +108,12 @@ void BuildClassic(GameObject* page, RecordsDialog* d) {
         bar->SetActive(false);
     }
     d->chartHeight = CHART_H - 30;  // room over the tallest bar for the best mark
+    d->chartWidth = CHART_W;
+    d->bestMarkHalfWidth = 50;
     d->barColor = BAR;
     d->bestBarColor = GOLD;
     GameObject* mark = Node("bestMark", chart, {0, 0}, {0, 0}, {0, 0});
-    d->bestMarkText = Label(mark, "bestMarkText", "BEST", 16, GOLD, {0.5f, 0}, {0, 4}, {140, 22}, Text::Align::Center);
+    d->bestMarkText = Label(mark, "bestMarkText", "BEST", 16, GOLD, {0.5f, 0}, {0, 4}, {2 * d->bestMarkHalfWidth, 22}, Text::Align::Center);
     mark->SetActive(false);
     d->bestMark = mark;
     d->chartEmptyText = Label(chart, "chartEmpty", "Your games will show here", 20, CAPTION, {0.5f, 0.5f}, {0, 0},

@@ -31,6 +31,8 @@ protected:
     struct Result {
         int code = 0;
         Json last;
+        // Every line printed but the last one.
+        std::vector<Json> snapshots;
         std::string errors;
     };
     Result Run(std::vector<std::string> args) {
@@ -45,9 +47,29 @@ protected:
         Result r;
         r.code = HeadlessRunner(in, out, err).Run(options, GameSetup);
         std::istringstream lines(out.str());
-        for (std::string line; std::getline(lines, line);) r.last = Json::parse(line);
+        for (std::string line; std::getline(lines, line);) {
+            if (!r.last.is_null()) r.snapshots.push_back(r.last);
+            r.last = Json::parse(line);
+        }
         r.errors = err.str();
         return r;
+    }
+    // A classic game: the game's own player plays it for `botFrames`, then the first key takes over
+    // and every piece is dropped until the well is full; `after` are events once it has ended
+    // (the result panel is up by the game's last frame).
+    Result PlayWithBot(int seed, int botFrames, Json after = Json::array(), Json snapshots = Json::array()) {
+        Json events = Json::array();
+        for (int f = botFrames; f < botFrames + 2400; f += 12) {
+            events.push_back({{"frame", f}, {"key", "Space"}, {"down", true}});
+            events.push_back({{"frame", f + 2}, {"key", "Space"}, {"down", false}});
+        }
+        for (const Json& e : after) events.push_back(e);
+        Json script = {{"seed", seed},  {"prefs", {{"game_mode", 0}, {"difficulty_index", 3}, {"is_guide_FirstGameControls_done", true}}},
+                       {"scene", 2},    {"frames", botFrames + 2600},
+                       {"events", events}, {"prefsDir", (folder / "data").string()}, {"snapshots", snapshots},
+                       {"autoplay", true}};
+        std::ofstream(folder / "bot.json") << script.dump();
+        return Run({"--script", (folder / "bot.json").string()});
     }
     // A classic game: pieces moved now and then and dropped until the well is full.
     Result PlayClassic() {
@@ -70,8 +92,63 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
+    // The texts of a snapshot from `from` up to (not with) `to`.
+    static std::vector<std::string> Between(const Json& snapshot, const std::string& from, const std::string& to) {
+        std::vector<std::string> out;
+        bool in = false;
+        for (const Json& t : snapshot["texts"]) {
+            const std::string text = t.get<std::string>();
+            if (text == to && in) break;
+            if (in) out.push_back(text);
+            in = in || text == from;
+        }
+        return out;
+    }
+
     fs::path folder;
 };
+
+// Three classic games played by scripts: the trophy on the last one's result panel and the
+// button beside BEST at home open the records sheet with a click, and the sheet's texts list the
+// games best first with the chart of them.
+TEST_F(ReplayRunTest, ThreeGamesShowOnTheSheetBestFirstWithTheirChart) {
+    std::vector<int> scores;
+    for (int frames : {1200, 3600}) {
+        Result game = PlayWithBot(1, frames);
+        ASSERT_EQ(game.code, 0) << game.errors;
+        ASSERT_EQ(game.last["state"], "ENDGAME");
+        scores.push_back(game.last["score"].get<int>());
+    }
+    Result third = PlayWithBot(2, 2400, Json::array({{{"frame", 2400 + 2450}, {"tap", "leaderboardBtn"}}}), Json::array({2400 + 2500}));
+    ASSERT_EQ(third.code, 0) << third.errors;
+    scores.push_back(third.last["score"].get<int>());
+    std::vector<int> sorted = scores;
+    std::sort(sorted.rbegin(), sorted.rend());
+    ASSERT_NE(sorted.front(), sorted.back()) << "games of different scores show the order";
+
+    // Home, past the first launch's notice (a snapshot takes its click), and the button beside BEST.
+    Json home = {{"seed", 1}, {"scene", 0}, {"frames", 100}, {"prefsDir", (folder / "data").string()},
+                 {"events", Json::array({{{"frame", 20}, {"tap", "privacyOkBtn"}}, {{"frame", 40}, {"tap", "recordsBtn"}}})},
+                 {"snapshots", Json::array({30, 90})}};
+    std::ofstream(folder / "home.json") << home.dump();
+    Result sheet = Run({"--script", (folder / "home.json").string()});
+    ASSERT_EQ(sheet.code, 0) << sheet.errors;
+    ASSERT_EQ(sheet.snapshots.size(), 2u);
+    for (const Json& shown : {third.snapshots.at(0), sheet.snapshots.at(1)}) {
+        const std::vector<std::string> rows = Between(shown, "BEST GAMES", "LAST 30 GAMES");
+        // Each row: rank, score, lines, level, time, date.
+        ASSERT_GE(rows.size(), 6u + 3 * 6) << shown["texts"].dump();
+        for (size_t row = 0; row < 3; ++row) {
+            EXPECT_EQ(rows[6 + row * 6], std::to_string(row + 1));
+            EXPECT_EQ(rows[6 + row * 6 + 1], std::to_string(sorted[row])) << "row " << row + 1;
+        }
+        EXPECT_EQ(rows.size(), 6u + 3 * 6) << "three games, three rows";
+        const std::vector<std::string> chart = Between(shown, "LAST 30 GAMES", "CLOSE");
+        EXPECT_NE(std::find(chart.begin(), chart.end(), "BEST " + std::to_string(sorted[0])), chart.end()) << shown["texts"].dump();
+        const Json& sounds = shown["sounds"];
+        EXPECT_NE(std::find(sounds.begin(), sounds.end(), "Click"), sounds.end()) << "the button clicks";
+    }
+}
 
 TEST_F(ReplayRunTest, AReplayPlayedHeadlessReachesTheRecordedScoreAndATamperedOneSaysItDoesNot) {
     Result game = PlayClassic();

@@ -191,9 +191,9 @@ GameSummary GameRecords::AddClassicGame(GameSummary game, std::optional<Replay> 
         if (DurableFile::Write(PathOf(ReplayFileName(game.id)).string(), replay->ToText(), error)) {
             game.hasReplay = true;
             s.checked.insert(game.id);
-        }
-        else
+        } else {
             std::cerr << "Records: the replay of this game is not kept, " << error << std::endl;
+        }
     }
     // Without a data folder of its own (a store kept in memory, or a folder another copy of the
     // game holds) no replay is kept: there is nowhere to play it from.

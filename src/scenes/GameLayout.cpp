@@ -134,6 +134,10 @@ void GameLayout::ArrangeTall(float w, float h) {
         b->transform.sizeDelta.y += grow;
         barH = std::max(barH, b->transform.sizeDelta.y);
     }
+    // A replay's bar (its caption and progress over its buttons) takes the controls' place, and
+    // more height than they have.
+    if (GameObject* replay = bottom->FindChild("replayBar"); replay && replay->ActiveSelf())
+        barH = std::max(barH, replay->transform.sizeDelta.y - BAR_BOTTOM);
     const float barTop = BAR_BOTTOM + barH;
 
     // The well: as tall as the rest leaves, as wide as the screen allows; what the width leaves

@@ -22,7 +22,7 @@ GameObject* ReplayBar::Build(ReplayPlayer& player, GameObject* canvas) {
     using MenuKit::Picture;
     GameObject* bar = Node("replayBar", canvas, {0.5f, 0}, {0, BAR_H / 2}, {BAR_W, BAR_H});
     bar->transform.pivot = {0.5f, 0.5f};
-    GameObject* strip = Node("Strip", bar, {0.5f, 1}, {0, -4}, {BAR_W - 24, 96});
+    GameObject* strip = Node("Strip", bar, {0.5f, 1}, {0, -10}, {BAR_W - 24, 96});
     Picture(strip, GameArt::Panel(0), Color::White(), true);
     player.statusText = Label(strip, "replayStatus", "REPLAY", 22, MenuKit::GOLD, {0.5f, 1}, {0, -12}, {BAR_W - 56, 34});
     GameObject* track = Node("Track", strip, {0.5f, 0}, {0, 16}, {BAR_W - 80, 14});

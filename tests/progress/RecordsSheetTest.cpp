@@ -236,4 +236,24 @@ TEST_F(RecordsSheetTest, SaveOnARowHandsOverItsReplayAsAFile) {
     EXPECT_TRUE(Autoplay::FindTappable("watchBtn1")) << "Watch stays beside it";
 }
 
+// A replay's bar takes the controls' place on every shape of phone, clear of the well.
+TEST_F(RecordsSheetTest, AReplaysBarStaysClearOfTheWellOnATallPhone) {
+    for (Vector2 size : {Vector2{540, 960}, Vector2{1080, 2520}}) {
+        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+        Engine::SetScreenSize(size);
+        PlayGame(600);
+        TapNamed("leaderboardBtn");
+        TapNamed("watchBtn1");
+        ASSERT_TRUE(ReplayPlayer::instance && ReplayPlayer::instance->Active());
+        const Rect well = SceneRenderer::ScreenRect(SceneManager::Find("Well"));
+        for (const char* part : {"replayBar/Strip", "replayPauseBtn", "replayLeaveBtn"}) {
+            const Rect r = SceneRenderer::ScreenRect(SceneManager::Find(part));
+            EXPECT_GE(r.y, well.y + well.h) << part << " is below the well";
+            EXPECT_LE(r.y + r.h, size.y) << part << " is on the screen";
+        }
+        TapNamed("replayLeaveBtn");
+    }
+    Engine::SetScreenSize({540, 960});
+}
+
 }  // namespace

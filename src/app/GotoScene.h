@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Scenes.h"
 #include "engine/Behaviour.h"
 #include "engine/Input.h"
 
@@ -7,7 +8,7 @@
 class GotoScene : public Behaviour {
 public:
     // The scene to load, by build index.
-    int sceneIndex = 0;
+    int sceneIndex = Scenes::HOME;
     // Load through the screen fader.
     bool useScreenFader = false;
     // React to a key at all.

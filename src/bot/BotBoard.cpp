@@ -7,6 +7,10 @@
 #include "game/BrickPart.h"
 #include "game/MainController.h"
 
+static_assert(BotBoard::COLS == MainController::NUM_COL, "the bot plans on the game's well");
+static_assert(BotBoard::CLEAR_ROWS == MainController::CLEAR_ROWS, "the bot clears the rows the game clears");
+static_assert(BotBoard::COLS <= 16 && BotBoard::CLEAR_ROWS <= BotBoard::ROWS, "a row is one 16-bit word");
+
 void BotShape::Fit() {
     minX = *std::min_element(x.begin(), x.end());
     maxX = *std::max_element(x.begin(), x.end());

@@ -21,7 +21,8 @@ struct BotShape {
 // own copy, so planning never touches the game's pieces.
 class BotBoard {
 public:
-    // Board width, rows the bot keeps, and the rows that can clear.
+    // Board width, rows the bot keeps, and the rows that can clear (the width and the clearing rows
+    // are the game's, checked against MainController where the board is read).
     static constexpr int COLS = 10;
     static constexpr int ROWS = 64;
     static constexpr int CLEAR_ROWS = 21;

@@ -138,7 +138,7 @@ void Brick::SpawnBrick(int type, bool shadow) {
         std::fprintf(stderr, "Brick: no shape %d; nothing is built\n", type);
         return;
     }
-    auto sprite = SpriteAt(shadow ? 7 : type);
+    auto sprite = SpriteAt(shadow ? HIGHLIGHT_SPRITE : type);
     for (GridPos offset : BRICK_POS[size_t(type)]) {
         Color color = Color::White().WithAlpha(shadow ? SHADOW_ALPHA : 1.0f);
         MakePart(offset, sprite, color, !shadow);
@@ -357,7 +357,7 @@ void Brick::PaintParts(const std::shared_ptr<Sprite>& sprite, float alpha) {
 Routine Brick::ShowStopHighlight() {
     movable = false;
     if (!gameObject->ActiveInHierarchy()) co_return;
-    PaintParts(SpriteAt(7), HIGHLIGHT_ALPHA);
+    PaintParts(SpriteAt(HIGHLIGHT_SPRITE), HIGHLIGHT_ALPHA);
     co_await Wait(HIGHLIGHT_TIME);
     PaintParts(SpriteAt(brickType), 1);
     onStopped.RaiseIfListened();

@@ -41,8 +41,10 @@ public:
     static constexpr int BRICK_SIZE = 40;
     // Thickness of the outline strips and corner patches.
     static constexpr int BORDER_SIZE = 2;
-    // Shape number of the grey layout piece of a challenge level.
+    // Shape number of the grey layout piece of a challenge level, and its picture.
     static constexpr int STATIC_TYPE = 8;
+    // Picture of the ghost cells and of a landed piece's highlight.
+    static constexpr int HIGHLIGHT_SPRITE = 7;
 
     // Timing of the movement loop, in seconds.
     static constexpr double LOCK_DELAY = 0.5;

@@ -8,6 +8,7 @@
 #include "app/BackPanel.h"
 #include "app/CUtils.h"
 #include "app/DialogHooks.h"
+#include "app/Scenes.h"
 #include "app/Sound.h"
 #include "app/Timer.h"
 #include "engine/Engine.h"
@@ -97,7 +98,7 @@ void MainController::OnActivate() {
     Show(timerRegion, gameMode == GameMode::CHALLENGE_MODE);
     if (gameMode == GameMode::CLASSIC_MODE) {
         currDiff = std::clamp(replaying ? player->Tape()->difficulty : Utils::GetDifficulty(), 0, MAX_DIFF);
-        levelGoal = currDiff * 2 + 8;
+        levelGoal = ClassicGoal(currDiff);
         SetText(levelText, std::to_string(currDiff));
     } else {
         currWorld = LevelController::GetCurrentWorld();
@@ -483,7 +484,7 @@ void MainController::AddScoreClassic(int newScore) {
         currDiff = std::min(currDiff + 1, MAX_DIFF);
         SetText(levelText, std::to_string(currDiff));
         goal -= levelGoal;
-        levelGoal = currDiff * 2 + 8;
+        levelGoal = ClassicGoal(currDiff);
     }
     if (progressBar)
         progressBar->transform.SetSize({float(goal) / float(levelGoal) * GOAL_BAR_WIDTH, GOAL_BAR_HEIGHT});
@@ -682,13 +683,13 @@ void MainController::ShowEndGame(bool isClassic, bool complete) {
 void MainController::OnMenuClick() {
     CUtils::CloseBannerAd();
     PlayButtonSound();
-    CUtils::LoadScene(gameMode == GameMode::CLASSIC_MODE ? 0 : 1, false);
+    CUtils::LoadScene(gameMode == GameMode::CLASSIC_MODE ? Scenes::HOME : Scenes::SELECT_LEVEL, false);
 }
 
 void MainController::OnReplayClick() {
     CUtils::CloseBannerAd();
     PlayButtonSound();
-    CUtils::LoadScene(2, false);
+    CUtils::LoadScene(Scenes::GAME, false);
 }
 
 void MainController::OnNextClick() {
@@ -696,14 +697,14 @@ void MainController::OnNextClick() {
     PlayButtonSound();
     if (currLevel < Utils::GetNumLevels(currWorld)) {
         LevelController::SetCurrentLevel(currWorld, currLevel + 1);
-        CUtils::LoadScene(2, false);
+        CUtils::LoadScene(Scenes::GAME, false);
         return;
     }
     if (currWorld < Const::NUM_WORLD && LevelController::GetUnlockWorld() >= currWorld + 1) {
         LevelController::SetCurrentWorld(currWorld + 1);
         LevelController::SetCurrentLevel(currWorld + 1, 1);
-        CUtils::LoadScene(2, false);
+        CUtils::LoadScene(Scenes::GAME, false);
         return;
     }
-    CUtils::LoadScene(1, false);
+    CUtils::LoadScene(Scenes::SELECT_LEVEL, false);
 }

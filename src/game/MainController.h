@@ -52,6 +52,8 @@ public:
     // The difficulty a game keeps to, whatever a record or a level file holds: past 16 pieces
     // fall no faster, and the goal of the next step stays a small number.
     static constexpr int MAX_DIFF = 999;
+    // Classic: the points that take a game from `difficulty` to the next step.
+    static constexpr int ClassicGoal(int difficulty) { return difficulty * 2 + 8; }
     // Seconds per row at difficulty 0 to 16: each step takes 0.005 s less off the interval than
     // the one before (never less than 0.01 s) and the interval never drops below 0.02 s, which
     // difficulty 16 reaches. Summed in single precision, step by step, as the table was made.

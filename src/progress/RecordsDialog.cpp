@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/CUtils.h"
+#include "app/Scenes.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Platform.h"
@@ -217,7 +218,7 @@ void RecordsDialog::OnWatchClick(int row) {
         return;
     }
     ReplayPlayer::Queue(std::move(*replay), rowIds[size_t(row)]);
-    CUtils::LoadScene(2, false);
+    CUtils::LoadScene(Scenes::GAME, false);
 }
 
 void RecordsDialog::OnSaveClick(int row) {

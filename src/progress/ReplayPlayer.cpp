@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/CUtils.h"
+#include "app/Scenes.h"
 #include "app/Sound.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -156,7 +157,7 @@ void ReplayPlayer::SetPaused(bool paused) {
 
 void ReplayPlayer::Leave() {
     if (Sound::instance) Sound::instance->PlayButton(Sound::Button::Default);
-    CUtils::LoadScene(0, false);
+    CUtils::LoadScene(Scenes::HOME, false);
 }
 
 std::string ReplayPlayer::StatusLine() const {

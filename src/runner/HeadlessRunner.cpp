@@ -11,6 +11,7 @@
 #include <limits>
 #include <sstream>
 
+#include "app/Scenes.h"
 #include "engine/AudioMixer.h"
 #include "engine/DurableFile.h"
 #include "engine/FrameSource.h"
@@ -242,7 +243,7 @@ int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>&
             return 2;
         }
         // A replay plays in the game scene, from its own recorded start.
-        if (!script.scene) script.scene = 2;
+        if (!script.scene) script.scene = Scenes::GAME;
     }
 
     Engine::Reset();

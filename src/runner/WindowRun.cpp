@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "app/Scenes.h"
 #include "bot/Autoplay.h"
 #include "engine/DurableFile.h"
 #include "engine/Engine.h"
@@ -194,7 +195,7 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
         }
         ReplayPlayer::Queue(std::move(*replay), 0);
     }
-    SceneManager::LoadSceneNow(options.replay.empty() ? 0 : 2);
+    SceneManager::LoadSceneNow(options.replay.empty() ? Scenes::HOME : Scenes::GAME);
     backend.Run();
     if (recorder.Recording()) {
         std::string recordProblem;

@@ -10,6 +10,7 @@
 
 #include "engine/PictureCache.h"
 #include "engine/Warmup.h"
+#include "game/Brick.h"
 #include "scenes/Painter.h"
 
 namespace {
@@ -61,8 +62,9 @@ constexpr unsigned CELL_COLORS[GameArt::NUM_CELL_SPRITES] = {
     0xFFFFFF,  // 7 landing highlight
     0xB4BBC8,  // 8 layout grey (the board tints it darker still)
 };
-constexpr int WHITE_INDEX = 7;
-constexpr int GREY_INDEX = 8;
+constexpr int WHITE_INDEX = Brick::HIGHLIGHT_SPRITE;
+constexpr int GREY_INDEX = Brick::STATIC_TYPE;
+static_assert(GameArt::NUM_CELL_SPRITES == GREY_INDEX + 1, "a picture for each shape, the highlight and the grey cell");
 
 constexpr unsigned OUTLINE_COLOR = 0x0A0F24;
 constexpr float OUTLINE_ALPHA = 0.9f;

@@ -71,7 +71,7 @@ std::vector<std::shared_ptr<Sprite>> CellSprites(bool ghost) {
     std::vector<std::shared_ptr<Sprite>> sprites;
     for (int i = 0; i < GameArt::NUM_CELL_SPRITES; ++i) sprites.push_back(GameArt::Cell(i));
     // The ghost's cells use the ghost picture where ordinary pieces keep the white highlight.
-    if (ghost) sprites[7] = GameArt::GhostCell();
+    if (ghost) sprites[Brick::HIGHLIGHT_SPRITE] = GameArt::GhostCell();
     return sprites;
 }
 

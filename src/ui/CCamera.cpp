@@ -45,7 +45,7 @@ void CCamera::UpdateCamera() {
         aspect = screen.x / screen.y;
         SetUpForLandscape();
     }
-    virtualHeight = orthographicSize * 200;
+    virtualHeight = FullSpan(orthographicSize);
     virtualWidth = landscape ? virtualHeight * aspect : virtualHeight / aspect;
     if (cam) {
         // The canvas matches the visible height, so its rectangle is the whole screen in canvas pixels.
@@ -58,10 +58,10 @@ void CCamera::UpdateCamera() {
 void CCamera::SetUpForPortrait() {
     float a = Clamp(aspect, minAspect, maxAspect);
     if (matchWidth) {
-        width = minWidth / 200;
+        width = HalfExtent(minWidth);
         height = a * width;
     } else {
-        height = minHeight / 200;
+        height = HalfExtent(minHeight);
         width = height / a;
     }
     // A screen taller than the limit keeps the full design width and shows more height.
@@ -71,10 +71,10 @@ void CCamera::SetUpForPortrait() {
 void CCamera::SetUpForLandscape() {
     float a = Clamp(aspect, minAspect, maxAspect);
     if (matchWidth) {
-        width = minWidth / 200;
+        width = HalfExtent(minWidth);
         height = width / a;
     } else {
-        height = minHeight / 200;
+        height = HalfExtent(minHeight);
         width = a * height;
     }
     orthographicSize = aspect < minAspect ? width / aspect : height;

@@ -53,5 +53,5 @@ void CanvasRefiner::OnScreenSizeChanged() {
     if (isFullScreen)
         tr->SetSize({camera->virtualWidth, camera->virtualHeight});
     else
-        tr->SetSize({camera->width * 200, camera->height * 200});
+        tr->SetSize(camera->DesignSize());
 }

@@ -60,8 +60,8 @@ void Cover::UpdateCover() {
     UICamera* camera = listened.Get();
     if (!camera) return;
     // The uncovered margin on each side and at top and bottom, in canvas pixels.
-    float hx = (camera->virtualWidth - camera->width * 200) * 0.5f;
-    float vy = (camera->virtualHeight - camera->height * 200) * 0.5f;
+    float hx = (camera->virtualWidth - camera->DesignSize().x) * 0.5f;
+    float vy = (camera->virtualHeight - camera->DesignSize().y) * 0.5f;
     bool sides = hx > 0.0001f, ends = vy > 0.0001f;
     Show(left, sides);
     Show(right, sides);

@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "ui/CCamera.h"
 
 namespace {
 const GameObject* RootOf(const GameObject* o) {
@@ -15,13 +16,13 @@ Vector2 Divide(Vector2 a, Vector2 b) { return {b.x != 0 ? a.x / b.x : 0, b.y != 
 Vector2 PluginExtension::GetPosition(const GameObject* t) {
     if (!t) return {};
     Vector2 rootSize = RootOf(t)->transform.Size();
-    return (t->transform.WorldPosition() - rootSize * 0.5f) / PIXELS_PER_UNIT;
+    return (t->transform.WorldPosition() - rootSize * 0.5f) / CCamera::PIXELS_PER_UNIT;
 }
 
 void PluginExtension::SetPosition(GameObject* t, Vector2 position) {
     // A root is the screen itself and does not move.
     if (!t || !t->Parent()) return;
-    Vector2 shift = (position - GetPosition(t)) * PIXELS_PER_UNIT;
+    Vector2 shift = (position - GetPosition(t)) * CCamera::PIXELS_PER_UNIT;
     t->transform.anchoredPosition += Divide(shift, t->Parent()->transform.WorldScale());
 }
 

@@ -12,15 +12,12 @@ class GameObject;
 class Image;
 
 // Small transform and value operations used across the game. "Position" is the world position,
-// in world units (100 canvas pixels each) from the centre of the screen, where the camera looks;
-// "local" is the position relative to the parent, in the parent's canvas pixels. Transforms are
-// flat (drawing order is tree order), so there is no depth coordinate and no turning. A null
-// object is left alone.
+// in world units (CCamera::PIXELS_PER_UNIT canvas pixels each) from the centre of the screen,
+// where the camera looks; "local" is the position relative to the parent, in the parent's canvas
+// pixels. Transforms are flat (drawing order is tree order), so there is no depth coordinate and
+// no turning. A null object is left alone.
 class PluginExtension {
 public:
-    // Canvas pixels per world unit.
-    static constexpr float PIXELS_PER_UNIT = 100;
-
     static Vector2 GetPosition(const GameObject* t);
     static void SetPosition(GameObject* t, Vector2 position);
     static void SetX(GameObject* t, float x);

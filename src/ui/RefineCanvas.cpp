@@ -25,7 +25,7 @@ void RefineCanvas::OnScreenSizeChanged() {
     UICamera* camera = listened.Get();
     if (!camera) return;
     for (RectTransform* r : canvases)
-        if (r) r->SetSize({camera->GetWidth() * 200, camera->GetHeight() * 200});
+        if (r) r->SetSize(camera->DesignSize());
     for (RectTransform* r : screensizeCanvases)
         if (r) r->SetSize({camera->virtualWidth, camera->virtualHeight});
 }

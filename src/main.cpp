@@ -2,6 +2,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/Log.h"
 #include "engine/Resources.h"
 #include "platform/SystemFolders.h"
 #include "runner/CommandLine.h"
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
     if (options.error.empty() && options.headless && (!play.record.empty() || play.quitAfterFrames > 0))
         options.error = "--record and --quit-after-frames need a window: leave out --headless";
     if (!options.error.empty()) {
-        std::cerr << "brickwell: " << options.error << "\n" << CommandLine::Usage() << PlayOptions::Usage();
+        Log::Warn("brickwell", options.error);
+        std::cerr << CommandLine::Usage() << PlayOptions::Usage();
         return 2;
     }
     if (options.help) {
@@ -43,8 +45,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!Resources::FindRoot(ExecutablePath(argc > 0 ? argv[0] : nullptr)))
-        std::cerr << "brickwell: no content folder found beside the program; using " << Resources::Root()
-                  << std::endl;
+        Log::Warn("brickwell", "no content folder found beside the program; using ", Resources::Root());
 
 #ifndef __EMSCRIPTEN__
     if (options.headless) {

@@ -1,9 +1,8 @@
 #include "app/AdManager.h"
 
-#include <cstdio>
-
 #include "app/Timer.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -33,7 +32,7 @@ void AdManager::OnDestroy() {
 
 void AdManager::InitalizeSDK() {
     if (sdk) sdk->Initialize([] {});
-    else std::fprintf(stderr, "AdManager: no ads provider is set; only the video service can show ads\n");
+    else Log::Warn("AdManager", "no ads provider is set; only the video service can show ads");
     CheckForTestAds();
     Timer::Schedule(this, REQUEST_DELAY, [this] { Requestads(); });
 }

@@ -1,10 +1,9 @@
 #include "app/BaseController.h"
 
-#include <cstdio>
-
 #include "app/CUtils.h"
 #include "app/JobWorker.h"
 #include "app/PersistentRoot.h"
+#include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/PrefStore.h"
 #include "engine/Tween.h"
@@ -22,13 +21,11 @@ void BaseController::OnActivate() {
     if (JobWorker::instance)
         JobWorker::instance->onEnterScene.RaiseIfListened(sceneName);
     else
-        std::fprintf(stderr, "BaseController: scene '%s' has no JobWorker to announce it to\n",
-                     sceneName.c_str());
+        Log::Warn("BaseController", "scene '", sceneName, "' has no JobWorker to announce it to");
     if (Music::instance)
         Music::instance->Play(music);
     else
-        std::fprintf(stderr, "BaseController: scene '%s' has no Music player; it stays silent\n",
-                     sceneName.c_str());
+        Log::Warn("BaseController", "scene '", sceneName, "' has no Music player; it stays silent");
 }
 
 void BaseController::OnAppPause(bool /*paused*/) {

@@ -8,6 +8,7 @@
 #include "app/ScreenFader.h"
 #include "app/UrlProbe.h"
 #include "engine/Image.h"
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
@@ -39,7 +40,7 @@ void CUtils::LoadScene(int sceneIndex, bool useScreenFader) {
             ScreenFader::instance->GotoScene(sceneIndex);
             return;
         }
-        std::fprintf(stderr, "CUtils: no screen fader to fade with; loading scene %d at once\n", sceneIndex);
+        Log::Warn("CUtils", "no screen fader to fade with; loading scene ", sceneIndex, " at once");
     }
     SceneManager::LoadScene(sceneIndex);
 }
@@ -232,8 +233,7 @@ Vector3 CUtils::GetMiddlePoint(const Vector3& begin, const Vector3& end, float d
 
 bool CUtils::IsOutOfScreen(const Vector3& pos, float padding) {
     if (!interfaceScreenSize) {
-        std::fprintf(stderr,
-                     "CUtils: no interface camera to measure the screen with; nothing is out of it\n");
+        Log::Warn("CUtils", "no interface camera to measure the screen with; nothing is out of it");
         return false;
     }
     const Vector2 half = interfaceScreenSize();

@@ -14,6 +14,7 @@
 #include "engine/Animator.h"
 #include "engine/Collider2D.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/Notice.h"
 #include "engine/Random.h"
@@ -232,8 +233,7 @@ T CUtils::FromText(const std::string& piece) {
         T value{};
         in >> value;
         if (in.fail() || !(in >> std::ws).eof()) {
-            std::fprintf(stderr, "CUtils: \"%s\" is not a value of the expected type; using the default\n",
-                         piece.c_str());
+            Log::Warn("CUtils", "\"", piece, "\" is not a value of the expected type; using the default");
             return T{};
         }
         return value;
@@ -292,7 +292,7 @@ std::vector<std::vector<T>> CUtils::GetArrList(const std::vector<T>& source, P t
 template <class T>
 T CUtils::GetRandom(const std::vector<T>& arr) {
     if (arr.empty()) {
-        std::fprintf(stderr, "CUtils: GetRandom on an empty list; using the default\n");
+        Log::Warn("CUtils", "GetRandom on an empty list; using the default");
         return T{};
     }
     return arr[size_t(Random::Range(0, int(arr.size())))];

@@ -1,7 +1,6 @@
 #include "app/Music.h"
 
-#include <cstdio>
-
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 
 namespace {
@@ -62,7 +61,7 @@ Routine Music::PlayNewMusic(Type type) {
     size_t index = size_t(type);
     audioSource->clip = index < musicClips.size() ? musicClips[index] : nullptr;
     if (!audioSource->clip)
-        std::fprintf(stderr, "Music: no clip for track %zu; the music stays silent\n", index);
+        Log::Warn("Music", "no clip for track ", index, "; the music stays silent");
     if (IsEnabled()) {
         // A track still to be composed is composed here, on the game thread, rather than by the
         // audio device's thread in the middle of filling a buffer.

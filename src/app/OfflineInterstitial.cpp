@@ -1,6 +1,6 @@
 #include "app/OfflineInterstitial.h"
 
-#include <cstdio>
+#include "engine/Log.h"
 
 OfflineInterstitial::OfflineInterstitial(GameObject* host_, Template panel_)
     : host(host_), panel(std::move(panel_)) {}
@@ -17,5 +17,5 @@ void OfflineInterstitial::Show() {
     loaded = false;
     if (shown) return;
     shown = Instantiate(panel, host.Get());
-    if (!shown) std::fprintf(stderr, "OfflineInterstitial: the panel template built nothing\n");
+    if (!shown) Log::Warn("OfflineInterstitial", "the panel template built nothing");
 }

@@ -1,8 +1,7 @@
 #include "app/OfflineVideoAds.h"
 
-#include <cstdio>
-
 #include "app/AdPanel.h"
+#include "engine/Log.h"
 
 OfflineVideoAds::OfflineVideoAds(GameObject* host_, PanelTemplate panel_) : host(host_), panel(std::move(panel_)) {}
 
@@ -25,7 +24,7 @@ void OfflineVideoAds::Show(const std::string& placementId, ResultCallback onResu
     GameObject* o = panel(host.Get(), rewarded);
     auto* adPanel = o ? o->GetComponent<AdPanel>() : nullptr;
     if (!adPanel) {
-        std::fprintf(stderr, "OfflineVideoAds: the panel template built no ad panel; the video failed\n");
+        Log::Warn("OfflineVideoAds", "the panel template built no ad panel; the video failed");
         if (o) Destroy(o);
         if (onResult) onResult(ShowResult::Failed);
         return;

@@ -1,14 +1,13 @@
 #include "app/PrivacyHandler.h"
 
-#include <cstdio>
-
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 
 void PrivacyHandler::OnCreate() {
     if (PrefStore::GetPlainInt(PRIVACY_KEY, 0) != 0) return;
     if (!PrivacyPolicy) {
-        std::fprintf(stderr, "PrivacyHandler: '%s' has no privacy notice to show\n", gameObject->Path().c_str());
+        Log::Warn("PrivacyHandler", "'", gameObject->Path(), "' has no privacy notice to show");
         return;
     }
     PrivacyPolicy->SetActive(true);

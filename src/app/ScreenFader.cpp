@@ -6,6 +6,7 @@
 #include "app/Timer.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Log.h"
 #include "engine/SceneManager.h"
 
 namespace {
@@ -61,8 +62,8 @@ void ScreenFader::OnCreate() {
     animator = gameObject->GetComponent<Animator>();
     cover = gameObject->GetComponent<Image>();
     if (!animator || !cover)
-        std::fprintf(stderr, "ScreenFader: object '%s' needs an Animator and an Image; fades show nothing\n",
-                     gameObject->Path().c_str());
+        Log::Warn("ScreenFader", "object '", gameObject->Path(),
+                  "' needs an Animator and an Image; fades show nothing");
 }
 
 void ScreenFader::OnEnable() {

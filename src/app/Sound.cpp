@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 
 namespace {
@@ -11,7 +12,7 @@ constexpr const char* SOUND_KEY = "sound_enabled";
 std::shared_ptr<AudioClip> ClipAt(const std::vector<std::shared_ptr<AudioClip>>& clips, int index,
                                   const char* list) {
     if (index < 0 || size_t(index) >= clips.size() || !clips[size_t(index)]) {
-        std::fprintf(stderr, "Sound: no clip %d in %s; nothing played\n", index, list);
+        Log::Warn("Sound", "no clip ", index, " in ", list, "; nothing played");
         return nullptr;
     }
     // An effect still to be synthesized is made here, on the game thread, rather than by the

@@ -1,12 +1,12 @@
 #include "app/SoundSynth.h"
 
-#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "app/MusicTrack.h"
 #include "app/SoundEffects.h"
+#include "engine/Log.h"
 #include "engine/RenderAhead.h"
 #include "engine/Warmup.h"
 
@@ -30,7 +30,7 @@ std::shared_ptr<AudioClip> SoundSynth::MakeButtonClick() {
 
 std::shared_ptr<AudioClip> SoundSynth::MakeEffect(int index) {
     if (index < 0 || index >= EFFECT_COUNT) {
-        std::fprintf(stderr, "SoundSynth: there is no effect %d; using a silent clip\n", index);
+        Log::Warn("SoundSynth", "there is no effect ", index, "; using a silent clip");
         return AudioClip::FromSamples("Silence", std::vector<float>(AudioClip::SAMPLE_RATE / 100, 0.0f));
     }
     // A few milliseconds of synthesis each, too many to spend before the first frame.

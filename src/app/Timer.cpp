@@ -1,13 +1,12 @@
 #include "app/Timer.h"
 
-#include <cstdio>
-
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 
 void Timer::Schedule(Behaviour* _behaviour, float delay, Task task) {
     behaviour = _behaviour;
     if (!_behaviour) {
-        std::fprintf(stderr, "Timer: a task was scheduled without a behaviour to run on; it is dropped\n");
+        Log::Warn("Timer", "a task was scheduled without a behaviour to run on; it is dropped");
         return;
     }
     // The routine waits first, so even a delay of 0 runs the task on a later frame, never here.

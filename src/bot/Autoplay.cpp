@@ -7,7 +7,7 @@
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "engine/Platform.h"
+#include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneRenderer.h"
 #include "engine/Time.h"
@@ -16,7 +16,6 @@
 #include "progress/Utils.h"
 
 namespace {
-
 
 GameObject* FindNamed(GameObject* o, const std::string& name) {
     if (!o->ActiveInHierarchy()) return nullptr;
@@ -47,7 +46,7 @@ void Autoplay::Stop() {
     if (!active) return;
     active = false;
     bot.ReleaseAll();
-    Platform::Log("Autoplay: handing the game back to the player");
+    Log::Info("Autoplay", "handing the game back to the player");
 }
 
 void Autoplay::BeforeFrame() {

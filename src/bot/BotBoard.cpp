@@ -1,6 +1,7 @@
 #include "bot/BotBoard.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 
 #include "game/Brick.h"
@@ -62,6 +63,7 @@ int BotBoard::DropRow(const BotShape& s, int ox, int oy) const {
 }
 
 void BotBoard::Place(const BotShape& s, int ox, int oy) {
+    assert(Fits(s, ox, oy) && "the planner places only where a piece can rest");
     for (size_t i = 0; i < 4; ++i) Set(ox + s.x[i], oy + s.y[i]);
 }
 

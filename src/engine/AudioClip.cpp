@@ -1,5 +1,7 @@
 #include "engine/AudioClip.h"
 
+#include "engine/Log.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -16,12 +18,11 @@ std::shared_ptr<AudioClip> AudioClip::FromGenerator(std::string name, int64_t le
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
     if (lengthSamples < 0) {
-        std::fprintf(stderr, "AudioClip: clip '%s' was given a negative length; it is empty\n",
-                     clip->name.c_str());
+        Log::Warn("AudioClip", "clip '", clip->name, "' was given a negative length; it is empty");
         lengthSamples = 0;
     }
     if (!generator && lengthSamples > 0) {
-        std::fprintf(stderr, "AudioClip: clip '%s' has no generator; it plays silence\n", clip->name.c_str());
+        Log::Warn("AudioClip", "clip '", clip->name, "' has no generator; it plays silence");
     }
     clip->length = lengthSamples;
     clip->generator = std::move(generator);
@@ -32,7 +33,7 @@ std::shared_ptr<AudioClip> AudioClip::FromMaker(std::string name, Maker maker) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
     if (!maker) {
-        std::fprintf(stderr, "AudioClip: clip '%s' has nothing to make it; it is empty\n", clip->name.c_str());
+        Log::Warn("AudioClip", "clip '", clip->name, "' has nothing to make it; it is empty");
         return clip;
     }
     clip->maker = std::move(maker);

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/DurableFile.h"
+#include "engine/Log.h"
 #include "engine/Texture.h"
 
 namespace fs = std::filesystem;
@@ -217,23 +218,21 @@ int PictureCache::Open(const std::string& folder, const std::string& key) {
     const auto size = fs::file_size(path, ec);
     if (ec) return 0;  // none yet: the pictures are painted and kept after the first frame
     if (size > MAX_FILE) {
-        std::fprintf(stderr, "PictureCache: %s is too big to be ours; the pictures are painted anew\n",
-                     path.c_str());
+        Log::Warn("PictureCache", path, " is too big to be ours; the pictures are painted anew");
         return 0;
     }
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t>& file = state.file;
     file.assign(size_t(size), 0);
     if (!in || !in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()))) {
-        std::fprintf(stderr, "PictureCache: cannot read %s; the pictures are painted anew\n", path.c_str());
+        Log::Warn("PictureCache", "cannot read ", path, "; the pictures are painted anew");
         file.clear();
         return 0;
     }
     bool sameBuild = false;
     std::string problem;
     if (!Parse(file, key, state.pictures, sameBuild, problem)) {
-        std::fprintf(stderr, "PictureCache: %s is damaged (%s); the pictures are painted anew\n", path.c_str(),
-                     problem.c_str());
+        Log::Warn("PictureCache", path, " is damaged (", problem, "); the pictures are painted anew");
         state.pictures.clear();
     }
     if (state.pictures.empty()) std::vector<uint8_t>().swap(file);
@@ -311,7 +310,7 @@ void PictureCache::FirstFrameShown(const std::vector<std::shared_ptr<const Textu
     // page cache, a fraction of a millisecond once the frame is on screen.
     std::string problem;
     if (!Write(folder, key, shown, problem, made))
-        std::fprintf(stderr, "PictureCache: the pictures are not kept for the next start: %s\n", problem.c_str());
+        Log::Warn("PictureCache", "the pictures are not kept for the next start: ", problem);
 }
 
 bool PictureCache::Write(const std::string& folder, const std::string& key,

@@ -1,8 +1,8 @@
 #include "engine/Platform.h"
 
-#include <cstdio>
+#include "engine/Log.h"
 
-void Platform::Log(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void Platform::Log(const std::string& line) { ::Log::Line(line); }
 
 void Platform::OpenUrl(const std::string& url) {
     if (openUrl) openUrl(url);

@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -22,10 +21,10 @@
 #include <utility>
 
 #include "engine/DurableFile.h"
+#include "engine/Log.h"
 #include "engine/PrefKinds.h"
 #include "engine/StoreFormat.h"
 #include "engine/StoreRecovery.h"
-
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -139,9 +138,8 @@ void TakeLock(State& state, const std::string& folder) {
     ::close(fd);
     if (error != EWOULDBLOCK) return;  // a file system without locks: go on as before
     state.readOnly = true;
-    std::cerr << "Preferences: another copy of the game is using " << folder
-              << "; this copy reads the records from there but saves none of them (what it plays is not kept)"
-              << std::endl;
+    Log::Warn("Preferences", "another copy of the game is using ", folder,
+              "; this copy reads the records from there but saves none of them (what it plays is not kept)");
 }
 
 }  // namespace
@@ -159,15 +157,13 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
     state.dirty = true;
     ReleaseLock(state);
     if (folder.empty()) {
-        std::cerr << "Preferences: no folder given; running on defaults and nothing will be saved"
-                  << std::endl;
+        Log::Warn("Preferences", "no folder given; running on defaults and nothing will be saved");
         return LoadResult::Missing;
     }
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        std::cerr << "Preferences: cannot create the folder " << folder << " (" << ec.message()
-                  << "); running on defaults" << std::endl;
+        Log::Warn("Preferences", "cannot create the folder ", folder, " (", ec.message(), "); running on defaults");
         return LoadResult::Missing;
     }
     TakeLock(state, folder);
@@ -209,9 +205,8 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
         const std::string what = file.string() + (main.danglingLink ? " is a link to a file that does not exist"
                                                                     : " is missing (deleted, or moved away)");
         if (backup.status == FileRead::Status::Good) {
-            std::cerr << "Preferences: " << what << "; loaded the last good copy " << backupName << " (save "
-                      << backup.generation << "), which stays as it is until the game starts cleanly from "
-                      << FILE_NAME << " again" << std::endl;
+            Log::Warn("Preferences", what, "; loaded the last good copy ", backupName, " (save ", backup.generation,
+                      "), which stays as it is until the game starts cleanly from ", FILE_NAME, " again");
             ReportIgnored(backupPath, backup, {});
             ReportEarlierKey(backupPath, backup);
             Adopt(state, backup);
@@ -222,8 +217,8 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
             Adopt(state, backup);
             return LoadResult::Edited;
         }
-        std::cerr << "Preferences: " << what << " and its backup " << backupName << " " << backup.problem
-                  << "; every record starts from its default, and the backup is left as it is" << std::endl;
+        Log::Warn("Preferences", what, " and its backup ", backupName, " ", backup.problem,
+                  "; every record starts from its default, and the backup is left as it is");
         return LoadResult::Corrupt;
     }
 
@@ -251,18 +246,16 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
     }
 
     // The file is damaged: fall back to the last good copy, or to the defaults.
-    std::string line = "Preferences: " + file.string() + " " + main.problem + "; " + keptLine;
+    const std::string line = file.string() + " " + main.problem + "; " + keptLine;
     if (backup.status == FileRead::Status::Good) {
-        std::cerr << line << " and loaded the last good copy " << backupName << " (save " << backup.generation
-                  << "), which stays as it is until the game starts cleanly from " << FILE_NAME << " again"
-                  << std::endl;
+        Log::Warn("Preferences", line, " and loaded the last good copy ", backupName, " (save ", backup.generation,
+                  "), which stays as it is until the game starts cleanly from ", FILE_NAME, " again");
         ReportIgnored(backupPath, backup, {});
         ReportEarlierKey(backupPath, backup);
         Adopt(state, backup);
         return LoadResult::RecoveredBackup;
     }
-    std::cerr << line << "; there is no good backup, so every preference starts from its default"
-              << std::endl;
+    Log::Warn("Preferences", line, "; there is no good backup, so every preference starts from its default");
     return LoadResult::Corrupt;
 }
 
@@ -401,8 +394,7 @@ bool PrefStore::Save() {
 
     fs::create_directories(state.folder, ec);
     if (ec) {
-        std::cerr << "Preferences: cannot save, the folder " << state.folder << " cannot be created ("
-                  << ec.message() << ")" << std::endl;
+        Log::Warn("Preferences", "cannot save, the folder ", state.folder, " cannot be created (", ec.message(), ")");
         return false;
     }
 
@@ -425,8 +417,7 @@ bool PrefStore::Save() {
         root["checksum"] = checksum;
         text = FileText(root);
     } catch (const std::exception& e) {
-        std::cerr << "Preferences: cannot save, the entries cannot be written out (" << e.what() << ")"
-                  << std::endl;
+        Log::Warn("Preferences", "cannot save, the entries cannot be written out (", e.what(), ")");
         return false;
     }
     // A file the next start would refuse to read is never written: the last save stays in place.
@@ -434,23 +425,23 @@ bool PrefStore::Save() {
         std::sort(sizes.rbegin(), sizes.rend());
         std::vector<std::string> largest;
         for (size_t i = 0; i < sizes.size() && i < 3; ++i) largest.push_back(sizes[i].second);
-        std::cerr << "Preferences: cannot save, the records would make a file of " << text.size()
-                  << " bytes, more than the " << MAX_FILE_SIZE << " the game reads back; the largest are "
-                  << NameKeys(largest) << "; the last save stays as it is" << std::endl;
+        Log::Warn("Preferences", "cannot save, the records would make a file of ", text.size(),
+                  " bytes, more than the ", MAX_FILE_SIZE, " the game reads back; the largest are ", NameKeys(largest),
+                  "; the last save stays as it is");
         return false;
     }
 
     const fs::path file = FilePath();
     std::string error;
     if (!DurableFile::Write(file.string(), text, error)) {
-        std::cerr << "Preferences: cannot save, " << error << std::endl;
+        Log::Warn("Preferences", "cannot save, ", error);
         return false;
     }
     // The backup is a second whole copy of this save, written after it: whatever happens to one
     // of the two files, the other holds every record. After a start that did not load prefs.json
     // cleanly it is left as it is (see backupHeld).
     if (!state.backupHeld && !DurableFile::Write(SiblingPath(state.folder, BACKUP_SUFFIX).string(), text, error))
-        std::cerr << "Preferences: saved, but without refreshing the backup: " << error << std::endl;
+        Log::Warn("Preferences", "saved, but without refreshing the backup: ", error);
     state.generation += 1;
     state.saveCount += 1;
     state.writeCount += 1;

@@ -1,9 +1,9 @@
 #include "engine/Resources.h"
 
 #include <filesystem>
-#include <iostream>
 
 #include "engine/DurableFile.h"
+#include "engine/Log.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +37,7 @@ bool Resources::FindRoot(const std::string& exePath) {
 std::optional<std::string> Resources::LoadText(const std::string& path) {
     std::string problem;
     std::optional<std::string> text = LoadText(path, MAX_TEXT_BYTES, problem);
-    if (!problem.empty()) std::cerr << "Resources: " << path << " " << problem << std::endl;
+    if (!problem.empty()) Log::Warn("Resources", path, " ", problem);
     return text;
 }
 

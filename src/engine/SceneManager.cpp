@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void SceneManager::Register(int buildIndex, const std::string& name, Builder bui
 
 void SceneManager::LoadScene(int buildIndex) {
     if (!Scenes().count(buildIndex)) {
-        std::fprintf(stderr, "brickwell: no scene with build index %d; staying on this one\n", buildIndex);
+        Log::Warn("brickwell", "no scene with build index ", buildIndex, "; staying on this one");
         return;
     }
     pendingLoad = buildIndex;
@@ -51,7 +52,7 @@ void SceneManager::LoadScene(int buildIndex) {
 void SceneManager::LoadSceneNow(int buildIndex) {
     auto found = Scenes().find(buildIndex);
     if (found == Scenes().end()) {
-        std::fprintf(stderr, "brickwell: no scene with build index %d; staying on this one\n", buildIndex);
+        Log::Warn("brickwell", "no scene with build index ", buildIndex, "; staying on this one");
         return;
     }
     pendingLoad = -1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 
 namespace {
@@ -147,7 +148,7 @@ void ScrollRect::Forward(void (PointerHandler::*step)(const PointerData&), const
 
 void ScrollRect::OnBeginDrag(const PointerData& data) {
     if (!content) {
-        std::fprintf(stderr, "ScrollRect: '%s' has no content to scroll\n", gameObject->Path().c_str());
+        Log::Warn("ScrollRect", "'", gameObject->Path(), "' has no content to scroll");
     } else {
         velocity = {};
         // From where the finger went down, so the content keeps under the finger even though a drag

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/PrefStore.h"
+
 namespace {
 std::vector<std::pair<std::string, Snapshot::Provider>>& Providers() {
     static std::vector<std::pair<std::string, Snapshot::Provider>> providers;
@@ -25,4 +27,15 @@ void Snapshot::RemoveProvider(const std::string& name) {
 void Snapshot::Fill(Json& snapshot) {
     for (auto& p : Providers())
         if (p.second) p.second(snapshot);
+}
+
+Json Snapshot::StoredRecords() {
+    Json prefs = Json::object();
+    for (const auto& [key, entry] : PrefStore::Entries()) {
+        if (entry.isInt)
+            prefs[key] = entry.intValue;
+        else
+            prefs[key] = entry.textValue;
+    }
+    return prefs;
 }

@@ -16,4 +16,7 @@ public:
     static void RemoveProvider(const std::string& name);
     // Runs every provider, in the order they were first added, into `snapshot`.
     static void Fill(Json& snapshot);
+    // Every record in the store, by key: whole numbers as numbers, the rest as their texts. The
+    // runner's snapshots and the web page's list them under "prefs".
+    static Json StoredRecords();
 };

@@ -1,7 +1,6 @@
 #include "engine/StoreRecovery.h"
 
 #include <algorithm>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "engine/DurableFile.h"
+#include "engine/Log.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -33,12 +33,13 @@ void ReportIgnored(const fs::path& path, const FileRead& read, const std::string
     if (read.foreign.empty() && read.unreadable.empty() && read.foreignMembers.empty() && read.tooLarge.empty() &&
         read.format <= FORMAT)
         return;
-    std::string line = "Preferences: loaded " + path.string();
+    std::string line = "loaded ";
+    line += path.string();
     if (read.format > FORMAT)
         line += ", written by a newer version of the game (store format " + std::to_string(read.format) +
                 ", this version knows " + std::to_string(FORMAT) + "),";
     if (read.foreign.empty() && read.unreadable.empty() && read.foreignMembers.empty() && read.tooLarge.empty()) {
-        std::cerr << line << " and read everything in it this version knows" << std::endl;
+        Log::Warn("Preferences", line, " and read everything in it this version knows");
         return;
     }
     line += " but ignored ";
@@ -68,16 +69,15 @@ void ReportIgnored(const fs::path& path, const FileRead& read, const std::string
     for (size_t i = 0; i < parts.size(); ++i) line += (i > 0 ? "; and " : "") + parts[i];
     if (!kept.empty() && (!read.unreadable.empty() || !read.tooLarge.empty()))
         line += " (the file as it was is kept as " + kept + ")";
-    std::cerr << line << std::endl;
+    Log::Warn("Preferences", line);
 }
 
 // Says that a good file was written under another store key than the current one.
 void ReportEarlierKey(const fs::path& path, const FileRead& read) {
     if (!read.earlierKey) return;
-    std::cerr << "Preferences: " << path.string()
-              << " was written under an earlier store key; its records were read with that key and are saved"
-                 " under the current one from now on"
-              << std::endl;
+    Log::Warn("Preferences", path.string(),
+              " was written under an earlier store key; its records were read with that key and are saved under the "
+              "current one from now on");
 }
 
 std::string Count(size_t n, const char* one, const char* many) {
@@ -108,7 +108,7 @@ std::string ChangedOutside(const fs::path& path, const FileRead& read) {
 // Says in one line what of a store file that fails its seal was loaded and what was left out,
 // key by key, with the reason; `keptLine` says where the file as it was is kept.
 void ReportUnsealed(const std::string& lead, const fs::path& path, const FileRead& read, const std::string& keptLine) {
-    std::string line = "Preferences: " + lead + ChangedOutside(path, read) + "; " + keptLine + " and loaded the " +
+    std::string line = lead + ChangedOutside(path, read) + "; " + keptLine + " and loaded the " +
                        Count(read.entries.size(), "entry", "entries") + " this version can read of it";
     if (read.format > FORMAT)
         line += " (store format " + std::to_string(read.format) + ", this version knows " + std::to_string(FORMAT) + ")";
@@ -126,7 +126,7 @@ void ReportUnsealed(const std::string& lead, const fs::path& path, const FileRea
     for (const auto& [name, value] : read.foreignMembers)
         kept.emplace_back(name, "parts of the file this version does not know");
     if (!kept.empty()) line += "; kept as they are but not read: " + NameByReason(kept);
-    std::cerr << line << "; the file is written anew, sealed, at the next save" << std::endl;
+    Log::Warn("Preferences", line, "; the file is written anew, sealed, at the next save");
 }
 
 // Every key a file read holds, of any kind, read or not.
@@ -176,7 +176,7 @@ void TakeWithBackup(FileRead& main, FileRead& backup, const fs::path& file, cons
     for (const auto& [key, entry] : entries) restored += fileKeys.count(key) == 0;
     for (const auto& [key, value] : foreign) restored += fileKeys.count(key) == 0;
 
-    std::string line = "Preferences: " + ChangedOutside(file, main) + "; " + keptLine;
+    std::string line = ChangedOutside(file, main) + "; " + keptLine;
     if (backupAsNew) {
         line += " and loaded the good copy " + backupPath.filename().string() + ", which is at least as new (save " +
                 std::to_string(backup.generation) + ", the file's " + std::to_string(main.generation) + ")";
@@ -189,8 +189,8 @@ void TakeWithBackup(FileRead& main, FileRead& backup, const fs::path& file, cons
     if (!leftOut.empty())
         line += "; left out " + Count(leftOut.size(), "entry", "entries") + " of the file that the copy does not have: " +
                 NameKeys(leftOut);
-    std::cerr << line << "; " << backupPath.filename().string()
-              << " stays as it is until the game starts cleanly from " << FILE_NAME << " again" << std::endl;
+    Log::Warn("Preferences", line, "; ", backupPath.filename().string(),
+              " stays as it is until the game starts cleanly from ", FILE_NAME, " again");
 
     backup.entries = std::move(entries);
     backup.foreign = std::move(foreign);

@@ -1,5 +1,7 @@
 #include "engine/Warmup.h"
 
+#include "engine/Log.h"
+
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -47,7 +49,7 @@ struct Queue {
                 job();
             } catch (const std::exception& e) {
                 // What failed here is made again, on the spot, when the game needs it.
-                std::fprintf(stderr, "Warmup: a job failed (%s); it is left for later\n", e.what());
+                Log::Warn("Warmup", "a job failed (", e.what(), "); it is left for later");
             }
             job = nullptr;  // let go of what it held outside the lock
             lock.lock();
@@ -86,8 +88,7 @@ bool Warmup::Start() {
     try {
         q.worker = std::thread([&q] { q.Work(); });
     } catch (const std::system_error& e) {
-        std::fprintf(stderr, "Warmup: no worker thread (%s); pictures and sounds are made on first use\n",
-                     e.what());
+        Log::Warn("Warmup", "no worker thread (", e.what(), "); pictures and sounds are made on first use");
         return false;
     }
     return true;

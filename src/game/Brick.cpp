@@ -7,6 +7,7 @@
 #include "app/CUtils.h"
 #include "app/Sound.h"
 #include "engine/Image.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "game/BrickPart.h"
 #include "game/MainController.h"
@@ -111,13 +112,13 @@ void Brick::PlacePart(BrickPart* part) {
 
 BrickPart* Brick::MakePart(GridPos offset, const std::shared_ptr<Sprite>& sprite, Color color, bool showFrame) {
     if (!partTemplate || !partRegion) {
-        std::fprintf(stderr, "Brick '%s': no cell template or cell region; the cell is not built\n",
-                     gameObject ? gameObject->name.c_str() : "?");
+        Log::Warn(Log::On("Brick", gameObject ? gameObject->name : "?"),
+                  "no cell template or cell region; the cell is not built");
         return nullptr;
     }
     BrickPart* part = Instantiate<BrickPart>(partTemplate, partRegion);
     if (!part) {
-        std::fprintf(stderr, "Brick: the cell template has no BrickPart\n");
+        Log::Warn("Brick", "the cell template has no BrickPart");
         return nullptr;
     }
     if (part->image) {
@@ -135,7 +136,7 @@ void Brick::SpawnBrick(int type, bool shadow) {
     isShadow = shadow;
     brickType = type;
     if (type < 0 || type >= int(BRICK_POS.size())) {
-        std::fprintf(stderr, "Brick: no shape %d; nothing is built\n", type);
+        Log::Warn("Brick", "no shape ", type, "; nothing is built");
         return;
     }
     auto sprite = SpriteAt(shadow ? HIGHLIGHT_SPRITE : type);

@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Json.h"
+#include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
@@ -30,6 +31,9 @@
 #include "ui/DialogController.h"
 
 using Corvale::Utils;
+
+// The goal bar's width is the points so far over the goal.
+static_assert(MainController::ClassicGoal(0) > 0, "every difficulty has a goal to reach");
 
 namespace {
 
@@ -228,12 +232,12 @@ void MainController::Do(Replay::Command command) {
 
 void MainController::SpawnABrick(int type, bool allowHold) {
     if (!brickTemplate || !brickRegion) {
-        std::fprintf(stderr, "MainController: no piece template or board region; no piece is made\n");
+        Log::Warn("MainController", "no piece template or board region; no piece is made");
         return;
     }
     Brick* brick = Instantiate<Brick>(brickTemplate, brickRegion);
     if (!brick) {
-        std::fprintf(stderr, "MainController: the piece template has no Brick; no piece is made\n");
+        Log::Warn("MainController", "the piece template has no Brick; no piece is made");
         return;
     }
     brick->brickPos = {float(SPAWN_COL), float(std::max(topRow + 2, SPAWN_ROW))};
@@ -509,7 +513,7 @@ void MainController::SpawnStaticBrick(const std::vector<std::string>& rows) {
     if (positions.empty()) {
         // The level reader never hands over a layout without cells; a piece without cells has no
         // box and could never be cleared, so there is no layout at all then.
-        std::fprintf(stderr, "MainController: the level layout has no cell; the level has no layout\n");
+        Log::Warn("MainController", "the level layout has no cell; the level has no layout");
         return;
     }
     if (!brickTemplate || !brickRegion) return;

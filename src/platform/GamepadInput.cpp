@@ -1,9 +1,9 @@
 #include "platform/GamepadInput.h"
 
 #include <cstdlib>
-#include <iostream>
 
 #include "engine/KeyboardFocus.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -184,8 +184,7 @@ void GamepadInput::Stick(SDL_JoystickID id, int axis, int value) {
 void GamepadInput::Open(int deviceIndex) {
     SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
     if (!controller) {
-        std::cerr << "brickwell: cannot use the game controller " << deviceIndex << ": " << SDL_GetError()
-                  << std::endl;
+        Log::Warn("brickwell", "cannot use the game controller ", deviceIndex, ": ", SDL_GetError());
         return;
     }
     SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
@@ -196,7 +195,7 @@ void GamepadInput::Open(int deviceIndex) {
     }
     pads[id].controller = controller;
     const char* name = SDL_GameControllerName(controller);
-    std::cerr << "brickwell: game controller connected: " << (name ? name : "unnamed") << std::endl;
+    Log::Info("brickwell", "game controller connected: ", name ? name : "unnamed");
 }
 
 void GamepadInput::LetGo(SDL_JoystickID id) {
@@ -214,7 +213,7 @@ void GamepadInput::Close(SDL_JoystickID id) {
     LetGo(id);
     if (it->second.controller) SDL_GameControllerClose(it->second.controller);
     pads.erase(it);
-    std::cerr << "brickwell: game controller disconnected" << std::endl;
+    Log::Info("brickwell", "game controller disconnected");
 }
 
 void GamepadInput::ReleaseAll() {

@@ -1,9 +1,8 @@
 #include "platform/HeadlessBackend.h"
 
-#include <iostream>
-
 #include "engine/AudioMixer.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/SceneRenderer.h"
 #include "engine/Time.h"
@@ -34,7 +33,7 @@ bool HeadlessBackend::Start(int width, int height, std::string& problem) {
     if (fonts.Open(fontProblem))
         fonts.InstallMeasure();
     else
-        std::cerr << fontProblem << "; pictures are drawn without text" << std::endl;
+        Log::Line(fontProblem + "; pictures are drawn without text");  // the problem names its component
     player = std::make_unique<DrawListPlayer>(renderer, &fonts, DrawListPlayer::Target::KeepsPixels, surface);
 
     started = true;
@@ -45,7 +44,7 @@ bool HeadlessBackend::Start(int width, int height, std::string& problem) {
     AudioMixer::SetDeviceOpen(true);
     Platform::backend = "headless";
     Platform::openUrl = [](const std::string& url) {
-        std::cerr << "Headless: would open " << url << std::endl;
+        Log::Info("Headless", "would open ", url);
     };
     return true;
 }

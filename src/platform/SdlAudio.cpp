@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <string>
 #include <system_error>
 
 #include "engine/AudioClip.h"
 #include "engine/AudioMixer.h"
+#include "engine/Log.h"
 
 static_assert(SdlAudio::FREQUENCY == AudioClip::SAMPLE_RATE, "the device must run at the clips' rate");
 
 namespace {
 
 void SaySilent(const std::string& why) {
-    std::cerr << "Audio: no sound device could be opened (" << why << "); the game runs silent." << std::endl;
+    Log::Warn("Audio", "no sound device could be opened (", why, "); the game runs silent.");
 }
 
 }  // namespace

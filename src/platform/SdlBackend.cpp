@@ -8,6 +8,7 @@
 #include "engine/AudioMixer.h"
 #include "engine/Engine.h"
 #include "engine/FrameSource.h"
+#include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/SceneRenderer.h"
 #include "engine/Time.h"
@@ -96,7 +97,7 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
     UpdateScreenSize();
     Platform::backend = "sdl";
     Platform::openUrl = [](const std::string& url) {
-        if (SDL_OpenURL(url.c_str()) != 0) Platform::Log("Cannot open " + url + ": " + SDL_GetError());
+        if (SDL_OpenURL(url.c_str()) != 0) Log::Warn("brickwell", "cannot open ", url, ": ", SDL_GetError());
     };
 #ifdef __EMSCRIPTEN__
     Platform::saveFile = WebPage::OfferFile;
@@ -147,7 +148,7 @@ void SdlBackend::RefreshSurface() {
 #endif
     if (w == surface->w && h == surface->h) return;
     std::string problem;
-    if (!MakeRenderer(problem)) Platform::Log("Cannot draw into the resized window: " + problem);
+    if (!MakeRenderer(problem)) Log::Warn("brickwell", "cannot draw into the resized window: ", problem);
 }
 
 void SdlBackend::Run() {
@@ -270,7 +271,7 @@ void SdlBackend::StartGamepads() {
     gamepadsTried = true;
     // Without the controller subsystem the game still runs on the keyboard, mouse and touch.
     std::string padProblem;
-    if (!gamepads.Start(padProblem)) Platform::Log("No game controllers: " + padProblem);
+    if (!gamepads.Start(padProblem)) Log::Warn("brickwell", "no game controllers: ", padProblem);
 }
 
 void SdlBackend::Draw() {
@@ -302,7 +303,7 @@ bool SdlBackend::Present() {
     if (!failed) return true;
     // The window gave up its surface (a resize on its way): draw into a new one, whole.
     std::string problem;
-    if (!MakeRenderer(problem)) Platform::Log("Cannot draw into the window: " + problem);
+    if (!MakeRenderer(problem)) Log::Warn("brickwell", "cannot draw into the window: ", problem);
     return false;
 }
 
@@ -455,7 +456,7 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
 void SdlBackend::SetFullscreen(bool on) {
     if (!window || on == fullscreen) return;
     if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        Platform::Log(std::string("Cannot switch full screen: ") + SDL_GetError());
+        Log::Warn("brickwell", "cannot switch full screen: ", SDL_GetError());
         return;
     }
     fullscreen = on;

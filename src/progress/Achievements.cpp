@@ -7,6 +7,7 @@
 
 #include "app/CUtils.h"
 #include "engine/JsonReader.h"
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 
 using Corvale::Achievement;
@@ -67,7 +68,7 @@ Achievement Achievements::ParseAchievement(const std::string& json) {
     std::string unread;  // the line below says so in its own words
     Json node = JsonReader::Parse(json, unread);
     if (node.is_discarded() || !node.is_object()) {
-        std::fprintf(stderr, "Achievements: an achievement is not a JSON object; using the defaults\n");
+        Log::Warn("Achievements", "an achievement is not a JSON object; using the defaults");
         node = Json::object();
     }
     return ParseAchievement(node);
@@ -78,7 +79,7 @@ void Achievements::Load(const std::string& json) {
     std::string unread;  // the line below says so in its own words
     Json list = JsonReader::Parse(json, unread);
     if (list.is_discarded() || !list.is_array()) {
-        std::fprintf(stderr, "Achievements: the achievement list is not a JSON array; no achievements loaded\n");
+        Log::Warn("Achievements", "the achievement list is not a JSON array; no achievements loaded");
         return;
     }
     for (const Json& element : list) achievements.push_back(ParseAchievement(element));
@@ -87,8 +88,7 @@ void Achievements::Load(const std::string& json) {
 void Achievements::LoadFile(const std::string& filePath) {
     std::optional<std::string> text = CUtils::ReadFileContent(filePath);
     if (!text) {
-        std::fprintf(stderr, "Achievements: no achievement file at '%s'; no achievements loaded\n",
-                     filePath.c_str());
+        Log::Warn("Achievements", "no achievement file at '", filePath, "'; no achievements loaded");
         achievements.clear();
         return;
     }
@@ -102,8 +102,7 @@ void Achievements::UpdateData() {
         Json record = JsonReader::Parse(PrefStore::GetString(Key(a.id)), unread);
         if (record.is_discarded() || !record.is_object()) {
             // A damaged record is left alone on disk; the achievement keeps its loaded state.
-            std::fprintf(stderr, "Achievements: the record of '%s' is damaged; keeping the loaded state\n",
-                         a.id.c_str());
+            Log::Warn("Achievements", "the record of '", a.id, "' is damaged; keeping the loaded state");
             continue;
         }
         Achievement stored = ParseAchievement(record);
@@ -140,7 +139,7 @@ void Achievements::Increasement(const std::string& id, int step) {
     int index = -1;
     Achievement* found = GetAchievement(id, index);
     if (!found) {
-        std::fprintf(stderr, "Achievements: no achievement '%s' to count a step for\n", id.c_str());
+        Log::Warn("Achievements", "no achievement '", id, "' to count a step for");
         return;
     }
     Achievement a = *found;
@@ -181,7 +180,7 @@ std::vector<Achievement> Achievements::GetAchievementsToShow() const {
 void Achievements::ReceiveReward(const std::string& achivementID) {
     Achievement* a = GetAchievement(achivementID);
     if (!a) {
-        std::fprintf(stderr, "Achievements: no achievement '%s' to collect a reward of\n", achivementID.c_str());
+        Log::Warn("Achievements", "no achievement '", achivementID, "' to collect a reward of");
         return;
     }
     a->reward.received = true;
@@ -219,7 +218,7 @@ void Achievements::SaveAchievement(const Achievement& ach) {
 
 void Achievements::SaveAchievement(const std::string& id) {
     if (const Achievement* a = GetAchievement(id)) SaveAchievement(*a);
-    else std::fprintf(stderr, "Achievements: no achievement '%s' to save\n", id.c_str());
+    else Log::Warn("Achievements", "no achievement '", id, "' to save");
 }
 
 void Achievements::SaveAllAchievements() {

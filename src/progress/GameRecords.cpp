@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <set>
 
 #include "engine/DurableFile.h"
 #include "engine/JsonReader.h"
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 
 namespace fs = std::filesystem;
@@ -65,8 +65,8 @@ std::optional<std::string> ReadFile(const fs::path& path, uintmax_t limit, std::
 // Keeps a damaged file out of the way, under the next free "<name>.bad" name, for the player to look at.
 void SetAside(const fs::path& path, const std::string& problem, const char* goesOn = "the game goes on without what it held") {
     if (S().readOnly) {
-        std::cerr << "Records: " << path.string() << " " << problem << "; " << goesOn
-                  << " (the file is left as it is for the other copy of the game using the folder)" << std::endl;
+        Log::Warn("Records", path.string(), " ", problem, "; ", goesOn,
+                  " (the file is left as it is for the other copy of the game using the folder)");
         return;
     }
     fs::path bad = path;
@@ -77,8 +77,7 @@ void SetAside(const fs::path& path, const std::string& problem, const char* goes
         bad += ".bad." + std::to_string(n);
     }
     fs::rename(path, bad, ec);
-    std::cerr << "Records: " << path.string() << " " << problem << "; it is kept as " << bad.filename().string()
-              << " and " << goesOn << std::endl;
+    Log::Warn("Records", path.string(), " ", problem, "; it is kept as ", bad.filename().string(), " and ", goesOn);
 }
 
 // Reads one list file: its games in file order, or none (a missing file is an empty list).
@@ -120,7 +119,7 @@ bool WriteList(const char* name, const char* format, const std::vector<GameSumma
     Json root = {{"format", format}, {"version", VERSION}, {"games", list}};
     std::string error;
     if (DurableFile::Write(PathOf(name).string(), root.dump(1, ' ') + "\n", error)) return true;
-    std::cerr << "Records: cannot keep " << name << ", " << error << std::endl;
+    Log::Warn("Records", "cannot keep ", name, ", ", error);
     return false;
 }
 
@@ -134,8 +133,8 @@ void Load() {
     if (folder.empty()) return;
     s.readOnly = PrefStore::ReadOnly();
     if (s.readOnly)
-        std::cerr << "Records: another copy of the game is using " << folder
-                  << "; the games played here are shown but not kept in it" << std::endl;
+        Log::Warn("Records", "another copy of the game is using ", folder,
+                  "; the games played here are shown but not kept in it");
     s.history = ReadList(HISTORY_FILE, HISTORY_FORMAT);
     if (s.history.size() > GameRecords::MAX_HISTORY)
         s.history.erase(s.history.begin(), s.history.end() - std::ptrdiff_t(GameRecords::MAX_HISTORY));
@@ -192,7 +191,7 @@ GameSummary GameRecords::AddClassicGame(GameSummary game, std::optional<Replay> 
             game.hasReplay = true;
             s.checked.insert(game.id);
         } else {
-            std::cerr << "Records: the replay of this game is not kept, " << error << std::endl;
+            Log::Warn("Records", "the replay of this game is not kept, ", error);
         }
     }
     // Without a data folder of its own (a store kept in memory, or a folder another copy of the
@@ -236,7 +235,7 @@ std::optional<Replay> ReadReplay(GameSummary& g, std::string& problem) {
     if (text)
         SetAside(path, "cannot be played: " + problem, game.c_str());
     else
-        std::cerr << "Records: " << path.string() << " is gone; " << game << std::endl;
+        Log::Warn("Records", path.string(), " is gone; ", game);
     g.hasReplay = false;
     S().checked.erase(g.id);
     return std::nullopt;

@@ -1,6 +1,6 @@
 #include "progress/ReplayPlayer.h"
 
-#include <iostream>
+#include <cassert>
 #include <sstream>
 
 #include "app/CUtils.h"
@@ -8,6 +8,7 @@
 #include "app/Sound.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
@@ -95,6 +96,7 @@ float ReplayPlayer::NextFrameSeconds() {
         return STILL_FRAME_SECONDS;
     }
     still = false;
+    assert(replay->clock.size() == replay->frameSeconds.size() && "a replay is read with a clock reading per frame");
     current = next++;
     reading = replay->clock[current];
     return replay->frameSeconds[current];
@@ -120,13 +122,14 @@ void ReplayPlayer::GameEnded(int score, int lines) {
 void ReplayPlayer::Finish(Outcome result) {
     outcome = result;
     if (result == Outcome::Differs) {
-        std::cerr << "Replay: the replay of a game of " << replay->outcome.score << " points ";
+        const size_t frames = replay->frameSeconds.size();
         if (ended)
-            std::cerr << "ended at " << endScore << " points after " << next << " of its "
-                      << replay->frameSeconds.size() << " frames";
+            Log::Warn("Replay", "the replay of a game of ", replay->outcome.score, " points ended at ", endScore,
+                      " points after ", next, " of its ", frames, " frames; it no longer plays as it was recorded");
         else
-            std::cerr << "had not ended after all of its " << replay->frameSeconds.size() << " frames";
-        std::cerr << "; it no longer plays as it was recorded" << std::endl;
+            Log::Warn("Replay", "the replay of a game of ", replay->outcome.score,
+                      " points had not ended after all of its ", frames,
+                      " frames; it no longer plays as it was recorded");
         if (bestId > 0) GameRecords::MarkNotReproducing(bestId);
     }
     // From here on the loop and the clock are the window's own again.

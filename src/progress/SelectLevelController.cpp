@@ -1,11 +1,11 @@
 #include "progress/SelectLevelController.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "app/CUtils.h"
 #include "app/Scenes.h"
+#include "engine/Log.h"
 #include "engine/Text.h"
 #include "progress/Const.h"
 #include "progress/GameMode.h"
@@ -26,7 +26,7 @@ void SelectLevelController::OnActivate() {
 
 void SelectLevelController::UpdateInfor() {
     if (!levelContent || !levelButtonTemplate) {
-        std::fprintf(stderr, "SelectLevelController: the scene sets no level grid or level button\n");
+        Log::Warn("SelectLevelController", "the scene sets no level grid or level button");
         return;
     }
     // At once, last first, so the new buttons count their places among siblings from 0.

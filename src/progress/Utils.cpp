@@ -1,7 +1,6 @@
 #include "progress/Utils.h"
 
 #include <algorithm>
-#include <iostream>
 #include <optional>
 #include <functional>
 #include <set>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "engine/JsonReader.h"
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Resources.h"
 #include "progress/Const.h"
@@ -62,9 +62,12 @@ void WarnAboutTheClock(const std::string& path, const std::string& text,
         if (!clock && !speed) continue;
         if (first && !said.insert({Resources::Root() + "/" + path, std::hash<std::string>{}(text)}).second) return;
         first = false;
-        std::cerr << "Level file " << LevelCheck::Format(problem)
-                  << (clock ? "; playing it anyway, with no time on its clock.\n"
-                            : "; playing it at difficulty " + std::to_string(LevelDifficulty(text)) + ".\n");
+        if (clock)
+            Log::Warn("Levels", "Level file ", LevelCheck::Format(problem),
+                      "; playing it anyway, with no time on its clock.");
+        else
+            Log::Warn("Levels", "Level file ", LevelCheck::Format(problem), "; playing it at difficulty ",
+                      LevelDifficulty(text), ".");
     }
 }
 
@@ -75,9 +78,9 @@ std::optional<Json> ReadPlayableLevel(const std::string& path) {
     std::optional<std::string> text = Resources::LoadText(path, LevelCheck::MAX_FILE_BYTES, problem);
     if (!text) {
         if (problem.empty())
-            std::cerr << "Level file " << path << " not found.\n";
+            Log::Warn("Levels", "Level file ", path, " not found.");
         else
-            std::cerr << "Level file " << path << ": " << problem << " for a level file.\n";
+            Log::Warn("Levels", "Level file ", path, ": ", problem, " for a level file.");
         return std::nullopt;
     }
     Json level = JsonReader::Parse(*text, problem);
@@ -88,7 +91,7 @@ std::optional<Json> ReadPlayableLevel(const std::string& path) {
         return level;
     }
     for (const auto& found : problems)
-        if (found.unplayable) std::cerr << "Level file " << LevelCheck::Format(found) << ".\n";
+        if (found.unplayable) Log::Warn("Levels", "Level file ", LevelCheck::Format(found), ".");
     return std::nullopt;
 }
 
@@ -108,11 +111,11 @@ Json Utils::LoadLevelJson(int world, int level) {
     std::string path = "World_" + std::to_string(world) + "/level_" + std::to_string(level);
     std::optional<Json> found = ReadPlayableLevel(path);
     if (!found && path != FALLBACK_LEVEL) {
-        std::cerr << "Playing " << FALLBACK_LEVEL << " in place of " << path << ".\n";
+        Log::Warn("Levels", "Playing ", FALLBACK_LEVEL, " in place of ", path, ".");
         found = ReadPlayableLevel(FALLBACK_LEVEL);
     }
     if (!found) {
-        std::cerr << "Playing the built-in level in place of " << FALLBACK_LEVEL << ".\n";
+        Log::Warn("Levels", "Playing the built-in level in place of ", FALLBACK_LEVEL, ".");
         found = Json::parse(BUILT_IN_LEVEL);
     }
     return Normalized(std::move(*found));

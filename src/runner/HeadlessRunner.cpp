@@ -153,17 +153,6 @@ void SeedRecord(const std::string& key, const Json& value) {
     }
 }
 
-Json StoredRecords() {
-    Json prefs = Json::object();
-    for (const auto& [key, entry] : PrefStore::Entries()) {
-        if (entry.isInt)
-            prefs[key] = entry.intValue;
-        else
-            prefs[key] = entry.textValue;
-    }
-    return prefs;
-}
-
 std::string Quoted(const std::string& text) {
     return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -435,7 +424,7 @@ Json HeadlessRunner::Snapshot() {
     DrawList frame;
     SceneRenderer::Build(frame);
     s["texts"] = ScreenTexts::Read(frame, Engine::ScreenSize());
-    s["prefs"] = StoredRecords();
+    s["prefs"] = Snapshot::StoredRecords();
     return s;
 }
 

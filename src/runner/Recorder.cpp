@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "app/Scenes.h"
 #include "engine/Behaviour.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -173,7 +174,7 @@ bool Recorder::Finish(const std::string& path, std::string& problem) {
     };
     Json script = {
         {"seed", seed},
-        {"scene", 0},
+        {"scene", Scenes::HOME},
         {"frames", frameSeconds.size()},
         {"replay", replay},
     };

@@ -1,9 +1,8 @@
 #include "runner/ScriptPlayback.h"
 
-#include <iostream>
-
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Time.h"
 #include "platform/HeadlessBackend.h"
@@ -172,7 +171,7 @@ void ScriptPlayback::End() {
     clock->StartGroup(size_t(Time::frameCount));
     for (; nextInput < input.size(); ++nextInput) Apply(input[nextInput].what);
     if (clock->overReads > 0)
-        std::cerr << "brickwell: the replay read the clock " << clock->overReads
-                  << " more time(s) than the recording, first at frame " << clock->firstOverRead
-                  << "; the game may have gone another way" << std::endl;
+        Log::Warn("brickwell", "the replay read the clock ", clock->overReads,
+                  " more time(s) than the recording, first at frame ", clock->firstOverRead,
+                  "; the game may have gone another way");
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -14,6 +13,7 @@
 #include "bot/Autoplay.h"
 #include "engine/DurableFile.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/PictureCache.h"
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
@@ -43,7 +43,7 @@ std::string DataFolder(const CommandLine& options) {
     }
     std::string problem;
     std::string folder = SystemFolders::UserDataFolder(problem);
-    if (folder.empty()) std::cerr << "brickwell: no folder for saved records (" << problem << ")" << std::endl;
+    if (folder.empty()) Log::Warn("brickwell", "no folder for saved records (", problem, ")");
     return folder;
 }
 
@@ -118,7 +118,7 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
     PictureCache::Open(buildKey.empty() ? "" : dataFolder, buildKey);
     std::string problem;
     std::optional<WindowState> last = WindowState::Load(dataFolder, problem);
-    if (!problem.empty()) std::cerr << "brickwell: " << problem << "; the window opens as new" << std::endl;
+    if (!problem.empty()) Log::Warn("brickwell", problem, "; the window opens as new");
     bool reopen = last && !options.windowGiven;
     auto owned = std::make_unique<Session>(play);
     Session& run = *owned;
@@ -134,14 +134,12 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
         case SdlBackend::StartResult::Started:
             break;
         case SdlBackend::StartResult::NoDisplay:
-            std::cerr
-                << "brickwell: no display to open a window on (" << problem
-                << "); run it under a virtual one with 'xvfb-run -s \"-screen 0 1080x1920x24\" brickwell', "
-                   "or without a window with 'brickwell --headless --script FILE.json'"
-                << std::endl;
+            Log::Warn("brickwell", "no display to open a window on (", problem,
+                      "); run it under a virtual one with 'xvfb-run -s \"-screen 0 1080x1920x24\" brickwell', or "
+                      "without a window with 'brickwell --headless --script FILE.json'");
             return 1;
         case SdlBackend::StartResult::Failed:
-            std::cerr << "brickwell: cannot start: " << problem << std::endl;
+            Log::Warn("brickwell", "cannot start: ", problem);
             return 1;
     }
     if (last) backend.PlaceWindow(last->x, last->y);
@@ -153,7 +151,7 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
     uint64_t seed = options.seed ? *options.seed : std::random_device{}();
     Random::Seed(seed);
     if (SceneManager::SceneCount() == 0) {
-        std::cerr << "brickwell: the game has no scenes" << std::endl;
+        Log::Warn("brickwell", "the game has no scenes");
         return 1;
     }
     // The bot's keys and the recorder's notes come in just before each frame runs.
@@ -167,7 +165,7 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
         run.recorder.AfterFrame();
         if (!run.firstShown && run.backend.FramesDrawn() > 0) {
             run.firstShown = true;
-            if (run.play.quitAfterFrames > 0) std::cerr << PlayOptions::FirstFrameLine() << std::endl;
+            if (run.play.quitAfterFrames > 0) Log::Line(PlayOptions::FirstFrameLine());
             // The first frame made the pictures it shows (kept for the next start); the rest, and
             // the sound effects, are made from now on beside the game instead of before the window
             // showed anything.
@@ -190,7 +188,7 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
         else
             replay = Replay::FromText(text, why);
         if (!replay) {
-            std::cerr << "brickwell: " << options.replay << " cannot be played: " << why << std::endl;
+            Log::Warn("brickwell", options.replay, " cannot be played: ", why);
             return 2;
         }
         ReplayPlayer::Queue(std::move(*replay), 0);
@@ -200,15 +198,15 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
     if (recorder.Recording()) {
         std::string recordProblem;
         if (recorder.Finish(play.record, recordProblem))
-            std::cerr << "brickwell: recorded the game in " << play.record << std::endl;
+            Log::Info("brickwell", "recorded the game in ", play.record);
         else
-            std::cerr << "brickwell: " << recordProblem << std::endl;
+            Log::Warn("brickwell", recordProblem);
     }
     WindowState now;
     backend.WindowedGeometry(now.x, now.y, now.width, now.height);
     // A second copy of the game on the folder (the store says so) leaves the first one's files alone.
     if (now.width > 0 && !PrefStore::ReadOnly() && !now.Save(dataFolder, problem))
-        std::cerr << "brickwell: the window's place is not kept: " << problem << std::endl;
+        Log::Warn("brickwell", "the window's place is not kept: ", problem);
     Warmup::Stop();
     SceneManager::Clear();
     run.audio.Close();

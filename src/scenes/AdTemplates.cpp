@@ -1,6 +1,5 @@
 #include "scenes/AdTemplates.h"
 
-#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "engine/Image.h"
 #include "engine/Json.h"
 #include "engine/JsonReader.h"
+#include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
@@ -35,7 +35,7 @@ template <class T>
 void Take(const Json& ads, const char* key, T& value) {
     auto found = ads.find(key);
     if (found == ads.end()) {
-        std::cerr << "Settings: \"ads\" has no \"" << key << "\"; using the built-in value" << std::endl;
+        Log::Warn("Settings", "\"ads\" has no \"", key, "\"; using the built-in value");
         return;
     }
     bool fits = false;
@@ -43,8 +43,7 @@ void Take(const Json& ads, const char* key, T& value) {
     else if constexpr (std::is_same_v<T, bool>) fits = found->is_boolean();
     else fits = found->is_number();
     if (!fits) {
-        std::cerr << "Settings: \"ads\"." << key << " is not of the expected kind; using the built-in value"
-                  << std::endl;
+        Log::Warn("Settings", "\"ads\".", key, " is not of the expected kind; using the built-in value");
         return;
     }
     value = found->get<T>();
@@ -112,7 +111,7 @@ AdTemplates::Settings AdTemplates::ParseSettings(const std::string& settingsText
     Json settings = JsonReader::Parse(settingsText, unread);
     auto ads = settings.is_object() ? settings.find("ads") : settings.end();
     if (!settings.is_object() || ads == settings.end() || !ads->is_object()) {
-        std::cerr << "Settings: no \"ads\" object in the settings; using the built-in ad settings" << std::endl;
+        Log::Warn("Settings", "no \"ads\" object in the settings; using the built-in ad settings");
         return s;
     }
     Take(*ads, "BannerId", s.bannerId);
@@ -124,7 +123,7 @@ AdTemplates::Settings AdTemplates::ParseSettings(const std::string& settingsText
     Take(*ads, "SdkTestAds", s.sdkTestAds);
     Take(*ads, "GivenDelayAfterCall", s.givenDelayAfterCall);
     if (s.givenDelayAfterCall < 0 || s.givenDelayAfterCall > 30) {
-        std::cerr << "Settings: \"ads\".GivenDelayAfterCall must lie within 0 and 30 seconds; using 2" << std::endl;
+        Log::Warn("Settings", "\"ads\".GivenDelayAfterCall must lie within 0 and 30 seconds; using 2");
         s.givenDelayAfterCall = 2.0f;
     }
     return s;
@@ -133,7 +132,7 @@ AdTemplates::Settings AdTemplates::ParseSettings(const std::string& settingsText
 AdTemplates::Settings AdTemplates::ReadSettings() {
     std::optional<std::string> text = Resources::LoadText("settings");
     if (!text) {
-        std::cerr << "Settings: no settings file; using the built-in ad settings" << std::endl;
+        Log::Warn("Settings", "no settings file; using the built-in ad settings");
         return Settings{};
     }
     return ParseSettings(*text);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <numbers>
 #include <vector>
 
+#include "engine/Log.h"
 #include "engine/PictureCache.h"
 #include "engine/Warmup.h"
 #include "game/Brick.h"
@@ -580,7 +580,7 @@ std::shared_ptr<Sprite> DrawWhite() {
 
 std::shared_ptr<Sprite> GameArt::Cell(int index) {
     if (index < 0 || index >= NUM_CELL_SPRITES) {
-        std::fprintf(stderr, "GameArt: there is no cell picture %d; the grey cell is used\n", index);
+        Log::Warn("GameArt", "there is no cell picture ", index, "; the grey cell is used");
         index = GREY_INDEX;
     }
     return Cached("cell_" + std::to_string(index), [index] { return DrawCell(index); });
@@ -592,7 +592,7 @@ std::shared_ptr<Sprite> GameArt::GhostCell() {
 
 Color GameArt::ShapeColor(int index) {
     if (index < 0 || index >= NUM_CELL_SPRITES) {
-        std::fprintf(stderr, "GameArt: there is no shape colour %d; grey is used\n", index);
+        Log::Warn("GameArt", "there is no shape colour ", index, "; grey is used");
         index = GREY_INDEX;
     }
     return Color::Hex(CELL_COLORS[index]);
@@ -613,7 +613,7 @@ std::shared_ptr<Sprite> GameArt::WellBackground() {
 std::shared_ptr<Sprite> GameArt::Panel(int style) {
     constexpr int count = int(std::size(PANEL_STYLES));
     if (style < 0 || style >= count) {
-        std::fprintf(stderr, "GameArt: there is no panel style %d; the dark panel is used\n", style);
+        Log::Warn("GameArt", "there is no panel style ", style, "; the dark panel is used");
         style = 0;
     }
     return Cached("panel_" + std::to_string(style), [style] { return DrawPanel(style); });
@@ -622,7 +622,7 @@ std::shared_ptr<Sprite> GameArt::Panel(int style) {
 std::shared_ptr<Sprite> GameArt::ButtonFace(int style) {
     constexpr int count = int(std::size(BUTTON_STYLES));
     if (style < 0 || style >= count) {
-        std::fprintf(stderr, "GameArt: there is no button style %d; the neutral face is used\n", style);
+        Log::Warn("GameArt", "there is no button style ", style, "; the neutral face is used");
         style = NEUTRAL_STYLE;
     }
     return Cached("button_" + std::to_string(style), [style] { return DrawButtonFace(style); });
@@ -635,8 +635,7 @@ std::shared_ptr<Sprite> GameArt::BackgroundTile() {
 std::shared_ptr<Sprite> GameArt::Icon(const std::string& name) {
     return Cached("icon_" + name, [&name] {
         if (IconTable().count(name) == 0) {
-            std::fprintf(stderr, "GameArt: there is no icon named \"%s\"; an empty frame is used\n",
-                         name.c_str());
+            Log::Warn("GameArt", "there is no icon named \"", name, "\"; an empty frame is used");
         }
         return DrawIcon(name);
     });

@@ -1,10 +1,10 @@
 #include "scenes/GameLayout.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "scenes/GameArt.h"
 #include "scenes/MenuKit.h"
 #include "ui/UICamera.h"
@@ -52,7 +52,7 @@ GameLayout::GameLayout(GameObject* canvas) {
     screen = Keep(canvas->Find("PlayScreen"));
     bottom = Keep(canvas->Find("BottomPanel"));
     if (!screen || !bottom) {
-        std::fprintf(stderr, "GameLayout: the game screen has no playing screen or controls; it keeps one arrangement\n");
+        Log::Warn("GameLayout", "the game screen has no playing screen or controls; it keeps one arrangement");
         screen = bottom = nullptr;
         return;
     }

@@ -1,12 +1,12 @@
 #include "scenes/GameSetup.h"
 
-#include <iostream>
 #include <string>
 
 #include "app/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "engine/JsonReader.h"
+#include "engine/Log.h"
 #include "engine/PrefKinds.h"
 #include "engine/PrefStore.h"
 #include "engine/Resources.h"
@@ -42,21 +42,18 @@ bool IsPlainKey(const std::string& key) {
 std::string StoreKeyFromSettings() {
     std::optional<std::string> text = Resources::LoadText("settings");
     if (!text) {
-        std::cerr << "Settings: no settings file in " << Resources::Root() << "; using the built-in store key"
-                  << std::endl;
+        Log::Warn("Settings", "no settings file in ", Resources::Root(), "; using the built-in store key");
         return BUILT_IN_STORE_KEY;
     }
     std::string unread;  // the line below says so in its own words
     Json settings = JsonReader::Parse(*text, unread);
     if (settings.is_discarded() || !settings.is_object()) {
-        std::cerr << "Settings: settings.json is not a JSON object; using the built-in store key"
-                  << std::endl;
+        Log::Warn("Settings", "settings.json is not a JSON object; using the built-in store key");
         return BUILT_IN_STORE_KEY;
     }
     auto found = settings.find("storeKey");
     if (found == settings.end() || !found->is_string() || found->get<std::string>().empty()) {
-        std::cerr << "Settings: settings.json has no \"storeKey\" text; using the built-in store key"
-                  << std::endl;
+        Log::Warn("Settings", "settings.json has no \"storeKey\" text; using the built-in store key");
         return BUILT_IN_STORE_KEY;
     }
     return found->get<std::string>();

@@ -1,6 +1,5 @@
 #include "scenes/HowToPlayTemplates.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Log.h"
 #include "engine/RectMask.h"
 #include "engine/ScrollRect.h"
 #include "engine/Text.h"
@@ -221,7 +221,7 @@ Dialog* HowToPlayTemplates::Open() {
     if (!dialog) return nullptr;
     if (DialogController::instance)
         return DialogController::instance->ShowDialog(dialog, DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
-    std::fprintf(stderr, "HowToPlay: the scene has no dialog manager; showing the pager on its own\n");
+    Log::Warn("HowToPlay", "the scene has no dialog manager; showing the pager on its own");
     dialog->Show();
     return dialog;
 }

@@ -1,8 +1,7 @@
 #include "ui/ButtonReplay.h"
 
-#include <cstdio>
-
 #include "app/CUtils.h"
+#include "engine/Log.h"
 #include "ui/DialogController.h"
 
 void ButtonReplay::OnButtonClick() {
@@ -12,8 +11,7 @@ void ButtonReplay::OnButtonClick() {
         return;
     }
     if (!DialogController::instance) {
-        std::fprintf(stderr, "ButtonReplay '%s': this scene has no dialog controller; no confirmation\n",
-                     gameObject->name.c_str());
+        Log::Warn(Log::On("ButtonReplay", gameObject->name), "this scene has no dialog controller; no confirmation");
         return;
     }
     // The yes answer replays as Replay() does, even if this button is gone by then.

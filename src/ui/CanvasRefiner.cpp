@@ -1,8 +1,7 @@
 #include "ui/CanvasRefiner.h"
 
-#include <cstdio>
-
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "ui/UICamera.h"
 
@@ -32,7 +31,7 @@ void CanvasRefiner::Subscribe() {
     Unsubscribe();
     UICamera* camera = UICamera::instance;
     if (!camera) {
-        std::fprintf(stderr, "CanvasRefiner on '%s': the scene has no UICamera to follow\n", gameObject->name.c_str());
+        Log::Warn(Log::On("CanvasRefiner", gameObject->name), "the scene has no UICamera to follow");
         return;
     }
     listened = camera;

@@ -1,8 +1,7 @@
 #include "ui/Cover.h"
 
-#include <cstdio>
-
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "ui/UICamera.h"
 
@@ -42,7 +41,7 @@ void Cover::Subscribe() {
     Unsubscribe();
     UICamera* camera = UICamera::instance;
     if (!camera) {
-        std::fprintf(stderr, "Cover on '%s': the scene has no UICamera to follow\n", gameObject->name.c_str());
+        Log::Warn(Log::On("Cover", gameObject->name), "the scene has no UICamera to follow");
         return;
     }
     listened = camera;

@@ -1,10 +1,10 @@
 #include "ui/DialogController.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/DialogHooks.h"
 #include "engine/Json.h"
+#include "engine/Log.h"
 #include "engine/Snapshot.h"
 #include "ui/CExtension.h"
 #include "ui/OkDialog.h"
@@ -82,9 +82,8 @@ YesNoDialog* DialogController::ShowYesNoDialog(const std::string& title, const s
     if (!made) return nullptr;
     auto* dialog = dynamic_cast<YesNoDialog*>(made);
     if (!dialog) {
-        std::fprintf(stderr,
-                     "DialogController: the YesNo template '%s' is not a yes/no dialog; nothing shown\n",
-                     made->gameObject->name.c_str());
+        Log::Warn("DialogController", "the YesNo template '", made->gameObject->name,
+                  "' is not a yes/no dialog; nothing shown");
         Destroy(made->gameObject);
         return nullptr;
     }
@@ -101,8 +100,8 @@ OkDialog* DialogController::ShowOkDialog(const std::string& title, const std::st
     if (!made) return nullptr;
     auto* dialog = dynamic_cast<OkDialog*>(made);
     if (!dialog) {
-        std::fprintf(stderr, "DialogController: the Ok template '%s' is not an OK dialog; nothing shown\n",
-                     made->gameObject->name.c_str());
+        Log::Warn("DialogController", "the Ok template '", made->gameObject->name,
+                  "' is not an OK dialog; nothing shown");
         Destroy(made->gameObject);
         return nullptr;
     }
@@ -115,16 +114,14 @@ OkDialog* DialogController::ShowOkDialog(const std::string& title, const std::st
 Dialog* DialogController::GetDialog(DialogType type) {
     const int index = int(type);
     if (index < 0 || index >= int(baseDialogs.size()) || !baseDialogs[size_t(index)]) {
-        std::fprintf(stderr, "DialogController: no template for dialog kind %s; nothing shown\n",
-                     DialogTypeName(type).c_str());
+        Log::Warn("DialogController", "no template for dialog kind ", DialogTypeName(type), "; nothing shown");
         return nullptr;
     }
     GameObject* object = Instantiate(baseDialogs[size_t(index)], nullptr);
     Dialog* dialog = object ? object->GetComponent<Dialog>() : nullptr;
     if (!dialog) {
-        std::fprintf(stderr,
-                     "DialogController: the template of dialog kind %s builds no dialog; nothing shown\n",
-                     DialogTypeName(type).c_str());
+        Log::Warn("DialogController", "the template of dialog kind ", DialogTypeName(type),
+                  " builds no dialog; nothing shown");
         if (object) Destroy(object);
         return nullptr;
     }

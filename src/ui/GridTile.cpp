@@ -1,8 +1,7 @@
 #include "ui/GridTile.h"
 
-#include <cstdio>
-
 #include "engine/Image.h"
+#include "engine/Log.h"
 
 void GridTile::OnActivate() {
     if (!tile || numRight <= 0 || numTop <= 0) return;
@@ -18,8 +17,7 @@ void GridTile::OnActivate() {
                     // The first copy tells the tile's size: its image's sprite, in pixels.
                     auto* image = copy->GetComponent<Image>();
                     if (!image || !image->sprite) {
-                        std::fprintf(stderr, "GridTile on '%s': the tile has no picture to measure\n",
-                                     gameObject->name.c_str());
+                        Log::Warn(Log::On("GridTile", gameObject->name), "the tile has no picture to measure");
                         DestroyImmediate(copy);
                         return;
                     }

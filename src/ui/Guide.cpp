@@ -1,9 +1,8 @@
 #include "ui/Guide.h"
 
-#include <cstdio>
-
 #include "app/Timer.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 
 std::string Guide::TypeName(Type type) {
@@ -20,7 +19,7 @@ std::string Guide::DoneKey(Type type) { return "is_guide_" + TypeName(type) + "_
 
 void Guide::Show() {
     if (content) content->SetActive(true);
-    else std::fprintf(stderr, "Guide: '%s' has no hint panel to show\n", gameObject->Path().c_str());
+    else Log::Warn("Guide", "'", gameObject->Path(), "' has no hint panel to show");
     if (autoHideAfterTime != -1) Timer::Schedule(this, autoHideAfterTime, [this] { Done(); });
 }
 

@@ -1,9 +1,8 @@
 #include "ui/ListView.h"
 
-#include <cstdio>
-
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ std::vector<GameObject*> ListView::GetActiveItems() const {
 void ListView::UpdateList() {
     GameObject* panel = root.Get();
     if (!panel) {
-        std::fprintf(stderr, "ListView: there is no panel to lay out\n");
+        Log::Warn("ListView", "there is no panel to lay out");
         return;
     }
     const std::vector<GameObject*> active = GetActiveItems();
@@ -54,7 +53,7 @@ void ListView::UpdateList() {
 void ListView::DisappearItems(const std::vector<int>& indexes) {
     for (int i : indexes) {
         if (i < 0 || i >= int(items.size())) {
-            std::fprintf(stderr, "ListView: there is no item %d to hide\n", i);
+            Log::Warn("ListView", "there is no item ", i, " to hide");
             continue;
         }
         if (GameObject* o = items[size_t(i)].Get()) o->SetActive(false);
@@ -64,7 +63,7 @@ void ListView::DisappearItems(const std::vector<int>& indexes) {
 
 void ListView::DisappearItemsAfterTime(float delay, std::vector<int> indexes) {
     if (!behaviour) {
-        std::fprintf(stderr, "ListView: no behaviour to wait on; hiding the items at once\n");
+        Log::Warn("ListView", "no behaviour to wait on; hiding the items at once");
         DisappearItems(indexes);
         return;
     }

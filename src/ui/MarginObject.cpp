@@ -1,15 +1,14 @@
 #include "ui/MarginObject.h"
 
-#include <cstdio>
-
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "ui/PluginExtension.h"
 #include "ui/UICamera.h"
 
 void MarginObject::OnActivate() {
     UICamera* camera = UICamera::instance;
     if (!camera) {
-        std::fprintf(stderr, "MarginObject on '%s': the scene has no UICamera to measure\n", gameObject->name.c_str());
+        Log::Warn(Log::On("MarginObject", gameObject->name), "the scene has no UICamera to measure");
         return;
     }
     float w = camera->GetWidth(), h = camera->GetHeight();

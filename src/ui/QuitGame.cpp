@@ -1,8 +1,7 @@
 #include "ui/QuitGame.h"
 
-#include <cstdio>
-
 #include "app/DialogHooks.h"
+#include "engine/Log.h"
 #include "ui/DialogController.h"
 
 void QuitGame::OnCreate() {
@@ -19,7 +18,7 @@ void QuitGame::OnDestroy() {
 
 void QuitGame::ShowConfirmDialog() {
     if (!DialogController::instance) {
-        std::fprintf(stderr, "QuitGame: this scene has no dialog controller; no quit confirmation\n");
+        Log::Warn("QuitGame", "this scene has no dialog controller; no quit confirmation");
         return;
     }
     DialogController::instance->ShowDialog(DialogType::QuitGame, DialogShow::REPLACE_CURRENT);

@@ -1,18 +1,16 @@
 #include "ui/RadioGroup.h"
 
-#include <cstdio>
-
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 
 void RadioGroup::OnActivate() {
     int stored = PrefStore::GetInt(preferenceKey, 0);
     // A tampered store may hold a choice the group does not have.
     if (!highlights.empty() && (stored < 0 || stored >= int(highlights.size()))) {
-        std::fprintf(stderr,
-                     "RadioGroup '%s': stored choice %d of \"%s\" is not one of its %zu; choice 0 shown\n",
-                     gameObject->name.c_str(), stored, preferenceKey.c_str(), highlights.size());
+        Log::Warn(Log::On("RadioGroup", gameObject->name), "stored choice ", stored, " of \"", preferenceKey,
+                  "\" is not one of its ", highlights.size(), "; choice 0 shown");
         stored = 0;
     }
     OnItemClick(stored);

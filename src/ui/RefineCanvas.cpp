@@ -1,14 +1,13 @@
 #include "ui/RefineCanvas.h"
 
-#include <cstdio>
-
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "ui/UICamera.h"
 
 void RefineCanvas::OnActivate() {
     UICamera* camera = UICamera::instance;
     if (!camera) {
-        std::fprintf(stderr, "RefineCanvas on '%s': the scene has no UICamera to follow\n", gameObject->name.c_str());
+        Log::Warn(Log::On("RefineCanvas", gameObject->name), "the scene has no UICamera to follow");
         return;
     }
     listened = camera;

@@ -1,13 +1,12 @@
 #include "ui/ScrollViewContent.h"
 
-#include <cstdio>
-
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "ui/SnapScrollRect.h"
 
 void ScrollViewContent::OnPointerClick(const PointerData& data) {
     if (!snapScroll) {
-        std::fprintf(stderr, "ScrollViewContent: '%s' has no pager to move\n", gameObject->Path().c_str());
+        Log::Warn("ScrollViewContent", "'", gameObject->Path(), "' has no pager to move");
         return;
     }
     // The tap in the panel's own units, measured from its pivot.

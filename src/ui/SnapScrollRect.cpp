@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/Log.h"
 #include "ui/MyButton.h"
 #include "app/Timer.h"
 #include "engine/GameObject.h"
@@ -25,7 +26,7 @@ bool Approximately(float a, float b) {
 
 void SnapScrollRect::OnCreate() {
     scroll = gameObject->GetComponent<ScrollRect>();
-    if (!scroll) std::fprintf(stderr, "SnapScrollRect: '%s' has no scroll view\n", gameObject->Path().c_str());
+    if (!scroll) Log::Warn("SnapScrollRect", "'", gameObject->Path(), "' has no scroll view");
     if (screens != 0) InitPoints(screens);
 }
 
@@ -63,7 +64,7 @@ void SnapScrollRect::OnFrame() {
 
 void SnapScrollRect::MoveToPage(int pageIndex) {
     if (screens <= 0 || points.empty()) {
-        std::fprintf(stderr, "SnapScrollRect: '%s' has no pages to move to\n", gameObject->Path().c_str());
+        Log::Warn("SnapScrollRect", "'", gameObject->Path(), "' has no pages to move to");
         return;
     }
     index = std::clamp(pageIndex, 0, screens - 1);
@@ -76,7 +77,7 @@ void SnapScrollRect::MoveToPage(int pageIndex) {
 
 void SnapScrollRect::SetPage(int pageIndex) {
     if (screens <= 0 || points.empty()) {
-        std::fprintf(stderr, "SnapScrollRect: '%s' has no pages to show\n", gameObject->Path().c_str());
+        Log::Warn("SnapScrollRect", "'", gameObject->Path(), "' has no pages to show");
         return;
     }
     index = std::clamp(pageIndex, 0, screens - 1);
@@ -136,8 +137,8 @@ int SnapScrollRect::FindNearest_SlowSwipe(float f, const std::vector<float>& arr
 
 int SnapScrollRect::FindNearest_FastSwipe(float f, const std::vector<float>& array) const {
     if (array.size() < 2) {
-        std::fprintf(stderr, "SnapScrollRect: '%s' needs two pages for a flick; staying on page %d\n",
-                     gameObject ? gameObject->Path().c_str() : "?", index);
+        Log::Warn("SnapScrollRect", "'", gameObject ? gameObject->Path().c_str() : "?",
+                  "' needs two pages for a flick; staying on page ", index);
         return index;
     }
     const float gap = 0.2f * (array[1] - array[0]);

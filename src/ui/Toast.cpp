@@ -1,10 +1,9 @@
 #include "ui/Toast.h"
 
-#include <cstdio>
-
 #include "app/Timer.h"
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Text.h"
 
 void Toast::OnCreate() {
@@ -18,7 +17,7 @@ void Toast::OnDestroy() {
 
 void Toast::Post(const std::string& msg, float time) {
     if (instance) instance->ShowMessage(msg, time);
-    else std::fprintf(stderr, "Toast: no toast to show \"%s\" on\n", msg.c_str());
+    else Log::Warn("Toast", "no toast to show \"", msg, "\" on");
 }
 
 void Toast::ShowMessage(const std::string& msg, float time) {

@@ -13,22 +13,13 @@
 
 #include "engine/PrefKinds.h"
 #include "engine/PrefStore.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::string_literals;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 // A store file with a valid seal around the given body, as a (possibly newer) game would write it.
 std::string Sealed(json body) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/PrefStore.h"
+#include "TestFiles.h"
 #include <random>
 #include <sstream>
 
@@ -126,10 +127,9 @@ TEST_F(GameRecordsTest, ADamagedFileLosesOnlyWhatItHeld) {
 
     // A replay edited by hand: that game stays a best game, without a replay to watch.
     {
-        std::ifstream in(folder / GameRecords::ReplayFileName(second));
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text = ReadFile(folder / GameRecords::ReplayFileName(second));
         text.replace(text.find("\"score\":30"), 10, "\"score\":99");
-        std::ofstream(folder / GameRecords::ReplayFileName(second), std::ios::trunc) << text;
+        WriteFile(folder / GameRecords::ReplayFileName(second), text);
     }
     std::string problem;
     testing::internal::CaptureStderr();

@@ -14,6 +14,7 @@
 #include "progress/LevelController.h"
 #include "progress/Utils.h"
 #include "runner/RunnerScript.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 using Corvale::Utils;
@@ -187,11 +188,8 @@ protected:
         PrefStore::Reset();
         fs::remove_all(folder);
     }
-    void Write(const std::string& text) { std::ofstream(folder / "prefs.json", std::ios::binary) << text; }
-    std::string Read(const char* name) {
-        std::ifstream in(folder / name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    void Write(const std::string& text) { WriteFile(folder / "prefs.json", text); }
+    std::string Read(const char* name) { return ReadFile(folder / name); }
     static std::string Sealed(json body) {
         body["checksum"] = PrefStore::Checksum(body.dump());
         return body.dump();

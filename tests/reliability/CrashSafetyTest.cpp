@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/PrefStore.h"
+#include "TestFiles.h"
 
 extern char** environ;
 
@@ -89,11 +90,6 @@ public:
 private:
     int fd = -1;
 };
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The game's child process with its standard input and output as pipes; stderr goes to a file.
 class GameChild {

@@ -18,6 +18,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "scenes/GameSetup.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -27,16 +28,6 @@ using nlohmann::json;
 // lost or changed, not at the next launch, not after the saves of that launch, and not in the
 // backup those saves leave.
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 // Runs the game headless on a script and returns its last line, parsed; what it said on stderr
 // goes to `errFile` when one is given. A game that does not end within 30 s is stopped.

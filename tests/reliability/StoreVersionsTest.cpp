@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/PrefStore.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -17,16 +18,6 @@ using nlohmann::json;
 // Store files written by other versions of the game, and files damaged again and again: what
 // can be read is read, what is left aside is named on stderr, and nothing saved is destroyed.
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 std::string Sealed(json body) {
     body["checksum"] = PrefStore::Checksum(body.dump());

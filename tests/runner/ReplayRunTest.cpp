@@ -12,6 +12,7 @@
 #include "runner/CommandLine.h"
 #include "runner/HeadlessRunner.h"
 #include "scenes/GameSetup.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -86,10 +87,6 @@ protected:
                        {"events", events}, {"prefsDir", (folder / "data").string()}};
         std::ofstream(folder / "game.json") << script.dump();
         return Run({"--script", (folder / "game.json").string()});
-    }
-    std::string Read(const fs::path& p) {
-        std::ifstream in(p);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
     // The texts of a snapshot from `from` up to (not with) `to`.
@@ -166,7 +163,7 @@ TEST_F(ReplayRunTest, AReplayPlayedHeadlessReachesTheRecordedScoreAndATamperedOn
     EXPECT_EQ(watched.last["replay"]["reproduced"], true);
 
     // The same file with the second half of its commands lost.
-    Json j = Json::parse(Read(replay));
+    Json j = Json::parse(ReadFile(replay));
     Json& commands = j["commands"];
     commands.erase(commands.begin() + std::ptrdiff_t(commands.size() / 2), commands.end());
     std::ofstream(folder / "cut.json") << j.dump();
@@ -235,7 +232,7 @@ TEST_F(ReplayRunTest, ASecondCopyOnTheSameFolderWritesNoRecordsFile) {
 
 TEST_F(ReplayRunTest, ADamagedHistoryLeavesTheStoreAndTheOtherRecordsIntact) {
     ASSERT_EQ(PlayClassic().code, 0);
-    const std::string best = Read(folder / "data" / "best.json");
+    const std::string best = ReadFile(folder / "data" / "best.json");
     std::ofstream(folder / "data" / "history.json", std::ios::trunc) << "{\"format\": \"brickwell-his";
     testing::internal::CaptureStderr();
     Result again = PlayClassic();
@@ -245,9 +242,9 @@ TEST_F(ReplayRunTest, ADamagedHistoryLeavesTheStoreAndTheOtherRecordsIntact) {
     EXPECT_TRUE(fs::exists(folder / "data" / "history.json.bad"));
     // The store's records and the best games are as they were, with the new game added.
     EXPECT_EQ(again.last["prefs"]["numof_enter_scene_Game"], 2) << "the store was read as it was";
-    Json list = Json::parse(Read(folder / "data" / "best.json"));
+    Json list = Json::parse(ReadFile(folder / "data" / "best.json"));
     ASSERT_EQ(list["games"].size(), 2u);
-    Json history = Json::parse(Read(folder / "data" / "history.json"));
+    Json history = Json::parse(ReadFile(folder / "data" / "history.json"));
     EXPECT_EQ(history["games"].size(), 1u) << "the history starts again from the new game";
     EXPECT_EQ(Json::parse(best)["games"][0]["id"], 1);
 }

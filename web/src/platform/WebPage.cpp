@@ -164,14 +164,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brickwell_web_find(const char* name)
 extern "C" EMSCRIPTEN_KEEPALIVE const char* brickwell_web_snapshot() {
     Json snapshot = {{"frame", Time::frameCount}, {"scene", SceneManager::ActiveSceneIndex()}};
     Snapshot::Fill(snapshot);
-    Json prefs = Json::object();
-    for (const auto& [key, entry] : PrefStore::Entries()) {
-        if (entry.isInt)
-            prefs[key] = entry.intValue;
-        else
-            prefs[key] = entry.textValue;
-    }
-    snapshot["prefs"] = std::move(prefs);
+    snapshot["prefs"] = Snapshot::StoredRecords();
     snapshot["storeSaves"] = PrefStore::SaveCount();
     answer = snapshot.dump(-1, ' ', false, Json::error_handler_t::replace);
     return answer.c_str();

@@ -1,6 +1,7 @@
 #include "platform/SdlBackend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,18 @@ double FramePeriod() {
     int rate = Time::targetFrameRate > 0 ? std::clamp(Time::targetFrameRate, 1, 240) : 60;
     return 1.0 / rate;
 }
+
+#ifndef __EMSCRIPTEN__
+// Set while the window's loop runs.
+std::atomic<bool> loopRunning{false};
+
+// Xlib ends the program with exit() when the display goes away under a running game (Ctrl+C on
+// xvfb-run stops its display server along with the game, and the server may go first): the quit
+// handler still runs on the way out, so the store is saved as at a normal quit.
+void QuitOnExit() {
+    if (loopRunning.exchange(false)) Engine::RunQuitHandler();
+}
+#endif
 
 bool Set(const char* variable) {
     const char* value = std::getenv(variable);
@@ -172,9 +185,14 @@ void SdlBackend::Run() {
         return going;
     });
 #else
+    loopRunning = true;
+    static bool exitHooked = false;
     while (Tick(true)) {
+        // Hooked once the first frame is drawn: what that frame made (the first save among it)
+        // was made before the hook, so it is still there when the hook runs at an exit.
+        if (!exitHooked && framesDrawn > 0) exitHooked = std::atexit(QuitOnExit) == 0;
     }
-    Engine::RunQuitHandler();
+    if (loopRunning.exchange(false)) Engine::RunQuitHandler();
 #endif
 }
 

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -8,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
+#include "engine/PrefStore.h"
 #include "engine/SceneManager.h"
 #include "platform/SdlBackend.h"
 
@@ -202,6 +208,47 @@ TEST_F(SdlBackendTest, ClosingTheWindowRunsTheQuitHandlerAndEndsTheLoop) {
     backend.Run();
     EXPECT_TRUE(seen.quitHandlerRan);
     EXPECT_TRUE(backend.Closing());
+}
+
+// The display can go away under a running game: Xlib then ends the program with exit() from
+// inside the loop (Ctrl+C on xvfb-run stops its display server along with the game, and the
+// server may go first). The quit handler still runs on the way out, so a change the player made
+// since the last save is saved as at a normal quit.
+TEST_F(SdlBackendTest, TheProgramEndedFromInsideTheLoopStillRunsTheQuitHandler) {
+    namespace fs = std::filesystem;
+    // The child runs the test again from its start rather than a copy of this process taken
+    // with SDL's threads stopped at any point; it finds the store where the parent put it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* given = std::getenv("BRICKWELL_EXIT_TEST_STORE");
+    const fs::path folder =
+        given ? fs::path(given) : fs::temp_directory_path() / ("brickwell-exit-" + std::to_string(::getpid()));
+    if (!given) {
+        fs::remove_all(folder);
+        ::setenv("BRICKWELL_EXIT_TEST_STORE", folder.c_str(), 1);
+    }
+    class DisplayGoesAway : public Behaviour {
+    public:
+        void OnFrame() override {
+            Engine::StayAwake();
+            if (++frames == 3) PrefStore::SetInt("sound_enabled", 0);  // not saved yet
+            if (frames == 5) std::exit(1);
+        }
+        int frames = 0;
+    };
+    EXPECT_EXIT(
+        {
+            PrefStore::Open(folder.string());
+            Engine::SetQuitHandler([] { PrefStore::Save(); });
+            SceneManager::Find("Canvas")->AddComponent<DisplayGoesAway>();
+            backend.Run();
+        },
+        ::testing::ExitedWithCode(1), "");
+    PrefStore::Reset();
+    PrefStore::Open(folder.string());
+    EXPECT_EQ(PrefStore::GetInt("sound_enabled", 1), 0) << "the change was saved on the way out";
+    PrefStore::Reset();
+    ::unsetenv("BRICKWELL_EXIT_TEST_STORE");
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "progress/LevelController.h"
 #include "progress/ReplayPlayer.h"
 #include "ui/DialogController.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -71,10 +72,6 @@ protected:
         return DialogController::instance && DialogController::instance->IsDialogShowing(DialogType::Records);
     }
 
-    std::string Read(const fs::path& p) {
-        std::ifstream in(p);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
     static bool Shows(const std::vector<std::string>& texts, const std::string& text) {
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
@@ -165,7 +162,7 @@ TEST_F(RecordsSheetTest, AReplayThatCannotBePlayedShowsAsUnavailableWhenTheSheet
     PlayGame(900);
     const std::string score = std::to_string(mc().totalScore);
     const fs::path file = folder / "replay-1.json";
-    const std::string good = Read(file), best = Read(folder / "best.json");
+    const std::string good = ReadFile(file), best = ReadFile(folder / "best.json");
     const std::string rules = "\"rules\":" + std::to_string(Replay::RULES);
     ASSERT_NE(good.find(rules), std::string::npos);
     ASSERT_NE(good.find("\"score\":" + score), std::string::npos);
@@ -196,7 +193,7 @@ TEST_F(RecordsSheetTest, AReplayThatCannotBePlayedShowsAsUnavailableWhenTheSheet
         EXPECT_TRUE(Shows(texts, score)) << "the game is still a best game";
         EXPECT_TRUE(Shows(texts, "N/A"));
         EXPECT_TRUE(fs::exists(folder / "replay-1.json.bad")) << "the spoilt file is kept for the player";
-        Json list = Json::parse(Read(folder / "best.json"));
+        Json list = Json::parse(ReadFile(folder / "best.json"));
         ASSERT_EQ(list["games"].size(), 1u);
         EXPECT_EQ(list["games"][0]["hasReplay"], false);
         TapNamed("recordsCloseBtn");
@@ -232,7 +229,7 @@ TEST_F(RecordsSheetTest, SaveOnARowHandsOverItsReplayAsAFile) {
     std::optional<Replay> replay = Replay::FromText(handed[0].second, problem);
     ASSERT_TRUE(replay) << problem;
     EXPECT_EQ(replay->outcome.score, score);
-    EXPECT_EQ(replay->steps.size(), Replay::FromText(Read(folder / "replay-1.json"), problem)->steps.size());
+    EXPECT_EQ(replay->steps.size(), Replay::FromText(ReadFile(folder / "replay-1.json"), problem)->steps.size());
     EXPECT_TRUE(Autoplay::FindTappable("watchBtn1")) << "Watch stays beside it";
 }
 

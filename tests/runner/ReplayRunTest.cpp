@@ -175,7 +175,7 @@ TEST_F(ReplayRunTest, AReplayPlayedHeadlessReachesTheRecordedScoreAndATamperedOn
     EXPECT_NE(cut.errors.find("no longer plays as it was recorded"), std::string::npos) << cut.errors;
 
     // A file that is no replay, or one recorded under other rules, is refused with a reason.
-    Json otherRules = Json::parse(Read(replay));
+    Json otherRules = Json::parse(ReadFile(replay));
     ASSERT_EQ(otherRules["rules"], Replay::RULES);
     otherRules["rules"] = Replay::RULES + 1;
     const std::pair<std::string, std::string> refused[] = {
@@ -190,7 +190,7 @@ TEST_F(ReplayRunTest, AReplayPlayedHeadlessReachesTheRecordedScoreAndATamperedOn
         EXPECT_NE(bad.errors.find(said), std::string::npos) << bad.errors;
     }
     // A replay written before replays named their rules plays as it always did.
-    Json before = Json::parse(Read(replay));
+    Json before = Json::parse(ReadFile(replay));
     before.erase("rules");
     std::ofstream(folder / "before.json") << before.dump();
     Result old = Run({"--replay", (folder / "before.json").string()});
@@ -218,7 +218,7 @@ TEST_F(ReplayRunTest, ASecondCopyOnTheSameFolderWritesNoRecordsFile) {
     for (const auto& entry : fs::directory_iterator(data)) files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"best.json", "prefs.lock"})) << "only what was there";
-    EXPECT_EQ(Read(data / "best.json"), damaged) << "the other copy's file is left as it is";
+    EXPECT_EQ(ReadFile(data / "best.json"), damaged) << "the other copy's file is left as it is";
 
     // Once the folder is free, the next start keeps its games there.
     testing::internal::CaptureStderr();

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -11,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/KeyboardClaim.h"
 #include "engine/SceneManager.h"
@@ -29,9 +33,12 @@ constexpr Color RING_COLOR{1.f, 0.9f, 0.25f, 1.f};
 constexpr Color RING_EDGE{0.05f, 0.04f, 0.1f, 0.85f};
 constexpr float RING_SHARE = 0.0095f;
 constexpr float RING_MIN = 4;
-// The ring's picture, drawn in nine parts so its rounded corners keep their shape on any button:
-// corners of CORNER pixels, a band of BAND pixels (its outer EDGE pixels dark) along the outside.
-constexpr int CORNER = 32, BAND = 12, EDGE = 3;
+// The ring's picture, drawn in nine parts at the size it shows: corners rounded with the focused
+// face's own (its band following them at an even distance), or, around a control whose rounding
+// is not known, corners DEFAULT_CORNER times the band. The outer quarter of the band is dark.
+constexpr float DEFAULT_CORNER = 32.f / 12.f, EDGE_SHARE = 0.25f;
+// Ring pictures kept, one per corner and band size in use.
+constexpr size_t RING_PICTURES = 8;
 // A step sideways counts this much more than a step in the direction of an arrow.
 constexpr float SIDEWAYS_WEIGHT = 2;
 
@@ -180,14 +187,19 @@ void Release() {
     pressKey = KeyCode::None;
 }
 
-// A rounded ring as wide as the picture, with a soft edge of a pixel.
-std::shared_ptr<Texture> RingPicture() {
-    static std::shared_ptr<Texture> picture = [] {
-        constexpr int SIZE = 2 * CORNER + 1;
-        return std::make_shared<Texture>("focusRing", SIZE, SIZE, [](uint8_t* rgba) {
-            const float half = SIZE / 2.f, radius = float(CORNER);
-            for (int y = 0; y < SIZE; ++y)
-                for (int x = 0; x < SIZE; ++x) {
+// A rounded ring as wide as the picture, corners of `corner` pixels and a band of `band`, with a
+// soft edge of a pixel.
+std::shared_ptr<Texture> RingPicture(int corner, int band) {
+    static std::map<std::pair<int, int>, std::shared_ptr<Texture>> pictures;
+    auto found = pictures.find({corner, band});
+    if (found != pictures.end()) return found->second;
+    if (pictures.size() >= RING_PICTURES) pictures.clear();
+    const int size = 2 * corner + 1;
+    auto picture = std::make_shared<Texture>(
+        "focusRing_" + std::to_string(corner) + "_" + std::to_string(band), size, size, [=](uint8_t* rgba) {
+            const float half = float(size) / 2.f, radius = float(corner), edge = float(band) * EDGE_SHARE;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
                     // Depth inside the rounded square's edge, in pixels.
                     float qx = std::fabs(float(x) + 0.5f - half) - (half - radius);
                     float qy = std::fabs(float(y) + 0.5f - half) - (half - radius);
@@ -195,27 +207,43 @@ std::shared_ptr<Texture> RingPicture() {
                                     std::fmin(std::fmax(qx, qy), 0.f) - radius;
                     float depth = -outside;
                     auto cover = [](float v) { return std::clamp(v + 0.5f, 0.f, 1.f); };
-                    float in = cover(depth) * cover(float(BAND) - depth);
-                    float mix = cover(depth - float(EDGE));
+                    float in = cover(depth) * cover(float(band) - depth);
+                    float mix = cover(depth - edge);
                     Color blend{RING_EDGE.r + (RING_COLOR.r - RING_EDGE.r) * mix,
                                 RING_EDGE.g + (RING_COLOR.g - RING_EDGE.g) * mix,
                                 RING_EDGE.b + (RING_COLOR.b - RING_EDGE.b) * mix,
                                 (RING_EDGE.a + (RING_COLOR.a - RING_EDGE.a) * mix) * in};
-                    Texture::Store(rgba + (size_t(y) * SIZE + size_t(x)) * 4, blend);
+                    Texture::Store(rgba + (size_t(y) * size_t(size) + size_t(x)) * 4, blend);
                 }
         });
-    }();
+    pictures[{corner, band}] = picture;
     return picture;
 }
 
-// Draws the ring around `r` with its band `t` pixels wide, its corners rounded like the buttons'.
-void AddRing(DrawList& list, Rect r, float t) {
-    const float k = t * float(CORNER) / float(BAND);  // a corner's size on screen
+// The rounding of a control's face on screen, in pixels, as its framed picture draws it; 0 when
+// the face has none known.
+float FaceRadius(const GameObject* o, Rect r) {
+    auto* image = o->GetComponent<Image>();
+    if (!image || image->type != Image::Type::Sliced || !image->sprite || image->sprite->cornerRadius <= 0) return 0;
+    const Sprite& s = *image->sprite;
+    const float k = SceneRenderer::ScaleFor(o) * o->transform.WorldScale().y * 100.f / s.pixelsPerUnit;
+    // A face smaller than its frame's borders shrinks them, and its corners with them.
+    const float fx = std::min(1.f, r.w / std::max(1e-3f, (s.border[0] + s.border[2]) * k));
+    const float fy = std::min(1.f, r.h / std::max(1e-3f, (s.border[1] + s.border[3]) * k));
+    return s.cornerRadius * k * std::min(fx, fy);
+}
+
+// Draws the ring's band `t` pixels wide around `r`, which lies `t` / 2 outside a face whose
+// corners are rounded by `radius` pixels (0 when not known).
+void AddRing(DrawList& list, Rect r, float t, float radius) {
     Rect o{r.x - t, r.y - t, r.w + 2 * t, r.h + 2 * t};
-    auto picture = RingPicture();
-    const float C = float(CORNER);
-    const float xs[4] = {o.x, o.x + k, o.x + o.w - k, o.x + o.w};
-    const float ys[4] = {o.y, o.y + k, o.y + o.h - k, o.y + o.h};
+    // The band's inside keeps t / 2 from the face all round, corners included.
+    const float outer = radius > 0 ? radius + 1.5f * t : t * DEFAULT_CORNER;
+    const int c = std::max(1, int(std::lround(std::min({outer, o.w / 2, o.h / 2}))));
+    auto picture = RingPicture(c, std::max(1, int(std::lround(t))));
+    const float C = float(c);
+    const float xs[4] = {o.x, o.x + C, o.x + o.w - C, o.x + o.w};
+    const float ys[4] = {o.y, o.y + C, o.y + o.h - C, o.y + o.h};
     const float us[4] = {0, C, C + 1, 2 * C + 1};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
@@ -279,7 +307,7 @@ void KeyboardFocus::Draw(DrawList& list) {
     Vector2 size = Engine::ScreenSize();
     float t = std::max(RING_MIN, std::round(std::min(size.x, size.y) * RING_SHARE));
     Rect r = SceneRenderer::ScreenRect(o);
-    AddRing(list, {r.x - t / 2, r.y - t / 2, r.w + t, r.h + t}, t);
+    AddRing(list, {r.x - t / 2, r.y - t / 2, r.w + t, r.h + t}, t, FaceRadius(o, r));
 }
 
 GameObject* KeyboardFocus::Focused() {

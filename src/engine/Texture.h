@@ -69,6 +69,9 @@ struct Sprite {
     Rect rect;  // in texture pixels, y from the top
     float border[4] = {0, 0, 0, 0};
     float pixelsPerUnit = 100;
+    // How round the picture's corners are, in its pixels (0: square, or not known), for what is
+    // drawn around it (the focus ring).
+    float cornerRadius = 0;
 
     static std::shared_ptr<Sprite> Whole(std::shared_ptr<Texture> texture, std::string name = "");
 };

@@ -259,7 +259,7 @@ std::shared_ptr<Sprite> DrawWellBackground() {
 std::shared_ptr<Sprite> DrawPanel(int style) {
     const PanelStyle& st = PANEL_STYLES[style];
     const float s = PANEL_SIZE, b = PANEL_BORDER, r = PANEL_RADIUS;
-    return MakeSprite("panel_" + std::to_string(style), PANEL_SIZE, PANEL_SIZE, [=](Painter& p) {
+    auto sprite = MakeSprite("panel_" + std::to_string(style), PANEL_SIZE, PANEL_SIZE, [=](Painter& p) {
         const Color rim = Color::Hex(st.rim, st.alpha);
         const Color face = Color::Hex(st.face, st.alpha);
         p.Fill(Shape::RoundRect(0, 0, s, s, r), rim);
@@ -271,12 +271,14 @@ std::shared_ptr<Sprite> DrawPanel(int style) {
         p.Fill(inner & Shape::RoundRect(0, s - b, s, b, 0),
                Paint::Linear({0, s - b}, face, {0, s - 2}, Color::Hex(st.bottom, st.alpha)), Blend::Atop);
     }, b, b, b, b);
+    sprite->cornerRadius = r;
+    return sprite;
 }
 
 std::shared_ptr<Sprite> DrawButtonFace(int style) {
     const ButtonStyle& st = BUTTON_STYLES[style];
     const float w = BUTTON_WIDTH, h = BUTTON_HEIGHT, r = BUTTON_RADIUS;
-    return MakeSprite("button_" + std::to_string(style), BUTTON_WIDTH, BUTTON_HEIGHT, [=](Painter& p) {
+    auto sprite = MakeSprite("button_" + std::to_string(style), BUTTON_WIDTH, BUTTON_HEIGHT, [=](Painter& p) {
         const Color face = Color::Hex(st.face), top = Color::Hex(st.top), lip = Color::Hex(st.lip);
         // The lip shows below the face, so the button looks raised and pressable.
         p.Fill(Shape::RoundRect(0, BUTTON_LIP, w, h - BUTTON_LIP, r), lip);
@@ -286,6 +288,8 @@ std::shared_ptr<Sprite> DrawButtonFace(int style) {
         // A thin light line along the top edge.
         p.Fill(faceShape - faceShape.Moved({0, 2}), Color(1, 1, 1, 0.35f), Blend::Atop);
     }, BUTTON_SIDE, BUTTON_BOTTOM, BUTTON_SIDE, BUTTON_TOP);
+    sprite->cornerRadius = r;
+    return sprite;
 }
 
 std::shared_ptr<Sprite> DrawBackgroundTile() {

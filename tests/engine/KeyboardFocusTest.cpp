@@ -62,7 +62,7 @@ protected:
         SceneRenderer::Build(list);
         // The ring is drawn in eight parts of its rounded picture (the middle stays clear).
         return int(std::count_if(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
-            return c.kind == DrawCommand::Kind::Sprite && c.texture && c.texture->Name() == "focusRing";
+            return c.kind == DrawCommand::Kind::Sprite && c.texture && c.texture->Name().rfind("focusRing", 0) == 0;
         }));
     }
     std::map<std::string, Counts> counts;
@@ -157,6 +157,39 @@ TEST_F(MenuTest, EnterAndSpacePressTheFocusedButtonAsAFingerWould) {
     Input::BeginFrame();
     EXPECT_EQ(counts["b"].clicks, 2);
     EXPECT_EQ(counts["b"].releases, 2);
+}
+
+// Around a rounded face the ring rounds with it: its outer corner is the face's rounding plus the
+// ring's distance from the face, so the band keeps one width all round.
+TEST_F(MenuTest, TheRingsCornersFollowTheFocusedFacesRounding) {
+    for (float radius : {12.f, 30.f}) {
+        SCOPED_TRACE(radius);
+        auto face = Sprite::Whole(std::make_shared<Texture>("face", 80, 80));
+        for (float& b : face->border) b = 32;
+        face->cornerRadius = radius;
+        GameObject* a = canvas->FindChild("a");
+        auto* image = a->GetComponent<Image>();
+        image->sprite = face;
+        image->type = Image::Type::Sliced;
+        Tap(KeyCode::Down);
+        ASSERT_EQ(FocusName(), "a");
+        DrawList list;
+        SceneRenderer::Build(list);
+        auto corner = std::find_if(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
+            return c.kind == DrawCommand::Kind::Sprite && c.texture && c.texture->Name().rfind("focusRing", 0) == 0;
+        });
+        ASSERT_NE(corner, list.commands.end());
+        const Rect faceRect = SceneRenderer::ScreenRect(a);
+        const float onScreen = radius * SceneRenderer::ScaleFor(a);
+        const float distance = faceRect.x - corner->dest.x;  // from the face to the ring's outside
+        EXPECT_GT(distance, 0);
+        EXPECT_NEAR(corner->dest.w, onScreen + distance, 1) << "the top-left corner part";
+        EXPECT_NEAR(corner->dest.h, onScreen + distance, 1);
+        Input::Pointer({1, PointerEvent::Phase::Down, {1, 1}});  // hides the ring for the next round
+        Input::Pointer({1, PointerEvent::Phase::Up, {1, 1}});
+        Frames(1);
+        Input::BeginFrame();
+    }
 }
 
 TEST_F(MenuTest, APointerPressHidesTheRing) {

@@ -2,6 +2,7 @@
 
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
+#include "game/Brick.h"
 #include "game/MainController.h"
 
 void HoldDimmer::Add(GameObject* o) {
@@ -12,8 +13,10 @@ void HoldDimmer::Add(GameObject* o) {
 }
 
 void HoldDimmer::OnFrame() {
-    // Spent while a piece is in play that has held already (the held piece's successor cannot hold).
-    bool now = mc && mc->currentBrick.Get() && !mc->holdable;
+    // Spent while the piece in play came out of a hold (it cannot hold again). A landing takes the
+    // hold away too until the next piece, but that is no spent hold: the box stays lit through it.
+    Brick* piece = mc ? mc->currentBrick.Get() : nullptr;
+    bool now = piece && piece->movable && !mc->holdable;
     if (now == spent) return;
     spent = now;
     for (CanvasGroup* g : groups) g->alpha = spent ? SPENT_ALPHA : 1;

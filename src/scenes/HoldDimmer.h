@@ -8,8 +8,8 @@ class CanvasGroup;
 class GameObject;
 class MainController;
 
-// Makes a spent hold look spent: once the current piece has used its hold, the hold box and the
-// hold button fade until the next piece may hold again.
+// Makes a spent hold look spent: while the piece in play is the one a hold brought in, the hold
+// box and the hold button fade; they light again when it lands.
 class HoldDimmer : public Behaviour {
 public:
     // How much of a spent hold's box and button still shows.

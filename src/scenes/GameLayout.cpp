@@ -48,7 +48,7 @@ GameObject* GameLayout::Keep(GameObject* o) {
     return o;
 }
 
-GameLayout::GameLayout(GameObject* canvas) {
+GameLayout::GameLayout(GameObject* canvas, bool replay) {
     screen = Keep(canvas->Find("PlayScreen"));
     bottom = Keep(canvas->Find("BottomPanel"));
     if (!screen || !bottom) {
@@ -73,6 +73,7 @@ GameLayout::GameLayout(GameObject* canvas) {
         goalBox->SetSiblingIndex(info->SiblingIndex());
         goalBox->SetActive(false);
     }
+    if (replay) replayBar = Keep(bottom->FindChild("replayBar"));
     if (GameObject* bar = bottom->FindChild("playBotPanel"))
         for (const char* name : {"leftBtn", "downBtn", "rightBtn", "holdBtn", "dropBtn", "rotateBtn"})
             if (GameObject* b = Keep(bar->FindChild(name))) barButtons.push_back(b);
@@ -134,11 +135,21 @@ void GameLayout::ArrangeTall(float w, float h) {
         b->transform.sizeDelta.y += grow;
         barH = std::max(barH, b->transform.sizeDelta.y);
     }
-    // A replay's bar (its caption and progress over its buttons) takes the controls' place, and
-    // more height than they have.
-    if (GameObject* replay = bottom->FindChild("replayBar"); replay && replay->ActiveSelf())
-        barH = std::max(barH, replay->transform.sizeDelta.y - BAR_BOTTOM);
-    const float barTop = BAR_BOTTOM + barH;
+    float barTop = BAR_BOTTOM + barH;
+    if (bottom) bottom->transform.anchoredPosition = {0, BAR_BOTTOM + barH / 2};
+    // A replay's bar reaches higher than the controls: all of it sits low, and the well above it.
+    if (replayBar) {
+        float low = 0, high = 0;
+        for (const auto& c : replayBar->Children()) {
+            const float y = c->transform.LocalPosition().y;
+            const Rect r = c->transform.LocalRect();
+            low = std::min(low, y + r.y);
+            high = std::max(high, y + r.y + r.h);
+        }
+        const float panelBottom = BAR_BOTTOM + barH / 2 - bottom->transform.Size().y / 2;
+        replayBar->transform.anchoredPosition.y = BAR_BOTTOM - low - panelBottom;
+        barTop = BAR_BOTTOM + high - low;
+    }
 
     // The well: as tall as the rest leaves, as wide as the screen allows; what the width leaves
     // over goes evenly above and below it.
@@ -149,7 +160,6 @@ void GameLayout::ArrangeTall(float w, float h) {
     const float wellTop = ROWS_H + (WELL_GAP + spare) / rows;  // below the screen's top, in its units
     const float r = k / rows;
     Put(well, {0.5f, 1}, {0, -wellTop}, wellSize, r);
-    if (bottom) bottom->transform.anchoredPosition = {0, BAR_BOTTOM + barH / 2};
 
     // The pause card's resume button sits on the pause button, in the well's units.
     if (sideResume) {

@@ -25,8 +25,9 @@ public:
     static constexpr float TALL_BUTTON_H = 140, BAR_BOTTOM = 30;
 
     // Takes the parts of the game scene's canvas (by their names) and remembers how the design
-    // places them. Makes the goal's box of the tall rows, hidden until it is used.
-    explicit GameLayout(GameObject* canvas);
+    // places them. Makes the goal's box of the tall rows, hidden until it is used. A replay shows
+    // its bar under the well instead of the controls, and is given the room that bar takes.
+    GameLayout(GameObject* canvas, bool replay);
 
     // Arranges for a fit: the tall arrangement when `tall`, otherwise the design's own (and then
     // the fitting camera scales the playing screen and places the controls as it always has).
@@ -45,7 +46,7 @@ private:
     // The design's placing of every part the tall arrangement moves.
     std::vector<Place> design;
     GameObject *screen = nullptr, *well = nullptr, *side = nullptr, *bottom = nullptr, *goalBox = nullptr;
-    GameObject* sideResume = nullptr;
+    GameObject *sideResume = nullptr, *replayBar = nullptr;
     std::vector<GameObject*> barButtons;
     bool tall = false;
 

@@ -490,7 +490,7 @@ void BuildGameScene() {
     fit->screenTransform = screen;
     fit->botPanel = bottom;
     // Taller screens than the design get their own arrangement, with the well grown into the height.
-    auto layout = std::make_shared<GameLayout>(canvasObject);
+    auto layout = std::make_shared<GameLayout>(canvasObject, ReplayPlayer::Queued());
     fit->arrange = [layout, fit](bool tall) { return layout->Arrange(tall, fit->virtualWidth, fit->virtualHeight); };
 
     // Over a paused game the settings dialog's RESUME carries the game on, and HOME asks first.

@@ -133,4 +133,25 @@ TEST_F(ReplayTest, AReplayWhoseInputsNoLongerGiveItsScoreIsMarkedAndNotARecord) 
     EXPECT_FALSE(GameRecords::Best()[0].reproduces);
 }
 
+// On a phone taller than the design the replay's bar, which reaches higher than the controls,
+// sits low in the screen with the well above it, clear of it.
+TEST_F(ReplayTest, OnATallPhoneTheReplayBarSitsUnderTheWell) {
+    PlayGame(8);
+    std::string problem;
+    std::optional<Replay> replay = GameRecords::LoadReplay(GameRecords::Best()[0].id, problem);
+    ASSERT_TRUE(replay) << problem;
+    ReplayPlayer::Queue(*replay, GameRecords::Best()[0].id);
+    Engine::SetScreenSize({1080, 2520});
+    SceneManager::LoadSceneNow(2);
+    Frames(5);
+    const Rect well = SceneRenderer::ScreenRect(SceneManager::Find("Well"));
+    const Rect strip = SceneRenderer::ScreenRect(SceneManager::Find("replayBar/Strip"));
+    const Rect button = SceneRenderer::ScreenRect(SceneManager::Find("replayLeaveBtn"));
+    Engine::SetScreenSize({540, 960});
+    EXPECT_TRUE(SceneManager::Find("replayBar")->ActiveInHierarchy());
+    EXPECT_GE(strip.y, well.y + well.h) << "the bar's strip under the well";
+    EXPECT_LT(strip.y - (well.y + well.h), 60) << "close under it";
+    EXPECT_LE(button.y + button.h, 2520) << "its buttons on the screen";
+}
+
 }  // namespace

@@ -129,34 +129,43 @@ void GameLayout::ArrangeTall(float w, float h) {
     }
 
     // The controls: taller buttons, low in the screen.
-    float grow = 0, barH = 0;
-    if (!barButtons.empty()) grow = std::max(0.f, TALL_BUTTON_H - barButtons.front()->transform.sizeDelta.y);
-    for (GameObject* b : barButtons) {
-        b->transform.sizeDelta.y += grow;
-        barH = std::max(barH, b->transform.sizeDelta.y);
-    }
-    float barTop = BAR_BOTTOM + barH;
-    if (bottom) bottom->transform.anchoredPosition = {0, BAR_BOTTOM + barH / 2};
+    float base = 0, tallest = 0;
+    for (GameObject* b : barButtons) tallest = std::max(tallest, b->transform.sizeDelta.y);
+    if (!barButtons.empty()) base = barButtons.front()->transform.sizeDelta.y;
+    float grow = std::max(0.f, TALL_BUTTON_H - base);
+    float barTop = BAR_BOTTOM + tallest + grow;
     // A replay's bar reaches higher than the controls: all of it sits low, and the well above it.
+    float replayLow = 0, replayHigh = 0;
     if (replayBar) {
-        float low = 0, high = 0;
         for (const auto& c : replayBar->Children()) {
             const float y = c->transform.LocalPosition().y;
             const Rect r = c->transform.LocalRect();
-            low = std::min(low, y + r.y);
-            high = std::max(high, y + r.y + r.h);
+            replayLow = std::min(replayLow, y + r.y);
+            replayHigh = std::max(replayHigh, y + r.y + r.h);
         }
-        const float panelBottom = BAR_BOTTOM + barH / 2 - bottom->transform.Size().y / 2;
-        replayBar->transform.anchoredPosition.y = BAR_BOTTOM - low - panelBottom;
-        barTop = BAR_BOTTOM + high - low;
+        barTop = BAR_BOTTOM + replayHigh - replayLow;
     }
 
-    // The well: as tall as the rest leaves, as wide as the screen allows; what the width leaves
-    // over goes evenly above and below it.
+    // The well: as tall as the rest leaves, as wide as the screen allows. What the width leaves
+    // over makes the buttons taller still, up to a limit, and the rest goes evenly above and
+    // below the well.
     const Vector2 wellSize = well ? well->transform.sizeDelta : Vector2{1, 1};
     const float room = h - TOP - ROWS_H * rows - WELL_GAP - BAR_GAP - barTop;
     const float k = std::min(room / wellSize.y, (w - UICamera::BORDER_WIDTH) / wellSize.x);
-    const float spare = std::max(0.f, room - wellSize.y * k) / 2;
+    float spare = std::max(0.f, room - wellSize.y * k);
+    if (!replayBar && !barButtons.empty()) {
+        const float more = std::min(spare, TALL_BUTTON_MAX - TALL_BUTTON_H);
+        grow += more;
+        spare -= more;
+    }
+    spare /= 2;
+    for (GameObject* b : barButtons) b->transform.sizeDelta.y += grow;
+    const float barH = tallest + grow;
+    if (bottom) bottom->transform.anchoredPosition = {0, BAR_BOTTOM + barH / 2};
+    if (replayBar) {
+        const float panelBottom = BAR_BOTTOM + barH / 2 - bottom->transform.Size().y / 2;
+        replayBar->transform.anchoredPosition.y = BAR_BOTTOM - replayLow - panelBottom;
+    }
     const float wellTop = ROWS_H + (WELL_GAP + spare) / rows;  // below the screen's top, in its units
     const float r = k / rows;
     Put(well, {0.5f, 1}, {0, -wellTop}, wellSize, r);

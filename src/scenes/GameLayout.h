@@ -20,9 +20,10 @@ public:
     static constexpr float ROWS_W = 580, TOP_ROW_H = 76, ROW_GAP = 8, BOX_ROW_H = 132;
     static constexpr float ROWS_H = TOP_ROW_H + ROW_GAP + BOX_ROW_H;
     static constexpr float TOP = 10, WELL_GAP = 10, BAR_GAP = 16;
-    // The controls' height on a tall screen and the room kept under them, clear of the edge where
-    // a phone's own gestures start.
-    static constexpr float TALL_BUTTON_H = 140, BAR_BOTTOM = 30;
+    // The controls' height on a tall screen (up to the most, on a screen so tall that the well
+    // cannot use all of its height), and the room kept under them, clear of the edge where a
+    // phone's own gestures start.
+    static constexpr float TALL_BUTTON_H = 140, TALL_BUTTON_MAX = 180, BAR_BOTTOM = 30;
 
     // Takes the parts of the game scene's canvas (by their names) and remembers how the design
     // places them. Makes the goal's box of the tall rows, hidden until it is used. A replay shows

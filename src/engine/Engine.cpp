@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <utility>
 
@@ -21,6 +22,9 @@ bool quitRequested = false;
 std::function<void()> quitHandler;
 double physicsAccumulator = 0;
 bool awakeAsked = false;
+// Set while a frame runs: its phases walk the rosters taken at their start, so a frame never
+// starts inside another.
+bool inFrame = false;
 
 void Collect(GameObject* o, std::vector<Behaviour*>& out) {
     if (!o->ActiveSelf() || !o->Life()->alive) return;
@@ -65,6 +69,8 @@ bool Runs(const Behaviour* b) { return b->created && b->IsActiveAndEnabled(); }
 }  // namespace
 
 void Engine::Frame(float deltaSeconds) {
+    assert(!inFrame && "a frame never starts inside another");
+    inFrame = true;
     ++Time::frameCount;
     Time::unscaledDeltaTime = deltaSeconds;
     Time::deltaTime = deltaSeconds * Time::timeScale;
@@ -125,6 +131,7 @@ void Engine::Frame(float deltaSeconds) {
     // 7. Last, because work earlier in the frame may expect a destroyed object to still be usable:
     //    deferred destruction, then a requested scene load.
     SceneManager::EndOfFrame();
+    inFrame = false;
 }
 
 void Engine::ApplicationPause(bool paused) {
@@ -171,6 +178,7 @@ void Engine::Reset() {
     AudioMixer::Reset();
     Time::Reset();
     physicsAccumulator = 0;
+    inFrame = false;
     roster.reset();
     awakeAsked = false;
     quitRequested = false;

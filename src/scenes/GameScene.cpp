@@ -78,47 +78,11 @@ constexpr float BAR_TURN_W = 112, BAR_TURN_H = 128;
 
 // The menus' building blocks serve the game screen too, so both read as one game.
 using MenuKit::Fill;
+using MenuKit::IconButton;
 using MenuKit::Label;
 using MenuKit::Node;
+using MenuKit::PanelButton;
 using MenuKit::Picture;
-
-// A raised button with an icon and an optional caption beneath it.
-Button* MakeButton(GameObject* parent, const std::string& name, int style, const std::string& icon,
-                   const std::string& caption, Vector2 anchor, Vector2 pos, Vector2 size) {
-    GameObject* o = Node(name, parent, anchor, pos, size);
-    auto* face = Picture(o, GameArt::ButtonFace(style), Color::White(), true);
-    face->raycastTarget = true;
-    auto* button = o->AddComponent<Button>();
-    button->targetGraphic = face;
-    float iconSize = std::min(size.x, size.y) * (caption.empty() ? ControlLook::ICON_SHARE : 0.44f);
-    float iconY = caption.empty() ? ControlLook::ICON_RISE : 13;
-    if (!icon.empty()) {
-        GameObject* glyph = Node("Icon", o, {0.5f, 0.5f}, {0, iconY}, {iconSize, iconSize});
-        Picture(glyph, GameArt::Icon(icon))->preserveAspect = true;
-    }
-    if (!caption.empty()) {
-        int font = size.y >= 100 ? 22 : 18;
-        Label(o, "Caption", caption, font, VALUE, {0.5f, 0}, {0, 14}, {size.x - 8, 26}, Text::Align::Center, true);
-    }
-    return button;
-}
-
-// A text button for the wide answers of the panels; `font` 0 takes the size that suits its height.
-Button* WideButton(GameObject* parent, const std::string& name, int style, const std::string& icon,
-                   const std::string& caption, Vector2 anchor, Vector2 pos, Vector2 size, int font = 0) {
-    GameObject* o = Node(name, parent, anchor, pos, size);
-    auto* face = Picture(o, GameArt::ButtonFace(style), Color::White(), true);
-    face->raycastTarget = true;
-    auto* button = o->AddComponent<Button>();
-    button->targetGraphic = face;
-    float h = size.y * 0.46f;
-    float pad = size.y < 80 ? 14 : 24;
-    GameObject* glyph = Node("Icon", o, {0, 0.5f}, {pad, 3}, {h, h});
-    Picture(glyph, GameArt::Icon(icon))->preserveAspect = true;
-    Label(o, "Caption", caption, font > 0 ? font : size.y < 80 ? 22 : 30, VALUE, {0, 0.5f}, {pad + h + 8, 3},
-          {size.x - h - pad * 2, size.y - 12}, Text::Align::Left, true);
-    return button;
-}
 
 // A dark rounded box with a caption along its top.
 GameObject* Box(GameObject* parent, const std::string& name, const std::string& caption, Vector2 pos, Vector2 size) {
@@ -189,7 +153,7 @@ Screen BuildWell(MainController& mc, GameObject* screen) {
           Color(1, 1, 1, 0.8f), {0.5f, 1}, {0, -164}, {320, 28});
     // The ways out of the game, home and replay, each after a question; under them the two audio
     // switches. None of them lies under the pause button, so a second tap there never leaves.
-    Button* menu = MakeButton(card, "menuBtn", 1, "home", "", {0.5f, 0}, {-50, 122}, {84, 84});
+    Button* menu = IconButton(card, "menuBtn", 1, "home", {0.5f, 0}, {-50, 122}, {84, 84}, nullptr);
     menu->onClick.Add([&mc] {
         if (!mc.IsPaused()) {
             mc.OnMenuClick();
@@ -199,13 +163,13 @@ Screen BuildWell(MainController& mc, GameObject* screen) {
         AskToLeave([&mc] { mc.OnMenuClick(); });
     });
     mc.menuBtn = menu->gameObject;
-    Button* replay = MakeButton(card, "pauseReplayBtn", 1, "replay", "", {0.5f, 0}, {50, 122}, {84, 84});
+    Button* replay = IconButton(card, "pauseReplayBtn", 1, "replay", {0.5f, 0}, {50, 122}, {84, 84}, nullptr);
     replay->gameObject->AddComponent<ButtonReplay>()->showConfirmDialog = true;
     MenuKit::AudioSwitches(card, {-(CARD.x / 2 - 92), -(CARD.y - 24 - 84)});
     // Where the pause button was, a resume button: tapping the same spot again carries on. Its
     // caption is a size smaller than PAUSE's, so the longer word keeps clear of its right edge.
-    Button* sideResume = WideButton(pause, "sideResumeBtn", 0, "play", "RESUME", {0, 1},
-                                    {SIDE_X, (SCREEN_H - WELL_H) / 2}, {SIDE_W, 68}, SIDE_RESUME_FONT);
+    Button* sideResume = PanelButton(pause, "sideResumeBtn", 0, "play", "RESUME", {0, 1},
+                                     {SIDE_X, (SCREEN_H - WELL_H) / 2}, {SIDE_W, 68}, SIDE_RESUME_FONT);
     sideResume->onClick.Add([&mc] { mc.OnResumeClick(); });
     // A smaller icon nearer the edge gives the word room on both sides.
     if (GameObject* glyph = sideResume->gameObject->FindChild("Icon")) {
@@ -227,7 +191,7 @@ void BuildSide(MainController& mc, GameObject* screen) {
 
     // Pause and menu share the top of the column: one shows while playing, the other afterwards.
     // While paused, the pause card puts a resume button in this spot (and the way home on the card).
-    Button* pause = WideButton(side, "pauseBtn", 2, "pause", "PAUSE", {0, 1}, {0, y}, {SIDE_W, 68});
+    Button* pause = PanelButton(side, "pauseBtn", 2, "pause", "PAUSE", {0, 1}, {0, y}, {SIDE_W, 68});
     pause->onClick.Add([&mc] { mc.OnPauseClick(); });
     mc.pauseBtn = pause->gameObject;
     y -= 78;
@@ -305,7 +269,7 @@ GameObject* BuildBottom(MainController& mc, GameObject* canvas) {
     // Left hand: the three moves; right hand: the hold, the drop and the turn.
     using namespace ControlLook;
     auto control = [&](const std::string& name, Look look, float x, Vector2 size) {
-        return MakeButton(play, name, look.face, look.icon, "", {0.5f, 0.5f}, {x, 0}, size);
+        return IconButton(play, name, look.face, look.icon, {0.5f, 0.5f}, {x, 0}, size, nullptr);
     };
     const Vector2 move{BAR_BUTTON_W, BAR_BUTTON_H}, turn{BAR_TURN_W, BAR_TURN_H};
     const float left0 = -BOTTOM_W / 2 + BAR_MARGIN + BAR_BUTTON_W / 2, pitch = BAR_BUTTON_W + BAR_GAP;
@@ -331,11 +295,11 @@ GameObject* BuildBottom(MainController& mc, GameObject* canvas) {
     mc.playBotPanel = play;
 
     GameObject* paused = Fill("pauseBotPanel", bottom);
-    Button* resume = WideButton(paused, "resumeBtn", 0, "play", "RESUME", {0.5f, 0.5f}, {-50, 0}, {330, 110});
+    Button* resume = PanelButton(paused, "resumeBtn", 0, "play", "RESUME", {0.5f, 0.5f}, {-50, 0}, {330, 110});
     resume->onClick.Add([&mc] { mc.OnResumeClick(); });
     resume->primary = true;
     // The settings dialog: music and sound switches, and the way home.
-    Button* settings = MakeButton(paused, "settingsBtn", 2, "settings", "", {0.5f, 0.5f}, {190, 0}, {110, 110});
+    Button* settings = IconButton(paused, "settingsBtn", 2, "settings", {0.5f, 0.5f}, {190, 0}, {110, 110}, nullptr);
     settings->gameObject->AddComponent<ButtonPause>();
     paused->SetActive(false);
     mc.pauseBotPanel = paused;
@@ -423,25 +387,25 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     panel->starObjs = starRow;
 
     // The answers along the bottom: home, the main answer, and a small one at the right.
-    Button* home = MakeButton(card, "endMenuBtn", 2, "home", "", {0.5f, 0}, {-200, 40}, {104, 100});
+    Button* home = IconButton(card, "endMenuBtn", 2, "home", {0.5f, 0}, {-200, 40}, {104, 100}, nullptr);
     home->onClick.Add([&mc] { mc.OnMenuClick(); });
-    Button* replay = WideButton(card, "replayBtn", 0, "replay", "REPLAY", {0.5f, 0}, {0, 40}, {260, 100});
+    Button* replay = PanelButton(card, "replayBtn", 0, "replay", "REPLAY", {0.5f, 0}, {0, 40}, {260, 100});
     replay->onClick.Add([&mc] { mc.OnReplayClick(); });
     replay->primary = true;
     panel->replayBtn = replay->gameObject;
-    Button* next = WideButton(card, "nextBtn", 0, "next", "NEXT", {0.5f, 0}, {0, 40}, {260, 100});
+    Button* next = PanelButton(card, "nextBtn", 0, "next", "NEXT", {0.5f, 0}, {0, 40}, {260, 100});
     next->onClick.Add([&mc] { mc.OnNextClick(); });
     next->primary = true;
     next->gameObject->SetActive(false);
     panel->nextBtn = next->gameObject;
-    Button* replaySmall = MakeButton(card, "replaySmallBtn", 1, "replay", "", {0.5f, 0}, {200, 40}, {104, 100});
+    Button* replaySmall = IconButton(card, "replaySmallBtn", 1, "replay", {0.5f, 0}, {200, 40}, {104, 100}, nullptr);
     replaySmall->onClick.Add([&mc] { mc.OnReplayClick(); });
     replaySmall->gameObject->SetActive(false);
     panel->replaySmallBtn = replaySmall->gameObject;
-    Button* leaderboard = MakeButton(card, "leaderboardBtn", 1, "trophy", "", {0.5f, 0}, {200, 40}, {104, 100});
+    Button* leaderboard = IconButton(card, "leaderboardBtn", 1, "trophy", {0.5f, 0}, {200, 40}, {104, 100}, nullptr);
     leaderboard->onClick.Add([&mc] { mc.OnLeaderboardClick(); });
     panel->leaderboardBtn = leaderboard->gameObject;
-    Button* share = MakeButton(card, "fbBtn", 1, "star", "", {0.5f, 0}, {200, 40}, {104, 100});
+    Button* share = IconButton(card, "fbBtn", 1, "star", {0.5f, 0}, {200, 40}, {104, 100}, nullptr);
     share->onClick.Add([&mc] { mc.OnFacebookClick(); });
     share->gameObject->SetActive(false);
     panel->fbBtn = share->gameObject;

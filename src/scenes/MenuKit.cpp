@@ -8,6 +8,7 @@
 #include "engine/DrawList.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "scenes/ControlLook.h"
 #include "scenes/GameArt.h"
 #include "ui/ButtonMusicToggle.h"
 #include "ui/ButtonSoundToggle.h"
@@ -146,8 +147,9 @@ Button* FaceButton(GameObject* parent, const std::string& name, int face, Vector
 Button* IconButton(GameObject* parent, const std::string& name, int face, const std::string& icon, Vector2 anchor,
                    Vector2 pos, Vector2 size, std::function<void()> action) {
     Button* button = FaceButton(parent, name, face, anchor, pos, size, std::move(action));
-    float s = std::min(size.x, size.y) * 0.56f;
-    Picture(Node("Icon", button->gameObject, {0.5f, 0.5f}, {0, 3}, {s, s}), GameArt::Icon(icon))->preserveAspect = true;
+    float s = std::min(size.x, size.y) * ControlLook::ICON_SHARE;
+    Picture(Node("Icon", button->gameObject, {0.5f, 0.5f}, {0, ControlLook::ICON_RISE}, {s, s}), GameArt::Icon(icon))
+        ->preserveAspect = true;
     return button;
 }
 
@@ -165,6 +167,18 @@ Button* WideButton(GameObject* parent, const std::string& name, int face, const 
     Picture(Node("Icon", o, {0.5f, 0.5f}, {left + h / 2, 3}, {h, h}), GameArt::Icon(icon))->preserveAspect = true;
     Label(o, "Caption", caption, fontSize, VALUE, {0.5f, 0.5f}, {left + h + 16 + captionWidth / 2, 4},
           {captionWidth + 8, size.y - 10});
+    return button;
+}
+
+Button* PanelButton(GameObject* parent, const std::string& name, int face, const std::string& icon,
+                    const std::string& caption, Vector2 anchor, Vector2 pos, Vector2 size, int fontSize) {
+    Button* button = FaceButton(parent, name, face, anchor, pos, size, nullptr);
+    GameObject* o = button->gameObject;
+    float h = size.y * 0.46f;
+    float pad = size.y < 80 ? 14 : 24;
+    Picture(Node("Icon", o, {0, 0.5f}, {pad, 3}, {h, h}), GameArt::Icon(icon))->preserveAspect = true;
+    Label(o, "Caption", caption, fontSize > 0 ? fontSize : size.y < 80 ? 22 : 30, VALUE, {0, 0.5f}, {pad + h + 8, 3},
+          {size.x - h - pad * 2, size.y - 12}, Text::Align::Left);
     return button;
 }
 

@@ -58,6 +58,10 @@ Button* IconButton(GameObject* parent, const std::string& name, int face, const 
 Button* WideButton(GameObject* parent, const std::string& name, int face, const std::string& icon,
                    const std::string& caption, int fontSize, Vector2 anchor, Vector2 pos, Vector2 size,
                    std::function<void()> action);
+// A wide answer of the game's panels: the icon at the left edge and the caption after it, its size
+// by the face's height unless `fontSize` is given.
+Button* PanelButton(GameObject* parent, const std::string& name, int face, const std::string& icon,
+                    const std::string& caption, Vector2 anchor, Vector2 pos, Vector2 size, int fontSize = 0);
 // The sound and music switches, side by side, ending at `pos` from the top-right corner.
 void AudioSwitches(GameObject* parent, Vector2 pos);
 // A thin frame of four bars around its parent, outside it by `gap`.

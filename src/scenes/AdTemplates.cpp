@@ -64,7 +64,7 @@ AdPanel* PanelFrame(GameObject* parent, const std::string& name, bool rewarded, 
 
     panel->countdownText = MenuKit::Label(card, "Countdown", "", 26, MenuKit::CAPTION, {0.5f, 0}, {0, 150},
                                           {560, 40}, Text::Align::Center, false);
-    Button* close = MenuKit::FaceButton(card, "adCloseBtn", rewarded ? 0 : 1, {0.5f, 0}, {0, 40}, {300, 96},
+    Button* close = MenuKit::FaceButton(card, "adCloseBtn", rewarded ? GameArt::Face::Warm : GameArt::Face::Cool, {0.5f, 0}, {0, 40}, {300, 96},
                                         [panel] {
                                             MyButton::PlayClick();
                                             panel->Close();
@@ -189,7 +189,7 @@ GameObject* AdTemplates::RewardedPanel(GameObject* parent) {
     MenuKit::Label(card, "Title", "BONUS VIDEO", 44, MenuKit::GOLD, {0.5f, 1}, {0, -70}, {560, 64});
     HintArt::Icon(card, "trophy", {0.5f, 1}, {0, -320}, 240, MenuKit::GOLD);
     GameObject* track = MenuKit::Node("Progress", card, {0.5f, 0}, {0, 340}, {480, 28});
-    MenuKit::Picture(track, GameArt::ButtonFace(2), Color::White(), true);
+    MenuKit::Picture(track, GameArt::ButtonFace(GameArt::Face::Neutral), Color::White(), true);
     GameObject* fill = MenuKit::Node("Fill", track, {0, 0.5f}, {4, 0}, {472, 20});
     panel->progress = MenuKit::Picture(fill, GameArt::White(), MenuKit::GOLD);
     panel->progress->type = Image::Type::FilledHorizontal;

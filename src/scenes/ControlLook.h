@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenes/GameArt.h"
+
 // How each on-screen control of the game looks: its icon and the face it sits on (the faces of
 // GameArt::ButtonFace). The bar under the well and every hint that shows a control (the first
 // game's card, the how-to pages) draw from here, so a hint always looks like the button it names.
@@ -7,16 +9,16 @@ namespace ControlLook {
 
 struct Look {
     const char* icon;
-    int face;
+    GameArt::Face face;
 };
 
 // The moves are cool, the turn warm, the drop neutral, and the hold violet: a colour of its own.
-constexpr Look LEFT{"left", 1};
-constexpr Look RIGHT{"right", 1};
-constexpr Look DOWN{"down", 1};
-constexpr Look ROTATE{"rotate", 0};
-constexpr Look DROP{"drop", 2};
-constexpr Look HOLD{"hold", 3};
+constexpr Look LEFT{"left", GameArt::Face::Cool};
+constexpr Look RIGHT{"right", GameArt::Face::Cool};
+constexpr Look DOWN{"down", GameArt::Face::Cool};
+constexpr Look ROTATE{"rotate", GameArt::Face::Warm};
+constexpr Look DROP{"drop", GameArt::Face::Neutral};
+constexpr Look HOLD{"hold", GameArt::Face::Violet};
 
 // A button's icon against its face: its share of the face's shorter side, and how far above the
 // middle it sits (in design pixels, over the lip at the bottom).

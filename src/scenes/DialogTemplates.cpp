@@ -44,8 +44,8 @@ constexpr Color OFF_ICON_COLOR = Color::Hex(0x8a93a6);
 // The panel pops from this scale with a small overshoot and shrinks back to it when closing.
 constexpr float POP_SCALE = 0.6f;
 // Button faces: 0 warm for the answer that goes on, 1 cool for the one that goes back.
-constexpr int PRIMARY_FACE = 0;
-constexpr int SECONDARY_FACE = 1;
+constexpr GameArt::Face PRIMARY_FACE = GameArt::Face::Warm;
+constexpr GameArt::Face SECONDARY_FACE = GameArt::Face::Cool;
 // The maker's page of other games; the store page goes here when the game is published.
 constexpr const char* MORE_GAMES_URL = "https://example.com/brickwell/more-games";
 
@@ -76,7 +76,7 @@ Text* AddText(GameObject* parent, const std::string& name, const std::string& va
 }
 
 // A face with a label; the label's text is returned through `label` when asked for.
-Button* AddButton(GameObject* parent, const std::string& name, const std::string& caption, int face,
+Button* AddButton(GameObject* parent, const std::string& name, const std::string& caption, GameArt::Face face,
                   Vector2 position, Text** label = nullptr) {
     auto* o = Place(parent, name, position, BUTTON_SIZE);
     auto* image = o->AddComponent<Image>();
@@ -164,7 +164,7 @@ Toggle* AddSwitch(GameObject* panel, const std::string& name, const std::string&
         ->alignment = Text::Align::Left;
     auto* o = Place(panel, name, {170, y}, {120, 92});
     auto* face = o->AddComponent<Image>();
-    face->sprite = GameArt::ButtonFace(2);
+    face->sprite = GameArt::ButtonFace(GameArt::Face::Neutral);
     face->type = Image::Type::Sliced;
     auto* offIcon = Place(o, "Off", {0, 0}, {64, 64})->AddComponent<Image>();
     offIcon->sprite = GameArt::Icon(icon + "_off");
@@ -195,7 +195,7 @@ void AddSettingSwitch(GameObject* panel, const std::string& name, const std::str
         ->alignment = Text::Align::Left;
     auto* frame = Place(panel, name + "Face", {170, y}, {120, 92});
     auto* face = frame->AddComponent<Image>();
-    face->sprite = GameArt::ButtonFace(2);
+    face->sprite = GameArt::ButtonFace(GameArt::Face::Neutral);
     face->type = Image::Type::Sliced;
     face->raycastTarget = false;
     auto* o = Place(frame, name, {0, 0}, {72, 72});

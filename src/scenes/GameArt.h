@@ -32,8 +32,10 @@ public:
     static std::shared_ptr<Sprite> WellBackground();
     // A rounded panel (9-sliced) for boxes, panels and dialogs; `style` 0 dark, 1 light, 2 accent.
     static std::shared_ptr<Sprite> Panel(int style);
-    // A round-cornered button face (9-sliced): 0 primary (warm), 1 secondary (cool), 2 neutral,
-    // 3 violet (the hold).
+    // The button faces: warm for a screen's main answer, cool for the others, neutral for the
+    // quiet ones, violet for the hold. A face is its style number for ButtonFace.
+    enum Face : int { Warm = 0, Cool = 1, Neutral = 2, Violet = 3 };
+    // A round-cornered button face (9-sliced) of style `style` (a Face).
     static std::shared_ptr<Sprite> ButtonFace(int style);
     // A tile for the screen background (repeats seamlessly).
     static std::shared_ptr<Sprite> BackgroundTile();

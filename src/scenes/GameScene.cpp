@@ -153,7 +153,7 @@ Screen BuildWell(MainController& mc, GameObject* screen) {
           Color(1, 1, 1, 0.8f), {0.5f, 1}, {0, -164}, {320, 28});
     // The ways out of the game, home and replay, each after a question; under them the two audio
     // switches. None of them lies under the pause button, so a second tap there never leaves.
-    Button* menu = IconButton(card, "menuBtn", 1, "home", {0.5f, 0}, {-50, 122}, {84, 84}, nullptr);
+    Button* menu = IconButton(card, "menuBtn", GameArt::Face::Cool, "home", {0.5f, 0}, {-50, 122}, {84, 84}, nullptr);
     menu->onClick.Add([&mc] {
         if (!mc.IsPaused()) {
             mc.OnMenuClick();
@@ -163,12 +163,12 @@ Screen BuildWell(MainController& mc, GameObject* screen) {
         AskToLeave([&mc] { mc.OnMenuClick(); });
     });
     mc.menuBtn = menu->gameObject;
-    Button* replay = IconButton(card, "pauseReplayBtn", 1, "replay", {0.5f, 0}, {50, 122}, {84, 84}, nullptr);
+    Button* replay = IconButton(card, "pauseReplayBtn", GameArt::Face::Cool, "replay", {0.5f, 0}, {50, 122}, {84, 84}, nullptr);
     replay->gameObject->AddComponent<ButtonReplay>()->showConfirmDialog = true;
     MenuKit::AudioSwitches(card, {-(CARD.x / 2 - 92), -(CARD.y - 24 - 84)});
     // Where the pause button was, a resume button: tapping the same spot again carries on. Its
     // caption is a size smaller than PAUSE's, so the longer word keeps clear of its right edge.
-    Button* sideResume = PanelButton(pause, "sideResumeBtn", 0, "play", "RESUME", {0, 1},
+    Button* sideResume = PanelButton(pause, "sideResumeBtn", GameArt::Face::Warm, "play", "RESUME", {0, 1},
                                      {SIDE_X, (SCREEN_H - WELL_H) / 2}, {SIDE_W, 68}, SIDE_RESUME_FONT);
     sideResume->onClick.Add([&mc] { mc.OnResumeClick(); });
     // A smaller icon nearer the edge gives the word room on both sides.
@@ -191,7 +191,7 @@ void BuildSide(MainController& mc, GameObject* screen) {
 
     // Pause and menu share the top of the column: one shows while playing, the other afterwards.
     // While paused, the pause card puts a resume button in this spot (and the way home on the card).
-    Button* pause = PanelButton(side, "pauseBtn", 2, "pause", "PAUSE", {0, 1}, {0, y}, {SIDE_W, 68});
+    Button* pause = PanelButton(side, "pauseBtn", GameArt::Face::Neutral, "pause", "PAUSE", {0, 1}, {0, y}, {SIDE_W, 68});
     pause->onClick.Add([&mc] { mc.OnPauseClick(); });
     mc.pauseBtn = pause->gameObject;
     y -= 78;
@@ -295,11 +295,11 @@ GameObject* BuildBottom(MainController& mc, GameObject* canvas) {
     mc.playBotPanel = play;
 
     GameObject* paused = Fill("pauseBotPanel", bottom);
-    Button* resume = PanelButton(paused, "resumeBtn", 0, "play", "RESUME", {0.5f, 0.5f}, {-50, 0}, {330, 110});
+    Button* resume = PanelButton(paused, "resumeBtn", GameArt::Face::Warm, "play", "RESUME", {0.5f, 0.5f}, {-50, 0}, {330, 110});
     resume->onClick.Add([&mc] { mc.OnResumeClick(); });
     resume->primary = true;
     // The settings dialog: music and sound switches, and the way home.
-    Button* settings = IconButton(paused, "settingsBtn", 2, "settings", {0.5f, 0.5f}, {190, 0}, {110, 110}, nullptr);
+    Button* settings = IconButton(paused, "settingsBtn", GameArt::Face::Neutral, "settings", {0.5f, 0.5f}, {190, 0}, {110, 110}, nullptr);
     settings->gameObject->AddComponent<ButtonPause>();
     paused->SetActive(false);
     mc.pauseBotPanel = paused;
@@ -387,25 +387,25 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     panel->starObjs = starRow;
 
     // The answers along the bottom: home, the main answer, and a small one at the right.
-    Button* home = IconButton(card, "endMenuBtn", 2, "home", {0.5f, 0}, {-200, 40}, {104, 100}, nullptr);
+    Button* home = IconButton(card, "endMenuBtn", GameArt::Face::Neutral, "home", {0.5f, 0}, {-200, 40}, {104, 100}, nullptr);
     home->onClick.Add([&mc] { mc.OnMenuClick(); });
-    Button* replay = PanelButton(card, "replayBtn", 0, "replay", "REPLAY", {0.5f, 0}, {0, 40}, {260, 100});
+    Button* replay = PanelButton(card, "replayBtn", GameArt::Face::Warm, "replay", "REPLAY", {0.5f, 0}, {0, 40}, {260, 100});
     replay->onClick.Add([&mc] { mc.OnReplayClick(); });
     replay->primary = true;
     panel->replayBtn = replay->gameObject;
-    Button* next = PanelButton(card, "nextBtn", 0, "next", "NEXT", {0.5f, 0}, {0, 40}, {260, 100});
+    Button* next = PanelButton(card, "nextBtn", GameArt::Face::Warm, "next", "NEXT", {0.5f, 0}, {0, 40}, {260, 100});
     next->onClick.Add([&mc] { mc.OnNextClick(); });
     next->primary = true;
     next->gameObject->SetActive(false);
     panel->nextBtn = next->gameObject;
-    Button* replaySmall = IconButton(card, "replaySmallBtn", 1, "replay", {0.5f, 0}, {200, 40}, {104, 100}, nullptr);
+    Button* replaySmall = IconButton(card, "replaySmallBtn", GameArt::Face::Cool, "replay", {0.5f, 0}, {200, 40}, {104, 100}, nullptr);
     replaySmall->onClick.Add([&mc] { mc.OnReplayClick(); });
     replaySmall->gameObject->SetActive(false);
     panel->replaySmallBtn = replaySmall->gameObject;
-    Button* leaderboard = IconButton(card, "leaderboardBtn", 1, "trophy", {0.5f, 0}, {200, 40}, {104, 100}, nullptr);
+    Button* leaderboard = IconButton(card, "leaderboardBtn", GameArt::Face::Cool, "trophy", {0.5f, 0}, {200, 40}, {104, 100}, nullptr);
     leaderboard->onClick.Add([&mc] { mc.OnLeaderboardClick(); });
     panel->leaderboardBtn = leaderboard->gameObject;
-    Button* share = IconButton(card, "fbBtn", 1, "star", {0.5f, 0}, {200, 40}, {104, 100}, nullptr);
+    Button* share = IconButton(card, "fbBtn", GameArt::Face::Cool, "star", {0.5f, 0}, {200, 40}, {104, 100}, nullptr);
     share->onClick.Add([&mc] { mc.OnFacebookClick(); });
     share->gameObject->SetActive(false);
     panel->fbBtn = share->gameObject;

@@ -31,7 +31,7 @@ struct Row {
 };
 
 // The controls with their keys, each drawn as its button under the well looks.
-constexpr ControlLook::Look NONE{nullptr, 0};
+constexpr ControlLook::Look NONE{nullptr, GameArt::Face::Warm};
 constexpr Row ROWS[] = {
     {{ControlLook::LEFT, ControlLook::RIGHT}, "Move", "A D"},
     {{ControlLook::ROTATE, NONE}, "Turn", "W"},

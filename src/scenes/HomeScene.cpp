@@ -108,7 +108,7 @@ void BuildTitle(GameObject* area) {
 }
 
 // A mode card: its face, icon, name and a line about it, with the selection mark over it.
-CanvasGroup* ModeCard(GameObject* parent, const std::string& name, int face, const std::string& icon,
+CanvasGroup* ModeCard(GameObject* parent, const std::string& name, GameArt::Face face, const std::string& icon,
                       const std::string& title, const std::string& line, float x, GameObject** mark,
                       std::function<void()> action) {
     Button* button = FaceButton(parent, name, face, {0.5f, 0.5f}, {x, 0}, CARD_SIZE, std::move(action));
@@ -149,7 +149,7 @@ GameObject* BuildDifficultyPanel(GameObject* area, GameMode* chooser, HomeView* 
         int col = (d - 1) % PANEL_COLUMNS, row = (d - 1) / PANEL_COLUMNS;
         Vector2 pos{-gridW / 2 + TILE_SIZE.x / 2 + float(col) * (TILE_SIZE.x + 12),
                     -TILE_SIZE.y / 2 - float(row) * (TILE_SIZE.y + 16)};
-        Button* tile = FaceButton(grid, "diffBtn" + std::to_string(d), 2, {0.5f, 0.5f}, pos, TILE_SIZE,
+        Button* tile = FaceButton(grid, "diffBtn" + std::to_string(d), GameArt::Face::Neutral, {0.5f, 0.5f}, pos, TILE_SIZE,
                                   [chooser, d] { chooser->FncSetDifficult(d); });
         GameObject* t = tile->gameObject;
         Picture(Node("Badge", t, {0.5f, 1}, {0, -10}, {80, 80}), GameArt::DifficultyBadge(d))->preserveAspect = true;
@@ -158,7 +158,7 @@ GameObject* BuildDifficultyPanel(GameObject* area, GameMode* chooser, HomeView* 
         Frame("Frame", mark, 5, 6, SELECTED);
         view->panelMarks.push_back(mark);
     }
-    WideButton(card, "backDiffBtn", 2, "back", "BACK", 34, {0.5f, 0}, {0, 36}, {300, 100},
+    WideButton(card, "backDiffBtn", GameArt::Face::Neutral, "back", "BACK", 34, {0.5f, 0}, {0, 36}, {300, 100},
                [chooser] { chooser->FncBtnBackDiff(); });
     panel->SetActive(false);
     return panel;
@@ -190,7 +190,7 @@ void BuildHomeScene() {
     Label(best, "Caption", "BEST", 18, CAPTION, {0, 1}, {80, -12}, {150, 24}, Text::Align::Left);
     view->bestScore = Label(best, "bestScore", "0", 30, VALUE, {0, 0}, {80, 10}, {150, 40}, Text::Align::Left);
     // Beside the best score, the way to the records sheet.
-    Button* records = MenuKit::IconButton(area, "recordsBtn", 2, "trophy", {0, 1}, {28 + 240 + 12, -28}, {84, 84}, nullptr);
+    Button* records = MenuKit::IconButton(area, "recordsBtn", GameArt::Face::Neutral, "trophy", {0, 1}, {28 + 240 + 12, -28}, {84, 84}, nullptr);
     auto* opener = records->gameObject->AddComponent<ButtonOpenDialog>();
     opener->dialogType = DialogType::Records;
     AudioSwitches(area, {-28, -28});
@@ -199,9 +199,9 @@ void BuildHomeScene() {
 
     // The two modes, side by side.
     GameObject* modes = Block("Modes", area, -25, {700, CARD_SIZE.y});
-    view->classicCard = ModeCard(modes, "classicBtn", 0, "drop", "CLASSIC", "Endless, ever faster", -CARD_SIZE.x / 2 - 14,
+    view->classicCard = ModeCard(modes, "classicBtn", GameArt::Face::Warm, "drop", "CLASSIC", "Endless, ever faster", -CARD_SIZE.x / 2 - 14,
                                  &chooser->classicSelected, [chooser] { chooser->OnSelectMode(GameMode::CLASSIC_MODE); });
-    view->challengeCard = ModeCard(modes, "challengeBtn", 1, "trophy", "CHALLENGE", "4 worlds of levels",
+    view->challengeCard = ModeCard(modes, "challengeBtn", GameArt::Face::Cool, "trophy", "CHALLENGE", "4 worlds of levels",
                                    CARD_SIZE.x / 2 + 14, &chooser->challengeSelected,
                                    [chooser] { chooser->OnSelectMode(GameMode::CHALLENGE_MODE); });
 
@@ -210,15 +210,15 @@ void BuildHomeScene() {
     chooser->difficulty = steps->AddComponent<CanvasGroup>();
     Picture(steps, GameArt::Panel(0), Color::White(), true);
     Label(steps, "Caption", "CLASSIC DIFFICULTY", 20, CAPTION, {0.5f, 1}, {0, -22}, {520, 26});
-    IconButton(steps, "prevBtn", 1, "left", {0.5f, 0.5f}, {-190, -12}, {100, 96}, [chooser] { chooser->OnPrevClick(); });
-    IconButton(steps, "nextBtn", 1, "right", {0.5f, 0.5f}, {190, -12}, {100, 96}, [chooser] { chooser->OnNextClick(); });
+    IconButton(steps, "prevBtn", GameArt::Face::Cool, "left", {0.5f, 0.5f}, {-190, -12}, {100, 96}, [chooser] { chooser->OnPrevClick(); });
+    IconButton(steps, "nextBtn", GameArt::Face::Cool, "right", {0.5f, 0.5f}, {190, -12}, {100, 96}, [chooser] { chooser->OnNextClick(); });
     GameObject* badge = Node("difficultyImage", steps, {0.5f, 0.5f}, {0, -4}, {92, 92});
     chooser->difficultyImage = Picture(badge, GameArt::DifficultyBadge(1));
     chooser->difficultyImage->preserveAspect = true;
     view->diffNumber = Label(steps, "diffTxt", "SPEED 1", 18, VALUE, {0.5f, 0}, {0, 16}, {200, 24});
 
     GameObject* playSlot = Block("Play", area, -440, {460, 130});
-    Button* play = WideButton(playSlot, "playBtn", 0, "play", "PLAY", 56, {0.5f, 0.5f}, {0, 0}, {460, 130},
+    Button* play = WideButton(playSlot, "playBtn", GameArt::Face::Warm, "play", "PLAY", 56, {0.5f, 0.5f}, {0, 0}, {460, 130},
                               [home] { home->OnPlayClick(); });
     play->gameObject->FindChild("Caption")->GetComponent<Text>()->outline = Color::Hex(0x7A3C00, 0.8f);
     play->primary = true;

@@ -193,21 +193,21 @@ GameObject* HowToPlayTemplates::Build(GameObject* parent) {
         GameObject* dot = MenuKit::Node("Dot" + std::to_string(i), dots, {0, 0.5f},
                                         {DOT_PITCH * (float(i) + 0.5f), 0}, {DOT, DOT});
         dot->transform.pivot = {0.5f, 0.5f};
-        MenuKit::Picture(dot, GameArt::ButtonFace(2), DOT_OFF, true);
+        MenuKit::Picture(dot, GameArt::ButtonFace(GameArt::Face::Neutral), DOT_OFF, true);
         GameObject* on = MenuKit::Fill("On", dot);
-        MenuKit::Picture(on, GameArt::ButtonFace(0), Color::White(), true);
+        MenuKit::Picture(on, GameArt::ButtonFace(GameArt::Face::Warm), Color::White(), true);
         snap->indicators.push_back(on);
     }
     snap->tabName = MenuKit::Label(panel, "PageCaption", "", 22, MenuKit::CAPTION, {0.5f, 0}, {0, dotsY + 22},
                                    {200, 30}, Text::Align::Center, false);
     snap->tabNamePrefix = "PAGE ";
-    MenuKit::IconButton(panel, "prevPageBtn", 1, "left", {0.5f, 0}, {-200, dotsY - 46}, {110, 92},
+    MenuKit::IconButton(panel, "prevPageBtn", GameArt::Face::Cool, "left", {0.5f, 0}, {-200, dotsY - 46}, {110, 92},
                         [snap] { snap->PreviousPage(); });
-    MenuKit::IconButton(panel, "nextPageBtn", 1, "right", {0.5f, 0}, {200, dotsY - 46}, {110, 92},
+    MenuKit::IconButton(panel, "nextPageBtn", GameArt::Face::Cool, "right", {0.5f, 0}, {200, dotsY - 46}, {110, 92},
                         [snap] { snap->NextPage(); });
     snap->UpdateIndicator();
 
-    Button* close = MenuKit::FaceButton(panel, "howToPlayCloseBtn", 0, {0.5f, 0}, {0, 30}, {320, 96}, [dialog] {
+    Button* close = MenuKit::FaceButton(panel, "howToPlayCloseBtn", GameArt::Face::Warm, {0.5f, 0}, {0, 30}, {320, 96}, [dialog] {
         MyButton::PlayClick();
         dialog->Close();
     });
@@ -227,7 +227,7 @@ Dialog* HowToPlayTemplates::Open() {
 }
 
 GameObject* HowToPlayTemplates::AddButton(GameObject* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
-    Button* button = MenuKit::FaceButton(parent, "howToPlayBtn", 2, anchor, pos, size, [] {
+    Button* button = MenuKit::FaceButton(parent, "howToPlayBtn", GameArt::Face::Neutral, anchor, pos, size, [] {
         MyButton::PlayClick();
         Open();
     });

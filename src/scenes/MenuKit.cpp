@@ -57,7 +57,7 @@ void Switch(GameObject* parent, const std::string& name, Vector2 pos, const std:
             const std::string& offIcon) {
     constexpr float SIZE = 84;
     GameObject* face = Node(name, parent, {1, 1}, pos, {SIZE, SIZE});
-    auto* faceImage = Picture(face, GameArt::ButtonFace(2), Color::White(), true);
+    auto* faceImage = Picture(face, GameArt::ButtonFace(GameArt::Face::Neutral), Color::White(), true);
     faceImage->raycastTarget = true;
     auto* faceButton = face->AddComponent<Button>();
     faceButton->targetGraphic = faceImage;
@@ -133,7 +133,7 @@ Text* Label(GameObject* parent, const std::string& name, const std::string& valu
     return text;
 }
 
-Button* FaceButton(GameObject* parent, const std::string& name, int face, Vector2 anchor, Vector2 pos, Vector2 size,
+Button* FaceButton(GameObject* parent, const std::string& name, GameArt::Face face, Vector2 anchor, Vector2 pos, Vector2 size,
                    std::function<void()> action) {
     GameObject* o = Node(name, parent, anchor, pos, size);
     auto* image = Picture(o, GameArt::ButtonFace(face), Color::White(), true);
@@ -144,7 +144,7 @@ Button* FaceButton(GameObject* parent, const std::string& name, int face, Vector
     return button;
 }
 
-Button* IconButton(GameObject* parent, const std::string& name, int face, const std::string& icon, Vector2 anchor,
+Button* IconButton(GameObject* parent, const std::string& name, GameArt::Face face, const std::string& icon, Vector2 anchor,
                    Vector2 pos, Vector2 size, std::function<void()> action) {
     Button* button = FaceButton(parent, name, face, anchor, pos, size, std::move(action));
     float s = std::min(size.x, size.y) * ControlLook::ICON_SHARE;
@@ -153,7 +153,7 @@ Button* IconButton(GameObject* parent, const std::string& name, int face, const 
     return button;
 }
 
-Button* WideButton(GameObject* parent, const std::string& name, int face, const std::string& icon,
+Button* WideButton(GameObject* parent, const std::string& name, GameArt::Face face, const std::string& icon,
                    const std::string& caption, int fontSize, Vector2 anchor, Vector2 pos, Vector2 size,
                    std::function<void()> action) {
     Button* button = FaceButton(parent, name, face, anchor, pos, size, std::move(action));
@@ -170,7 +170,7 @@ Button* WideButton(GameObject* parent, const std::string& name, int face, const 
     return button;
 }
 
-Button* PanelButton(GameObject* parent, const std::string& name, int face, const std::string& icon,
+Button* PanelButton(GameObject* parent, const std::string& name, GameArt::Face face, const std::string& icon,
                     const std::string& caption, Vector2 anchor, Vector2 pos, Vector2 size, int fontSize) {
     Button* button = FaceButton(parent, name, face, anchor, pos, size, nullptr);
     GameObject* o = button->gameObject;

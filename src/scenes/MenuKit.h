@@ -7,6 +7,7 @@
 #include "engine/Math.h"
 #include "engine/Text.h"
 #include "engine/Texture.h"
+#include "scenes/GameArt.h"
 
 class Button;
 class GameObject;
@@ -47,20 +48,20 @@ Image* Picture(GameObject* o, std::shared_ptr<Sprite> sprite, Color color = Colo
 Text* Label(GameObject* parent, const std::string& name, const std::string& value, int size, Color color,
             Vector2 anchor, Vector2 pos, Vector2 box, Text::Align align = Text::Align::Center, bool bold = true);
 
-// A raised button face (0 warm, 1 cool, 2 neutral) that clicks `action`. The action plays the
+// A raised button face that clicks `action`. The action plays the
 // click itself, as every handler of the game does.
-Button* FaceButton(GameObject* parent, const std::string& name, int face, Vector2 anchor, Vector2 pos, Vector2 size,
+Button* FaceButton(GameObject* parent, const std::string& name, GameArt::Face face, Vector2 anchor, Vector2 pos, Vector2 size,
                    std::function<void()> action);
 // A face with one icon in the middle.
-Button* IconButton(GameObject* parent, const std::string& name, int face, const std::string& icon, Vector2 anchor,
+Button* IconButton(GameObject* parent, const std::string& name, GameArt::Face face, const std::string& icon, Vector2 anchor,
                    Vector2 pos, Vector2 size, std::function<void()> action);
 // A wide face with an icon and a caption.
-Button* WideButton(GameObject* parent, const std::string& name, int face, const std::string& icon,
+Button* WideButton(GameObject* parent, const std::string& name, GameArt::Face face, const std::string& icon,
                    const std::string& caption, int fontSize, Vector2 anchor, Vector2 pos, Vector2 size,
                    std::function<void()> action);
 // A wide answer of the game's panels: the icon at the left edge and the caption after it, its size
 // by the face's height unless `fontSize` is given.
-Button* PanelButton(GameObject* parent, const std::string& name, int face, const std::string& icon,
+Button* PanelButton(GameObject* parent, const std::string& name, GameArt::Face face, const std::string& icon,
                     const std::string& caption, Vector2 anchor, Vector2 pos, Vector2 size, int fontSize = 0);
 // The sound and music switches, side by side, ending at `pos` from the top-right corner.
 void AudioSwitches(GameObject* parent, Vector2 pos);

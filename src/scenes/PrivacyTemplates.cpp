@@ -48,7 +48,7 @@ PrivacyHandler* PrivacyTemplates::Install() {
             Text* body = MenuKit::Label(card, "Message", MESSAGE, 28, MenuKit::VALUE, {0.5f, 1}, {0, -220},
                                         {540, 300}, Text::Align::Top, false);
             body->wrap = true;
-            Button* ok = MenuKit::WideButton(card, "privacyOkBtn", 0, "check", "OK", 36, {0.5f, 0}, {0, 50}, {300, 100},
+            Button* ok = MenuKit::WideButton(card, "privacyOkBtn", GameArt::Face::Warm, "check", "OK", 36, {0.5f, 0}, {0, 50}, {300, 100},
                                 [h = handler] {
                                     MyButton::PlayClick();
                                     h->FncButtonOk();

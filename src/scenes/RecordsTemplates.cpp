@@ -72,10 +72,10 @@ void BuildClassic(GameObject* page, RecordsDialog* d) {
         for (size_t k = 0; k < std::size(COLUMNS); ++k)
             *fields[k] = Label(row, COLUMNS[k].name, "", k == 1 ? 24 : 20, k == 1 ? VALUE : Color::Hex(0xDDE3F5),
                                {0, 0.5f}, {COLUMNS[k].x, 0}, {COLUMNS[k].w, ROW_H - 4}, COLUMNS[k].align, k == 1);
-        Button* watch = MenuKit::IconButton(row, "watchBtn" + std::to_string(i + 1), 0, "play", {1, 0.5f}, {0, 0},
+        Button* watch = MenuKit::IconButton(row, "watchBtn" + std::to_string(i + 1), GameArt::Face::Warm, "play", {1, 0.5f}, {0, 0},
                                             {ROW_BUTTON_W, ROW_H - 4}, [d, i] { d->OnWatchClick(i); });
         r.watch = watch->gameObject;
-        Button* save = MenuKit::IconButton(row, "saveBtn" + std::to_string(i + 1), 1, "download", {1, 0.5f}, {0, 0},
+        Button* save = MenuKit::IconButton(row, "saveBtn" + std::to_string(i + 1), GameArt::Face::Cool, "download", {1, 0.5f}, {0, 0},
                                            {ROW_BUTTON_W, ROW_H - 4}, [d, i] { d->OnSaveClick(i); });
         r.save = save->gameObject;
         r.noReplay = Label(row, "noReplay", "N/A", 16, CAPTION, {1, 0.5f}, {0, 0}, {ROW_BUTTON_W, ROW_H - 4},
@@ -203,10 +203,10 @@ GameObject* RecordsTemplates::RecordsSheet(GameObject* parent) {
     const char* tabs[] = {"CLASSIC", "CHALLENGE", "ACHIEVEMENTS"};
     const char* names[] = {"tabClassic", "tabChallenge", "tabAchievements"};
     const char* pages[] = {"classicPage", "challengePage", "achievementsPage"};
-    d->tabOnSprite = GameArt::ButtonFace(0);
-    d->tabOffSprite = GameArt::ButtonFace(1);
+    d->tabOnSprite = GameArt::ButtonFace(GameArt::Face::Warm);
+    d->tabOffSprite = GameArt::ButtonFace(GameArt::Face::Cool);
     for (int i = 0; i < 3; ++i) {
-        Button* tab = MenuKit::FaceButton(panel, names[i], 1, {0.5f, 1}, {float(i - 1) * (TAB_W + 8), -100},
+        Button* tab = MenuKit::FaceButton(panel, names[i], GameArt::Face::Cool, {0.5f, 1}, {float(i - 1) * (TAB_W + 8), -100},
                                           {TAB_W, TAB_H}, [d, i] { d->TabChanged(i); });
         Label(tab->gameObject, "Caption", tabs[i], i == 2 ? 19 : 22, VALUE, {0.5f, 0.5f}, {0, 2}, {TAB_W - 8, TAB_H});
         d->tabButtons.push_back(tab->gameObject);
@@ -218,7 +218,7 @@ GameObject* RecordsTemplates::RecordsSheet(GameObject* parent) {
         if (i == 2) BuildAchievements(page, d);
         page->SetActive(i == 0);
     }
-    MenuKit::WideButton(panel, "recordsCloseBtn", 1, "close", "CLOSE", 28, {0.5f, 0}, {0, 30}, {260, 80},
+    MenuKit::WideButton(panel, "recordsCloseBtn", GameArt::Face::Cool, "close", "CLOSE", 28, {0.5f, 0}, {0, 30}, {260, 80},
                         [d] { d->OnCloseClick(); });
     return root;
 }

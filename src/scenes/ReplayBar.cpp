@@ -34,23 +34,23 @@ GameObject* ReplayBar::Build(ReplayPlayer& player, GameObject* canvas) {
     ReplayPlayer* p = &player;
     float y = -20;
     float x0 = -(5 * BUTTON + 4 * GAP) / 2 + BUTTON / 2;
-    Button* pause = MenuKit::IconButton(bar, "replayPauseBtn", 2, "pause", {0.5f, 0.5f}, {x0, y}, {BUTTON, BUTTON},
+    Button* pause = MenuKit::IconButton(bar, "replayPauseBtn", GameArt::Face::Neutral, "pause", {0.5f, 0.5f}, {x0, y}, {BUTTON, BUTTON},
                                         [p] { p->TogglePause(); });
     player.pauseIcon = pause->gameObject->FindChild("Icon")->GetComponent<Image>();
     player.pauseSprite = GameArt::Icon("pause");
     player.playSprite = GameArt::Icon("play");
-    player.faceOn = GameArt::ButtonFace(0);
-    player.faceOff = GameArt::ButtonFace(1);
+    player.faceOn = GameArt::ButtonFace(GameArt::Face::Warm);
+    player.faceOff = GameArt::ButtonFace(GameArt::Face::Cool);
     for (int i = 0; i < 3; ++i) {
         int speed = ReplayPlayer::SPEEDS[i];
         std::string name = "speed" + std::to_string(speed) + "Btn";
-        Button* b = MenuKit::FaceButton(bar, name, 1, {0.5f, 0.5f}, {x0 + float(i + 1) * (BUTTON + GAP), y},
+        Button* b = MenuKit::FaceButton(bar, name, GameArt::Face::Cool, {0.5f, 0.5f}, {x0 + float(i + 1) * (BUTTON + GAP), y},
                                         {BUTTON, BUTTON}, [p, speed] { p->SetSpeed(speed); });
         Label(b->gameObject, "Caption", std::to_string(speed) + "x", 34, MenuKit::VALUE, {0.5f, 0.5f}, {0, 3},
               {BUTTON, BUTTON});
         player.speedFaces.push_back(b->gameObject->GetComponent<Image>());
     }
-    MenuKit::IconButton(bar, "replayLeaveBtn", 1, "home", {0.5f, 0.5f}, {x0 + 4 * (BUTTON + GAP), y}, {BUTTON, BUTTON},
+    MenuKit::IconButton(bar, "replayLeaveBtn", GameArt::Face::Cool, "home", {0.5f, 0.5f}, {x0 + 4 * (BUTTON + GAP), y}, {BUTTON, BUTTON},
                         [p] { p->Leave(); });
     bar->SetActive(false);
     player.bar = bar;

@@ -128,15 +128,15 @@ private:
 GameObject* LevelButtonTemplate(GameObject* parent) {
     GameObject* o = GameObject::Create("levelBtn", parent);
     o->transform.sizeDelta = LEVEL_SIZE;
-    auto* face = Picture(o, GameArt::ButtonFace(2), Color::White(), true);
+    auto* face = Picture(o, GameArt::ButtonFace(GameArt::Face::Neutral), Color::White(), true);
     face->raycastTarget = true;
     auto* button = o->AddComponent<Button>();
     button->targetGraphic = face;
     auto* level = o->AddComponent<LevelButton>();
     level->image = face;
-    level->lockSprite = GameArt::ButtonFace(2);
-    level->currentSprite = GameArt::ButtonFace(0);
-    level->passSprite = GameArt::ButtonFace(1);
+    level->lockSprite = GameArt::ButtonFace(GameArt::Face::Neutral);
+    level->currentSprite = GameArt::ButtonFace(GameArt::Face::Warm);
+    level->passSprite = GameArt::ButtonFace(GameArt::Face::Cool);
     level->levelTxt = Label(o, "levelTxt", "1", 58, VALUE, {0.5f, 0.5f}, {0, 18}, {LEVEL_SIZE.x, 70});
     GameObject* lock = Node("Lock", o, {0.5f, 0.5f}, {0, 8}, {58, 58});
     Picture(lock, GameArt::Icon("lock"), LOCKED_NUMBER)->preserveAspect = true;
@@ -171,13 +171,13 @@ void BuildSelectLevelScene() {
     view->controller = select;
 
     // The top bar: the way home (Escape too) and the star total.
-    Button* back = IconButton(area, "backBtn", 2, "back", {0, 1}, {28, -28}, {96, 84}, nullptr);
+    Button* back = IconButton(area, "backBtn", GameArt::Face::Neutral, "back", {0, 1}, {28, -28}, {96, 84}, nullptr);
     auto* goHome = back->gameObject->AddComponent<ButtonGotoScene>();
     goHome->sceneIndex = Scenes::HOME;
     goHome->useKeyCode = true;
     goHome->keyCode = KeyCode::Escape;
     // Settings: the pause dialog's music and sound switches, and the way home.
-    Button* settings = IconButton(area, "settingsBtn", 2, "settings", {0, 1}, {140, -28}, {96, 84}, nullptr);
+    Button* settings = IconButton(area, "settingsBtn", GameArt::Face::Neutral, "settings", {0, 1}, {140, -28}, {96, 84}, nullptr);
     settings->gameObject->AddComponent<ButtonPause>();
     GameObject* total = Node("StarTotal", area, {1, 1}, {-28, -28}, {200, 84});
     Picture(total, GameArt::Panel(0), Color::White(), true);
@@ -187,8 +187,8 @@ void BuildSelectLevelScene() {
 
     // The world: its number and name between the steps, and how many stars open it.
     GameObject* header = Block("World", area, 390, {700, 230});
-    IconButton(header, "prevWorldBtn", 1, "left", {0, 0.5f}, {10, 10}, {100, 100}, [select] { select->OnPrevWorld(); });
-    IconButton(header, "nextWorldBtn", 1, "right", {1, 0.5f}, {-10, 10}, {100, 100}, [select] { select->OnNextWorld(); });
+    IconButton(header, "prevWorldBtn", GameArt::Face::Cool, "left", {0, 0.5f}, {10, 10}, {100, 100}, [select] { select->OnPrevWorld(); });
+    IconButton(header, "nextWorldBtn", GameArt::Face::Cool, "right", {1, 0.5f}, {-10, 10}, {100, 100}, [select] { select->OnNextWorld(); });
     view->worldNumber = Label(header, "worldNumber", "WORLD 1 OF 4", 22, CAPTION, {0.5f, 1}, {0, -14}, {440, 30});
     select->worldName = Label(header, "worldName", "BEGINNER", 66, GOLD, {0.5f, 0.5f}, {0, 16}, {460, 84});
     GameObject* collect = Node("Collect", header, {0.5f, 0}, {0, 36}, {300, 40});
@@ -210,7 +210,7 @@ void BuildSelectLevelScene() {
     select->levelContent = grid;
 
     GameObject* playSlot = Block("Play", area, -440, {460, 130});
-    Button* play = WideButton(playSlot, "playBtn", 0, "play", "PLAY", 56, {0.5f, 0.5f}, {0, 0}, {460, 130},
+    Button* play = WideButton(playSlot, "playBtn", GameArt::Face::Warm, "play", "PLAY", 56, {0.5f, 0.5f}, {0, 0}, {460, 130},
                               [select] { select->OnPlayClick(); });
     play->gameObject->FindChild("Caption")->GetComponent<Text>()->outline = Color::Hex(0x7A3C00, 0.8f);
     play->primary = true;

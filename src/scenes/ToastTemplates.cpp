@@ -65,7 +65,7 @@ GameObject* ToastTemplates::Build(GameObject* parent) {
     o->AddComponent<Animator>()->controller = Animation();
 
     GameObject* face = MenuKit::Node("Background", o, {0.5f, 0.5f}, {0, 0}, {MIN_WIDTH, PILL_HEIGHT});
-    MenuKit::Picture(face, GameArt::ButtonFace(1), PILL_COLOR, true);
+    MenuKit::Picture(face, GameArt::ButtonFace(GameArt::Face::Cool), PILL_COLOR, true);
     face->AddComponent<CanvasGroup>()->blocksRaycasts = false;
     GameObject* message = MenuKit::Fill("Message", face);
     auto* text = message->AddComponent<Text>();

@@ -43,8 +43,11 @@ namespace {
 // ---- Look ------------------------------------------------------------------------------------
 
 using MenuKit::CAPTION;
+using MenuKit::CAPTION_TEXT;
 using MenuKit::GOLD;
+using MenuKit::NUMBER_TEXT;
 using MenuKit::SHADOW;
+using MenuKit::SMALL_CAPTION_TEXT;
 using MenuKit::VALUE;
 // A little lighter than the menus' dimming, so the paused board still shows through.
 constexpr Color DIM = Color(0.02f, 0.03f, 0.09f, 0.72f);
@@ -62,9 +65,8 @@ constexpr float WELL_H = BOARD_H + 2 * WELL_BORDER;
 constexpr float SIDE_X = WELL_W + 8;
 constexpr float SIDE_W = SCREEN_W - SIDE_X;
 // The previews' cells against the board's, large enough to read at arm's length on a phone (a
-// long piece still fits its box), and the size of the column's captions.
+// long piece still fits its box); the column's captions are MenuKit's CAPTION_TEXT.
 constexpr float PREVIEW_SCALE = 0.62f;
-constexpr int CAPTION_SIZE = 20;
 constexpr int SIDE_RESUME_FONT = 19;
 constexpr float SIDE_RESUME_PAD = 10, SIDE_RESUME_ICON = 26;
 // The band under the playing screen that holds the controls: six buttons across it, the turn a
@@ -88,7 +90,7 @@ using MenuKit::Picture;
 GameObject* Box(GameObject* parent, const std::string& name, const std::string& caption, Vector2 pos, Vector2 size) {
     GameObject* o = Node(name, parent, {0, 1}, pos, size);
     Picture(o, GameArt::Panel(0), Color::White(), true);
-    if (!caption.empty()) Label(o, "Caption", caption, CAPTION_SIZE, CAPTION, {0.5f, 1}, {0, -8}, {size.x - 16, 24}, Text::Align::Center, true);
+    if (!caption.empty()) Label(o, "Caption", caption, CAPTION_TEXT, {0.5f, 1}, {0, -8}, {size.x - 16, 24});
     return o;
 }
 
@@ -148,7 +150,7 @@ Screen BuildWell(MainController& mc, GameObject* screen) {
     Picture(card, GameArt::Panel(2), Color::White(), true);
     GameObject* icon = Node("Icon", card, {0.5f, 1}, {0, -26}, {64, 64});
     Picture(icon, GameArt::Icon("pause"))->preserveAspect = true;
-    Label(card, "Title", "PAUSED", 44, VALUE, {0.5f, 1}, {0, -104}, {320, 56}, Text::Align::Center, true);
+    Label(card, "Title", "PAUSED", 44, VALUE, {0.5f, 1}, {0, -104}, {320, 56});
     Label(card, "Hint", Platform::touchScreen ? "Tap Resume to play on" : "Press Esc or Resume", 20,
           Color(1, 1, 1, 0.8f), {0.5f, 1}, {0, -164}, {320, 28});
     // The ways out of the game, home and replay, each after a question; under them the two audio
@@ -224,20 +226,19 @@ void BuildSide(MainController& mc, GameObject* screen) {
     GameObject* info = Box(side, "InfoBox", "", {0, y}, {SIDE_W, SCREEN_H + y});
     float iy = -10;
     auto row = [&](const std::string& name, const std::string& caption, const std::string& value) {
-        Label(info, name + "Caption", caption, CAPTION_SIZE, CAPTION, {0.5f, 1}, {0, iy}, {SIDE_W - 12, 22}, Text::Align::Center, true);
-        Text* t = Label(info, name, value, 34, VALUE, {0.5f, 1}, {0, iy - 22}, {SIDE_W - 12, 42}, Text::Align::Center, true);
+        Label(info, name + "Caption", caption, CAPTION_TEXT, {0.5f, 1}, {0, iy}, {SIDE_W - 12, 22});
+        Text* t = Label(info, name, value, NUMBER_TEXT, {0.5f, 1}, {0, iy - 22}, {SIDE_W - 12, 42});
         iy -= 76;
         return t;
     };
     mc.scoreText = row("scoreText", "SCORE", "0");
     mc.lineText = row("lineText", "LINES", "0");
     // The caption of the level text comes with the mode's region: LEVEL in classic, STAGE in challenge.
-    Text* level = Label(info, "levelText", "1", 34, GOLD, {0.5f, 1}, {0, iy - 22}, {SIDE_W - 12, 42},
-                        Text::Align::Center, true);
+    Text* level = Label(info, "levelText", "1", 34, GOLD, {0.5f, 1}, {0, iy - 22}, {SIDE_W - 12, 42});
     mc.levelText = level;
     GameObject* goalRegion = Node("goalRegion", info, {0.5f, 1}, {0, iy}, {SIDE_W, 190});
-    Label(goalRegion, "Caption", "LEVEL", CAPTION_SIZE, CAPTION, {0.5f, 1}, {0, 0}, {SIDE_W - 12, 22}, Text::Align::Center, true);
-    Label(goalRegion, "GoalCaption", "GOAL", CAPTION_SIZE, CAPTION, {0.5f, 1}, {0, -78}, {SIDE_W - 12, 22}, Text::Align::Center, true);
+    Label(goalRegion, "Caption", "LEVEL", CAPTION_TEXT, {0.5f, 1}, {0, 0}, {SIDE_W - 12, 22});
+    Label(goalRegion, "GoalCaption", "GOAL", CAPTION_TEXT, {0.5f, 1}, {0, -78}, {SIDE_W - 12, 22});
     GameObject* barFrame = Node("GoalBar", goalRegion, {0.5f, 1}, {0, -104}, {MainController::GOAL_BAR_WIDTH + 8, MainController::GOAL_BAR_HEIGHT + 8});
     Picture(barFrame, GameArt::White(), Color(0, 0, 0, 0.45f));
     GameObject* bar = Node("progressBar", barFrame, {0, 0.5f}, {4, 0}, {0, MainController::GOAL_BAR_HEIGHT});
@@ -246,12 +247,11 @@ void BuildSide(MainController& mc, GameObject* screen) {
     GameFeedback::WatchLevel(mc, mc.brickRegion->Parent(), barFrame);
     mc.goalRegion = goalRegion;
     GameObject* timerRegion = Node("timerRegion", info, {0.5f, 1}, {0, iy}, {SIDE_W, 190});
-    Label(timerRegion, "Caption", "STAGE", CAPTION_SIZE, CAPTION, {0.5f, 1}, {0, 0}, {SIDE_W - 12, 22}, Text::Align::Center, true);
-    Label(timerRegion, "TimeCaption", "TIME", CAPTION_SIZE, CAPTION, {0.5f, 1}, {0, -78}, {SIDE_W - 12, 22}, Text::Align::Center, true);
+    Label(timerRegion, "Caption", "STAGE", CAPTION_TEXT, {0.5f, 1}, {0, 0}, {SIDE_W - 12, 22});
+    Label(timerRegion, "TimeCaption", "TIME", CAPTION_TEXT, {0.5f, 1}, {0, -78}, {SIDE_W - 12, 22});
     GameObject* clock = Node("Clock", timerRegion, {0.5f, 1}, {-46, -112}, {30, 30});
     Picture(clock, GameArt::Icon("clock"), CAPTION)->preserveAspect = true;
-    Text* timer = Label(timerRegion, "timerTxt", "0:00", 34, VALUE, {0.5f, 1}, {14, -100}, {SIDE_W - 40, 42},
-                        Text::Align::Center, true);
+    Text* timer = Label(timerRegion, "timerTxt", "0:00", NUMBER_TEXT, {0.5f, 1}, {14, -100}, {SIDE_W - 40, 42});
     mc.timerTxt = timer;
     GameFeedback::WatchClock(mc, timer);
     mc.timerRegion = timerRegion;
@@ -322,12 +322,11 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     Picture(card, GameArt::Panel(0), Color::White(), true);
 
     GameObject* failed = Fill("_pnlFailed", card);
-    Text* failedTitle = Label(failed, "Title", "GAME OVER", 52, Color::Hex(0xFF7A8A), {0.5f, 1}, {0, -34}, {560, 64},
-                              Text::Align::Center, true);
+    Text* failedTitle = Label(failed, "Title", "GAME OVER", 52, Color::Hex(0xFF7A8A), {0.5f, 1}, {0, -34}, {560, 64});
     failed->SetActive(false);
     panel->_pnlFailed = failed;
     GameObject* complete = Fill("_pnlComplete", card);
-    Label(complete, "Title", "LEVEL COMPLETE", 46, GOLD, {0.5f, 1}, {0, -38}, {560, 60}, Text::Align::Center, true);
+    Label(complete, "Title", "LEVEL COMPLETE", 46, GOLD, {0.5f, 1}, {0, -38}, {560, 60});
     complete->SetActive(false);
     panel->_pnlComplete = complete;
     GameObject* pausedPanel = Fill("_pnlPaused", card);
@@ -336,8 +335,7 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
 
     // Under the title, what the game came to (a new best, an opened world, the clock run out),
     // on the card where it reads clearly.
-    Text* headline = Label(card, "headline", "WELL PLAYED", 26, GOLD, {0.5f, 1}, {0, -100}, {560, 34},
-                           Text::Align::Center, true);
+    Text* headline = Label(card, "headline", "WELL PLAYED", 26, GOLD, {0.5f, 1}, {0, -100}, {560, 34});
     panel->headline = headline;
     GameFeedback::WatchResult(mc, root, failedTitle, headline);
     GameObject* status = Node("status", card, {0.5f, 1}, {0, -108}, {0, 0});
@@ -345,13 +343,13 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     GameObject* badge = Node("diffImg", card, {0.5f, 1}, {0, -138}, {84, 84});
     panel->diffImg = Picture(badge, GameArt::DifficultyBadge(0));
     panel->diffImg->preserveAspect = true;
-    Label(card, "DifficultyCaption", "LEVEL", 18, CAPTION, {0.5f, 1}, {0, -224}, {300, 24}, Text::Align::Center, true);
+    Label(card, "DifficultyCaption", "LEVEL", SMALL_CAPTION_TEXT, {0.5f, 1}, {0, -224}, {300, 24});
 
     // The block of result texts, nudged up or down by mode.
     GameObject* infor = Node("infor", card, {0.5f, 0.5f}, {0, 0}, {520, 170});
     auto resultRow = [&](const std::string& name, const std::string& caption, float y) {
-        Text* c = Label(infor, name + "Caption", caption, 24, CAPTION, {0, 1}, {20, y}, {280, 44}, Text::Align::Left, true);
-        Text* v = Label(infor, name, "0", 36, VALUE, {1, 1}, {-20, y}, {240, 44}, Text::Align::Right, true);
+        Text* c = Label(infor, name + "Caption", caption, 24, CAPTION, {0, 1}, {20, y}, {280, 44}, Text::Align::Left);
+        Text* v = Label(infor, name, "0", 36, VALUE, {1, 1}, {-20, y}, {240, 44}, Text::Align::Right);
         return std::pair{c, v};
     };
     panel->scoreTxt = resultRow("scoreTxt", "SCORE", -8).second;
@@ -364,11 +362,11 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
 
     GameObject* best = Node("highScoreObj", card, {0.5f, 0.5f}, {0, -150}, {520, 120});
     Picture(best, GameArt::Panel(1), Color(1, 1, 1, 0.08f), true);
-    Label(best, "BestCaption", "BEST", 20, GOLD, {0.5f, 1}, {0, -8}, {500, 26}, Text::Align::Center, true);
-    Label(best, "HighScoreCaption", "SCORE", 18, CAPTION, {0.25f, 1}, {0, -36}, {240, 24}, Text::Align::Center, true);
-    panel->highScoreTxt = Label(best, "highScoreTxt", "0", 34, VALUE, {0.25f, 1}, {0, -62}, {240, 44}, Text::Align::Center, true);
-    Label(best, "HighLineCaption", "LINES", 18, CAPTION, {0.75f, 1}, {0, -36}, {240, 24}, Text::Align::Center, true);
-    panel->highLineTxt = Label(best, "highLineTxt", "0", 34, VALUE, {0.75f, 1}, {0, -62}, {240, 44}, Text::Align::Center, true);
+    Label(best, "BestCaption", "BEST", 20, GOLD, {0.5f, 1}, {0, -8}, {500, 26});
+    Label(best, "HighScoreCaption", "SCORE", SMALL_CAPTION_TEXT, {0.25f, 1}, {0, -36}, {240, 24});
+    panel->highScoreTxt = Label(best, "highScoreTxt", "0", NUMBER_TEXT, {0.25f, 1}, {0, -62}, {240, 44});
+    Label(best, "HighLineCaption", "LINES", SMALL_CAPTION_TEXT, {0.75f, 1}, {0, -36}, {240, 24});
+    panel->highLineTxt = Label(best, "highLineTxt", "0", NUMBER_TEXT, {0.75f, 1}, {0, -62}, {240, 44});
     panel->highScoreObj = best;
 
     GameObject* starRow = Node("starObjs", card, {0.5f, 0.5f}, {0, -172}, {520, 130});

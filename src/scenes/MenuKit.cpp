@@ -133,6 +133,11 @@ Text* Label(GameObject* parent, const std::string& name, const std::string& valu
     return text;
 }
 
+Text* Label(GameObject* parent, const std::string& name, const std::string& value, const TextStyle& style,
+            Vector2 anchor, Vector2 pos, Vector2 box) {
+    return Label(parent, name, value, style.size, style.color, anchor, pos, box, style.align, style.bold);
+}
+
 Button* FaceButton(GameObject* parent, const std::string& name, GameArt::Face face, Vector2 anchor, Vector2 pos, Vector2 size,
                    std::function<void()> action) {
     GameObject* o = Node(name, parent, anchor, pos, size);

@@ -27,6 +27,19 @@ constexpr Color GOLD = Color::Hex(0xFFD23A);
 constexpr Color SHADOW = Color(0.02f, 0.03f, 0.1f, 0.85f);
 constexpr Color DIM = Color(0.02f, 0.03f, 0.09f, 0.78f);
 
+// A kind of text of the game's screens: its size and colour, centred and bold unless it says.
+struct TextStyle {
+    int size;
+    Color color;
+    Text::Align align = Text::Align::Center;
+    bool bold = true;
+};
+// The caption over a number or a box (SCORE, HOLD, GOAL), the number under it, and the smaller
+// captions of the result panel.
+constexpr TextStyle CAPTION_TEXT{20, CAPTION};
+constexpr TextStyle NUMBER_TEXT{34, VALUE};
+constexpr TextStyle SMALL_CAPTION_TEXT{18, CAPTION};
+
 // The parts every menu scene starts with.
 struct Screen {
     // The root canvas, fitted by its UICamera.
@@ -47,6 +60,9 @@ Image* Picture(GameObject* o, std::shared_ptr<Sprite> sprite, Color color = Colo
 // A text in the game's font with a dark outline.
 Text* Label(GameObject* parent, const std::string& name, const std::string& value, int size, Color color,
             Vector2 anchor, Vector2 pos, Vector2 box, Text::Align align = Text::Align::Center, bool bold = true);
+// A text in one of the styles above.
+Text* Label(GameObject* parent, const std::string& name, const std::string& value, const TextStyle& style,
+            Vector2 anchor, Vector2 pos, Vector2 box);
 
 // A raised button face that clicks `action`. The action plays the
 // click itself, as every handler of the game does.

@@ -196,6 +196,9 @@ constexpr int NOTE_GAP = 500;
 // A note that would be dropped from the two notes a part evaluates fades out over this time.
 constexpr int DROP_FADE = 220;
 
+// How far a melody note's vibrato has grown in, `t` samples into the note.
+inline double VibratoGrowth(int64_t t) { return std::clamp((double(t) - 0.15 * SR) / (0.25 * SR), 0.0, 1.0); }
+
 inline double NoteIncrement(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0) / SR; }
 
 // =============================================================================================
@@ -222,6 +225,10 @@ struct Envelope {
     float decayInverse = 0;
     float sustain = 0;
     float releaseInverse = 0;
+    // The first sample past the attack, and the first where the decay has run out (Level is the
+    // sustain from there on), by the sums of Level itself.
+    int64_t attackEnd = 0;
+    int64_t decayEnd = 0;
 
     float Level(float t, const DecayTable& decay) const {
         if (t < attack) {
@@ -284,6 +291,9 @@ class Score {
 public:
     Score() : waves(GetWaves()), decay(GetDecay()) {
         Compose();
+        while (VibratoGrowth(vibratoFrom) <= 0) ++vibratoFrom;
+        vibratoFull = vibratoFrom;
+        while (VibratoGrowth(vibratoFull) < 1.0) ++vibratoFull;
     }
 
     void Render(float* out, int count, int64_t position) const {
@@ -307,12 +317,40 @@ public:
 private:
     static constexpr int MAX_RUN = 256;
 
+    // A note's envelope over a run, kept for the next part that plays a note shaped the same at
+    // the same time (the three pads play every chord's notes together).
+    struct EnvelopeRun {
+        Envelope envelope;
+        int64_t gate = -1, end = 0, dropAt = 0, t0 = 0;
+        int m = 0;
+        float level[MAX_RUN];
+
+        bool Same(const Envelope& e, const NoteEvent& note, int64_t from, int count) const {
+            return gate == note.gate && end == note.end && dropAt == note.dropAt && t0 == from && m == count &&
+                   envelope.attack == e.attack && envelope.decayInverse == e.decayInverse &&
+                   envelope.sustain == e.sustain && envelope.releaseInverse == e.releaseInverse;
+        }
+    };
+    struct EnvelopeRuns {
+        EnvelopeRun runs[2];
+        int next = 0;
+    };
+
     void Compose();
     void RenderRun(float* out, int n, int64_t p) const;
-    void AddVoice(const Voice& voice, int64_t p, int n, float* bus) const;
+    void AddVoice(const Voice& voice, int64_t p, int n, float* bus, EnvelopeRuns& made) const;
     template <typename Oscillator>
-    void AddNote(const Voice& voice, const NoteEvent& note, int64_t t0, int n, float* bus, Oscillator osc) const;
+    void AddNote(const Voice& voice, const NoteEvent& note, int64_t t0, int n, float* bus, EnvelopeRuns& made,
+                 Oscillator osc) const;
+    // Writes the envelope of `note` from `t0` on for `m` samples: Envelope::At, faded out before
+    // the note stops being evaluated, with the same sums sample for sample, done a stretch at a
+    // time (the attack, the decay, the held level once the decay has run out, the release).
+    void FillEnvelope(const Envelope& envelope, const NoteEvent& note, int64_t t0, int m, float* env) const;
     float DuckAt(int64_t p) const;
+
+    // From this many samples into a melody note its vibrato grows in, and from this many on it is
+    // fully grown (worked out from the growth's own sum, so the stretches agree with it exactly).
+    int64_t vibratoFrom = 0, vibratoFull = 0;
 
     const Waves& waves;
     const DecayTable& decay;
@@ -328,6 +366,25 @@ Envelope MakeEnvelope(const PartSound& sound) {
     e.decayInverse = 1.0f / (sound.decay * SR);
     e.sustain = sound.sustain;
     e.releaseInverse = 1.0f / (sound.release * SR);
+    // Both tests only ever turn from false to true as the time grows: the first sample where
+    // each holds is found by halving.
+    const auto first = [](int64_t lo, auto holds) {
+        int64_t hi = lo + 1;
+        while (!holds(hi)) hi *= 2;
+        while (lo < hi) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            if (holds(mid)) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        return lo;
+    };
+    e.attackEnd = first(0, [&](int64_t t) { return !(float(t) < e.attack); });
+    e.decayEnd = first(e.attackEnd, [&](int64_t t) {
+        return (float(t) - e.attack) * e.decayInverse >= float(DECAY_SPAN);
+    });
     return e;
 }
 
@@ -535,32 +592,67 @@ void Score::Compose() {
     kickDrum = 0;
 }
 
+void Score::FillEnvelope(const Envelope& envelope, const NoteEvent& note, int64_t t0, int m, float* env) const {
+    const int held = int(std::clamp<int64_t>(note.gate - t0, 0, m));
+    const int attacked = int(std::clamp<int64_t>(envelope.attackEnd - t0, 0, held));
+    const int decayed = int(std::clamp<int64_t>(envelope.decayEnd - t0, attacked, held));
+    int k = 0;
+    for (; k < attacked; ++k) {
+        env[k] = float(t0 + k) / envelope.attack;
+    }
+    for (; k < decayed; ++k) {
+        const float x = (float(t0 + k) - envelope.attack) * envelope.decayInverse;
+        env[k] = envelope.sustain + (1 - envelope.sustain) * decay.At(x);
+    }
+    // The fall has reached its floor (DecayTable::At gives 0 from here on, and the level is the
+    // sustain exactly).
+    for (; k < held; ++k) {
+        env[k] = envelope.sustain;
+    }
+    if (k < m) {
+        const float releasedAt = envelope.Level(float(note.gate), decay);
+        for (; k < m; ++k) {
+            env[k] = releasedAt * decay.At(float(t0 + k - note.gate) * envelope.releaseInverse);
+        }
+    }
+    for (k = int(std::clamp<int64_t>(note.dropAt - DROP_FADE + 1 - t0, 0, m)); k < m; ++k) {
+        env[k] *= float(note.dropAt - (t0 + k)) / DROP_FADE;
+    }
+}
+
 template <typename Oscillator>
-void Score::AddNote(const Voice& voice, const NoteEvent& note, int64_t t0, int n, float* bus,
-                         Oscillator osc) const {
+void Score::AddNote(const Voice& voice, const NoteEvent& note, int64_t t0, int n, float* bus, EnvelopeRuns& made,
+                    Oscillator osc) const {
     if (t0 >= note.end) {
         return;
     }
     const int m = int(std::min<int64_t>(n, note.end - t0));
     const float level = voice.gain * note.velocity;
-    const Envelope& envelope = voice.envelope;
-    // The same sums as Envelope::At, with the held part and the release apart and the level the
-    // note is let go at worked out once: this runs for every note on every sample of the music.
-    const int held = int(std::clamp<int64_t>(note.gate - t0, 0, m));
-    const float releasedAt = envelope.Level(float(note.gate), decay);
+    const float* env = nullptr;
+    for (const EnvelopeRun& run : made.runs) {
+        if (run.Same(voice.envelope, note, t0, m)) {
+            env = run.level;
+        }
+    }
+    if (env == nullptr) {
+        EnvelopeRun& run = made.runs[made.next];
+        made.next = (made.next + 1) % 2;
+        run.envelope = voice.envelope;
+        run.gate = note.gate;
+        run.end = note.end;
+        run.dropAt = note.dropAt;
+        run.t0 = t0;
+        run.m = m;
+        FillEnvelope(voice.envelope, note, t0, m, run.level);
+        env = run.level;
+    }
     for (int k = 0; k < m; ++k) {
         const int64_t t = t0 + k;
-        float env = k < held ? envelope.Level(float(t), decay)
-                             : releasedAt * decay.At(float(t - note.gate) * envelope.releaseInverse);
-        const int64_t toDrop = note.dropAt - t;
-        if (toDrop < DROP_FADE) {
-            env *= float(toDrop) / DROP_FADE;
-        }
-        bus[k] += level * env * osc(t, double(t) * note.increment, env);
+        bus[k] += level * env[k] * osc(t, double(t) * note.increment, env[k]);
     }
 }
 
-void Score::AddVoice(const Voice& voice, int64_t p, int n, float* bus) const {
+void Score::AddVoice(const Voice& voice, int64_t p, int n, float* bus, EnvelopeRuns& made) const {
     if (voice.notes.empty()) {
         return;
     }
@@ -577,8 +669,8 @@ void Score::AddVoice(const Voice& voice, int64_t p, int n, float* bus) const {
                 // Vibrato as a phase wobble that grows in once a note has been held a while.
                 const double wobble = note.increment * SR * VIBRATO_DEPTH / (TWO_PI * VIBRATO_RATE);
                 const double rate = VIBRATO_RATE / SR;
-                AddNote(voice, note, t0, n, bus, [&](int64_t t, double phase, float) {
-                    const double grow = std::clamp((double(t) - 0.15 * SR) / (0.25 * SR), 0.0, 1.0);
+                AddNote(voice, note, t0, n, bus, made, [&](int64_t t, double phase, float) {
+                    const double grow = t >= vibratoFull ? 1.0 : t >= vibratoFrom ? VibratoGrowth(t) : 0.0;
                     if (grow > 0) {
                         phase += grow * wobble * waves.sine.At(double(t) * rate);
                     }
@@ -587,24 +679,24 @@ void Score::AddVoice(const Voice& voice, int64_t p, int n, float* bus) const {
                 break;
             }
             case VOICE::ECHO:
-                AddNote(voice, note, t0, n, bus, [&](int64_t, double phase, float) { return waves.hollow.At(phase); });
+                AddNote(voice, note, t0, n, bus, made, [&](int64_t, double phase, float) { return waves.hollow.At(phase); });
                 break;
             case VOICE::PAD: {
                 // Two oscillators a few cents apart make the pad shimmer slowly.
-                AddNote(voice, note, t0, n, bus, [&](int64_t, double phase, float) {
+                AddNote(voice, note, t0, n, bus, made, [&](int64_t, double phase, float) {
                     return 0.5f * (waves.softSaw.At(phase * 1.0035) + waves.softSaw.At(phase * 0.9965));
                 });
                 break;
             }
             case VOICE::BASS:
                 // Brighter while the note is loud, rounder as it settles: a filter sweep for free.
-                AddNote(voice, note, t0, n, bus, [&](int64_t, double phase, float env) {
+                AddNote(voice, note, t0, n, bus, made, [&](int64_t, double phase, float env) {
                     const float s = waves.sine.At(phase);
                     return s + env * (waves.softSaw.At(phase) - s);
                 });
                 break;
             case VOICE::ARP:
-                AddNote(voice, note, t0, n, bus, [&](int64_t, double phase, float env) {
+                AddNote(voice, note, t0, n, bus, made, [&](int64_t, double phase, float env) {
                     const float s = waves.sine.At(phase);
                     return s + env * (waves.hollow.At(phase) - s);
                 });
@@ -645,11 +737,12 @@ inline float Limit(float x) {
 void Score::RenderRun(float* out, int n, int64_t p) const {
     float ducked[MAX_RUN] = {};
     float dry[MAX_RUN] = {};
+    EnvelopeRuns made;
     for (const Voice& voice : duckedVoices) {
-        AddVoice(voice, p, n, ducked);
+        AddVoice(voice, p, n, ducked, made);
     }
     for (const Voice& voice : voices) {
-        AddVoice(voice, p, n, dry);
+        AddVoice(voice, p, n, dry, made);
     }
     const int step = int(p / STEP);
     for (const DrumVoice& drum : drums) {

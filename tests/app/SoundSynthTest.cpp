@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -75,6 +76,27 @@ TEST(SoundSynthTest, MusicLastsHalfAMinuteAtLeastIsDeterministicAndLoopsWithoutA
     for (size_t i = 1; i < middle.size(); ++i) largestStep = std::max(largestStep, std::fabs(middle[i] - middle[i - 1]));
     const float seam = std::fabs(RenderAll(*music, 0, 1)[0] - RenderAll(*music, len - 1, 1)[0]);
     EXPECT_LE(seam, largestStep + 0.02f);
+}
+
+// What players hear is kept to the bit: the whole loop, rendered in pieces that fall across the
+// synthesizer's own runs and steps, has the fingerprint of the track as composed. A faster way of
+// rendering it must give these very samples; a change to the music itself changes the figure here.
+TEST(SoundSynthTest, TheMusicsSamplesAreTheComposedOnesToTheBit) {
+    auto music = SoundSynth::MakeMainMusic();
+    const int64_t len = music->LengthSamples();
+    ASSERT_EQ(len, 2688000);
+    uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a over the bytes of every sample
+    std::vector<float> block(997);
+    for (int64_t at = 0; at < len; at += int64_t(block.size())) {
+        const int count = int(std::min<int64_t>(int64_t(block.size()), len - at));
+        music->Render(block.data(), count, at);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+        for (size_t i = 0; i < size_t(count) * sizeof(float); ++i) {
+            hash ^= bytes[i];
+            hash *= 0x100000001b3ull;
+        }
+    }
+    EXPECT_EQ(hash, 0x0d330a3b06371361ull);
 }
 
 // Effects are synthesized only when first needed, ahead of it by the warm-up worker, and sound the

@@ -40,6 +40,8 @@ constexpr int MAX_EDITS = 200;
 // Opaque pictures are kept in the window's own channel order, so copying one is a copy of rows;
 // pictures with see-through pixels keep the order they are painted in, blended as they always were.
 constexpr Uint32 OPAQUE_FORMAT = SDL_PIXELFORMAT_ARGB8888;
+// Scratch rows for scaling parts are kept between frames up to this size.
+constexpr size_t MAX_KEPT_SCRATCH = 256 * 1024;
 // Damage over this share of the target is drawn as a whole frame: the same work, in one pass.
 constexpr double MAX_DAMAGE_SHARE = 0.75;
 
@@ -302,6 +304,9 @@ void DrawListPlayer::Place(const DrawList& list) {
             steps.push_back(step);
         }
     }
+    // A part the size of the screen is scaled rarely (a new scene, a resize): its rows are not
+    // kept for the next one.
+    if (scratch.size() > MAX_KEPT_SCRATCH) std::vector<uint8_t>().swap(scratch);
 }
 
 bool DrawListPlayer::PlaceFill(const DrawCommand& c, Step& step) {
@@ -496,20 +501,22 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
     entry.lastUsed = playCount;
     if (entry.texture) return &entry;
     entry.firstUsed = playCount;
-    // The picture's own pixels, read in place.
+    // The picture's own pixels, read in place, scaled into the player's scratch rows and from
+    // there written once into the texture (converted to the window's order when opaque): no
+    // surface of its own for the part, nor a second one for the conversion.
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    if (scratch.size() < bytes) scratch.resize(bytes);
     SDL_Surface* whole =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture.Pixels().data()), texture.Width(),
                                            texture.Height(), 32, texture.Width() * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* part =
+        SDL_CreateRGBSurfaceWithFormatFrom(scratch.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (whole && part) {
         SDL_Rect from = source;
         if (SDL_SoftStretchLinear(whole, &from, part, nullptr) == 0) {
-            entry.opaque = Opaque(static_cast<const uint8_t*>(part->pixels), part->w, part->h, part->pitch);
-            SDL_Surface* kept = entry.opaque ? SDL_ConvertSurfaceFormat(part, OPAQUE_FORMAT, 0) : nullptr;
-            const SDL_Surface* made = kept ? kept : part;
-            entry.texture =
-                MakeTexture(made->format->format, made->pixels, made->pitch, width, height, entry.pixels);
-            SDL_FreeSurface(kept);
+            entry.opaque = Opaque(scratch.data(), width, height, width * 4);
+            entry.texture = MakeTexture(entry.opaque ? OPAQUE_FORMAT : Uint32(SDL_PIXELFORMAT_RGBA32), scratch.data(),
+                                        width * 4, width, height, entry.pixels, SDL_PIXELFORMAT_RGBA32);
             if (entry.texture) {
                 entry.bytes = int64_t(width) * height * 4;
                 scaledBytes += entry.bytes;
@@ -577,24 +584,35 @@ SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& wi
 }
 
 SDL_Texture* DrawListPlayer::MakeTexture(Uint32 format, const void* data, int pitch, int width, int height,
-                                         Pixels& pixels) {
+                                         Pixels& pixels, Uint32 dataFormat) {
     pixels = {};
+    if (dataFormat == SDL_PIXELFORMAT_UNKNOWN) dataFormat = format;
     // A streaming texture of a software renderer is a surface that a lock points into; its pixels
     // stay where they are for as long as the texture lives.
     SDL_Texture* t = SDL_CreateTexture(renderer, format,
                                        readable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    if (SDL_UpdateTexture(t, nullptr, data, pitch) != 0) {
-        SDL_DestroyTexture(t);
-        return nullptr;
-    }
     void* first = nullptr;
     int rowBytes = 0;
+    bool filled = false;
     if (readable && SDL_LockTexture(t, nullptr, &first, &rowBytes) == 0) {
+        // Written straight into the texture's own pixels, converted on the way when asked.
+        filled = first && SDL_ConvertPixels(width, height, dataFormat, data, pitch, format, first, rowBytes) == 0;
         SDL_UnlockTexture(t);
-        if (first && rowBytes % 4 == 0)
+        if (filled && rowBytes % 4 == 0)
             pixels = {static_cast<const Uint32*>(first), rowBytes / 4, format == SDL_PIXELFORMAT_RGBA32};
+    } else if (dataFormat == format) {
+        filled = SDL_UpdateTexture(t, nullptr, data, pitch) == 0;
+    } else {
+        std::vector<uint8_t> converted(size_t(width) * size_t(height) * 4);
+        filled = SDL_ConvertPixels(width, height, dataFormat, data, pitch, format, converted.data(), width * 4) == 0 &&
+                 SDL_UpdateTexture(t, nullptr, converted.data(), width * 4) == 0;
+    }
+    if (!filled) {
+        SDL_DestroyTexture(t);
+        pixels = {};
+        return nullptr;
     }
     return t;
 }

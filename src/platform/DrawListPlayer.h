@@ -121,9 +121,10 @@ private:
     Picture* PictureFor(const Texture& texture);
     Scaled* ScaledFor(const Texture& texture, const SDL_Rect& source, int width, int height);
     SDL_Texture* RenderText(const TextKey& key, int outline, int& width, int& height, Pixels& pixels);
-    // A texture of `format` holding `surface`'s pixels (converted to `format`), whose pixels the
-    // player can read when the renderer is a software one.
-    SDL_Texture* MakeTexture(Uint32 format, const void* data, int pitch, int width, int height, Pixels& pixels);
+    // A texture of `format` holding `data`'s pixels (of `dataFormat`, `format` when unknown;
+    // converted to `format`), whose pixels the player can read when the renderer is a software one.
+    SDL_Texture* MakeTexture(Uint32 format, const void* data, int pitch, int width, int height, Pixels& pixels,
+                             Uint32 dataFormat = SDL_PIXELFORMAT_UNKNOWN);
     // Blends or copies a tinted texture's `source` rectangle at `at` (its own size) into the
     // surface, inside the clip; false when SDL's own renderer is to draw it instead.
     bool Blit(const Pixels& pixels, const SDL_Rect& source, const SDL_Rect& at, Color tint, bool blend);
@@ -155,6 +156,9 @@ private:
     DamageRegion damage;
     bool drewAll = false;
     std::vector<SDL_Rect> drawn;
+    // Rows a part is scaled into before it is written into its texture; let go of after a frame
+    // that needed a large one.
+    std::vector<uint8_t> scratch;
     // Scratch space of the list alignment, kept between frames.
     std::vector<int> trace;
     std::vector<uint8_t> keptShown, keptNext;

@@ -68,7 +68,7 @@ SdlBackend::~SdlBackend() {
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
 }
 
-SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& problem) {
+SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& problem, bool withEngine) {
     // Measured on machines without a GPU: the software renderer presenting straight through the
     // window system's shared memory is the cheapest way to put a frame on screen.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -103,10 +103,23 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
         return StartResult::Failed;
     }
     if (!MakeRenderer(problem)) return StartResult::Failed;
-    if (!fonts.Open(problem)) return StartResult::Failed;
-    fonts.InstallMeasure();
     SDL_StopTextInput();
     NoteWindowedGeometry();
+    if (withEngine) {
+        if (!OpenFonts(problem)) return StartResult::Failed;
+        JoinEngine();
+    }
+    nextFrameAt = lastFrameAt = SDL_GetPerformanceCounter();
+    return StartResult::Started;
+}
+
+bool SdlBackend::OpenFonts(std::string& problem) {
+    if (!fonts.Open(problem)) return false;
+    fonts.InstallMeasure();
+    return true;
+}
+
+void SdlBackend::JoinEngine() {
     UpdateScreenSize();
     Platform::backend = "sdl";
     Platform::openUrl = [](const std::string& url) {
@@ -115,8 +128,6 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
 #ifdef __EMSCRIPTEN__
     Platform::saveFile = WebPage::OfferFile;
 #endif
-    nextFrameAt = lastFrameAt = SDL_GetPerformanceCounter();
-    return StartResult::Started;
 }
 
 bool SdlBackend::MakeRenderer(std::string& problem) {
@@ -278,10 +289,11 @@ void SdlBackend::RunFrame(uint64_t now) {
         Draw();
     else
         ++stillFrames;
-    // The controllers are looked for once the first frame is on screen (or a second has gone by
-    // without one, in a minimised window): the scan of the input devices is no part of the picture.
-    if (!gamepadsTried && (framesDrawn > 0 || framesRun >= 60)) StartGamepads();
     if (afterFrame) afterFrame();
+    // The controllers are looked for once the first frame is on screen (or a second has gone by
+    // without one, in a minimised window), and after the frame's own work: the scan of the input
+    // devices (a few milliseconds) is no part of the picture.
+    if (!gamepadsTried && (framesDrawn > 0 || framesRun >= 60)) StartGamepads();
 }
 
 void SdlBackend::StartGamepads() {

@@ -31,8 +31,17 @@ public:
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
-    // Opens the window, its renderer and the fonts. On failure `problem` says why.
-    StartResult Start(int width, int height, std::string& problem);
+    // Opens the window, its renderer and the fonts. On failure `problem` says why. With
+    // `withEngine` false it opens the window and its renderer only and touches nothing of the
+    // engine, so that the engine's own start (OpenFonts and the first scene) can run on another
+    // thread meanwhile; JoinEngine() then finishes the start.
+    StartResult Start(int width, int height, std::string& problem, bool withEngine = true);
+    // Opens the fonts and makes them the engine's text measure; from any one thread, before
+    // JoinEngine().
+    bool OpenFonts(std::string& problem);
+    // The rest of a start made without the engine, once the engine's start is over: the screen
+    // size from the window, and the platform's hooks.
+    void JoinEngine();
     // Runs frames until the window is closed or the game asks to quit, then runs the quit handler.
     void Run();
     // Runs this many frames at the target pace, handling events between them (tests).

@@ -8,6 +8,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "app/Scenes.h"
 #include "bot/Autoplay.h"
@@ -113,22 +115,91 @@ struct Session {
 
 int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
     std::string dataFolder = DataFolder(options);
-    // The pictures of the last start's first frame, read back instead of painted again.
-    const std::string buildKey = BuildKey();
-    PictureCache::Open(buildKey.empty() ? "" : dataFolder, buildKey);
     std::string problem;
     std::optional<WindowState> last = WindowState::Load(dataFolder, problem);
     if (!problem.empty()) Log::Warn("brickwell", problem, "; the window opens as new");
     bool reopen = last && !options.windowGiven;
+    const int width = reopen ? last->width : options.windowWidth;
+    const int height = reopen ? last->height : options.windowHeight;
     auto owned = std::make_unique<Session>(play);
     Session& run = *owned;
 #ifdef __EMSCRIPTEN__
     owned.release();  // the page's passes go on using it after this call has given up its stack
 #endif
     SdlBackend& backend = run.backend;
+
+    // The game's own start: the fonts, the pictures of the last start's first frame (read back
+    // instead of painted again), the settings, the store and the first scene. It needs no display,
+    // so it runs on a thread of its own while SDL connects to the display and opens the window,
+    // which is mostly waiting for the display server; the scene is laid out for the size the window
+    // is asked for, and the window's own size replaces it before the first frame. A start that
+    // goes full screen, or records (the recording notes the store and the screen before the scene),
+    // does it all in turn.
+    const uint64_t seed = options.seed ? *options.seed : std::random_device{}();
+    enum class Prepared { Ready, NoFonts, NoScenes, BadReplay };
+    Prepared prepared = Prepared::Ready;
+    std::string fontProblem, replayProblem;
+    const auto prepareFonts = [&] {
+        if (!backend.OpenFonts(fontProblem)) prepared = Prepared::NoFonts;
+    };
+    const auto prepareGame = [&] {
+        const std::string buildKey = BuildKey();
+        PictureCache::Open(buildKey.empty() ? "" : dataFolder, buildKey);
+        GameSetup();
+        PrefStore::Open(dataFolder);
+        Random::Seed(seed);
+        if (SceneManager::SceneCount() == 0) {
+            prepared = Prepared::NoScenes;
+            return;
+        }
+        // A replay given on the command line opens in the game scene, played back from its start.
+        if (!options.replay.empty()) {
+            std::string text, why;
+            std::optional<Replay> replay;
+            if (DurableFile::Read(options.replay, 8 << 20, text, why) != DurableFile::ReadStatus::Ok)
+                why = "it " + why;
+            else
+                replay = Replay::FromText(text, why);
+            if (!replay) {
+                replayProblem = options.replay + " cannot be played: " + why;
+                prepared = Prepared::BadReplay;
+                return;
+            }
+            ReplayPlayer::Queue(std::move(*replay), 0);
+        }
+    };
+    const auto loadScene = [&] {
+        if (prepared == Prepared::Ready) SceneManager::LoadSceneNow(options.replay.empty() ? Scenes::HOME : Scenes::GAME);
+    };
+    // Set before the engine's thread starts and taken back after it ends: the environment is
+    // changed only while no other thread reads it.
     SkipComposeTable skipCompose;
-    const auto started = backend.Start(reopen ? last->width : options.windowWidth,
-                                       reopen ? last->height : options.windowHeight, problem);
+    bool beside = !options.fullscreen && play.record.empty();
+    // Joined at the latest when it goes, whichever way the start leaves.
+    struct Joined {
+        std::thread thread;
+        ~Joined() {
+            if (thread.joinable()) thread.join();
+        }
+    } engineStart;
+#ifdef __EMSCRIPTEN__
+    beside = false;
+#else
+    if (beside) {
+        Engine::SetScreenSize({float(width), float(height)});
+        try {
+            engineStart.thread = std::thread([&] {
+                prepareFonts();
+                if (prepared == Prepared::Ready) prepareGame();
+                loadScene();
+            });
+        } catch (const std::system_error&) {
+            beside = false;  // no thread to spare: one thing after the other
+        }
+    }
+#endif
+    const auto started = backend.Start(width, height, problem, !beside);
+    if (engineStart.thread.joinable()) engineStart.thread.join();
     skipCompose.Restore();
     switch (started) {
         case SdlBackend::StartResult::Started:
@@ -142,21 +213,31 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
             Log::Warn("brickwell", "cannot start: ", problem);
             return 1;
     }
-    if (last) backend.PlaceWindow(last->x, last->y);
-    if (options.fullscreen) backend.SetFullscreen(true);
-
-    GameSetup();
-    PrefStore::Open(dataFolder);
-
-    uint64_t seed = options.seed ? *options.seed : std::random_device{}();
-    Random::Seed(seed);
-    if (SceneManager::SceneCount() == 0) {
-        Log::Warn("brickwell", "the game has no scenes");
+    if (beside && prepared != Prepared::NoFonts) backend.JoinEngine();
+    if (prepared == Prepared::NoFonts) {
+        Log::Warn("brickwell", "cannot start: ", fontProblem);
         return 1;
     }
-    // The bot's keys and the recorder's notes come in just before each frame runs.
+    if (last) backend.PlaceWindow(last->x, last->y);
+    if (options.fullscreen) backend.SetFullscreen(true);
     Recorder& recorder = run.recorder;
-    if (!play.record.empty()) recorder.Start(seed);
+    if (!beside) {
+        prepareGame();
+        if (prepared == Prepared::Ready && !play.record.empty()) recorder.Start(seed);
+        loadScene();
+    }
+    switch (prepared) {
+        case Prepared::Ready:
+        case Prepared::NoFonts:
+            break;
+        case Prepared::NoScenes:
+            Log::Warn("brickwell", "the game has no scenes");
+            return 1;
+        case Prepared::BadReplay:
+            Log::Warn("brickwell", replayProblem);
+            return 2;
+    }
+    // The bot's keys and the recorder's notes come in just before each frame runs.
     backend.beforeFrame = [&run] {
         if (run.play.autoplay) run.autoplay.BeforeFrame();
         run.recorder.BeforeFrame();
@@ -179,21 +260,6 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
             run.backend.FramesRun() >= run.play.quitAfterFrames)
             Engine::RequestQuit();
     };
-    // A replay given on the command line opens in the game scene, played back from its start.
-    if (!options.replay.empty()) {
-        std::string text, why;
-        std::optional<Replay> replay;
-        if (DurableFile::Read(options.replay, 8 << 20, text, why) != DurableFile::ReadStatus::Ok)
-            why = "it " + why;
-        else
-            replay = Replay::FromText(text, why);
-        if (!replay) {
-            Log::Warn("brickwell", options.replay, " cannot be played: ", why);
-            return 2;
-        }
-        ReplayPlayer::Queue(std::move(*replay), 0);
-    }
-    SceneManager::LoadSceneNow(options.replay.empty() ? Scenes::HOME : Scenes::GAME);
     backend.Run();
     if (recorder.Recording()) {
         std::string recordProblem;

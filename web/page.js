@@ -3,11 +3,19 @@
 // stops, and the pause when the page is covered or hidden.
 
 // SDL gives the game a per-user folder under /libsdl; in a page that folder lives in memory and
-// is copied to and from IndexedDB. Each save of the store also goes, at once and whole, to the
-// page's local storage: IndexedDB is written in the background, and a page that is being left
-// (a reload, a closed tab) is gone before that write ends. At start the newer of the two copies
-// is the one the game reads.
+// is copied to and from IndexedDB. IndexedDB is written in the background, and a page that is
+// being left (a reload, a closed tab) is gone before that write ends, so every file the game
+// writes also goes, at once and whole, to the page's local storage:
+// - each save of the store stays there ("brickwell:store:<path>"); at start the newer of the two
+//   copies (by the store's save count) is the one the game reads;
+// - each other file (the records: history, best games, replays) stays there only until the
+//   IndexedDB write that followed it has ended ("brickwell:file:<path>"), and a file removed is
+//   marked there until then ("brickwell:gone:<path>"). So local storage holds the store and the
+//   few files of the last moments, never every replay, and a copy found there at start is never
+//   older than IndexedDB's: it is put in its place.
 var brickwellLocalKey = 'brickwell:store:';
+var brickwellFileKey = 'brickwell:file:';
+var brickwellGoneKey = 'brickwell:gone:';
 
 function brickwellLocalStorage() {
   try {
@@ -27,11 +35,12 @@ function brickwellGeneration(text) {
   }
 }
 
-// Puts the local copies that are newer than the files IndexedDB gave back in their place. A file
-// that was there and did not read is kept beside it.
+// Puts the local copies that are newer than the files IndexedDB gave back in their place. A store
+// file that was there and did not read is kept beside it.
 function brickwellTakeNewerCopies() {
   var local = brickwellLocalStorage();
   if (!local) return;
+  brickwellTakeRecords(local);
   for (var i = 0; i < local.length; i++) {
     var key = local.key(i);
     if (!key || key.indexOf(brickwellLocalKey) !== 0) continue;
@@ -57,6 +66,87 @@ function brickwellTakeNewerCopies() {
   }
 }
 
+// The records files the page was left with before IndexedDB had them: put in place (or removed),
+// then written out to IndexedDB, after which their copies go.
+function brickwellTakeRecords(local) {
+  var keys = [];
+  for (var i = 0; i < local.length; i++) {
+    var key = local.key(i);
+    if (key && (key.indexOf(brickwellFileKey) === 0 || key.indexOf(brickwellGoneKey) === 0)) keys.push(key);
+  }
+  if (keys.length === 0) return;
+  var paths = [];
+  keys.forEach(function (key) {
+    var gone = key.indexOf(brickwellGoneKey) === 0;
+    var path = key.substring((gone ? brickwellGoneKey : brickwellFileKey).length);
+    try {
+      if (gone) {
+        if (FS.analyzePath(path).exists) FS.unlink(path);
+      } else {
+        FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
+        FS.writeFile(path, local.getItem(key));
+      }
+      paths.push(path);
+      console.log('Saves: took the page\'s ' + (gone ? 'removal' : 'copy') + ' of ' + path);
+    } catch (e) {
+      console.error('Saves: cannot put the page\'s copy of ' + path + ' back (' + e + ')');
+    }
+  });
+  brickwellKeepUntilWritten(local, paths);
+}
+
+// The folder written out to IndexedDB, one write at a time: one asked for while another runs
+// starts when that one ends and covers every ask made before it. brickwellWriteFolder(then) asks
+// for a write and returns its number; `then` runs once a write that covers it has ended well (a
+// write that fails is tried again at the next ask, and `then` waits for it).
+var brickwellWriteFolder = (function () {
+  var writing = false, asked = 0, waiting = [];
+  function write() {
+    writing = true;
+    var covers = asked;
+    FS.syncfs(false, function (err) {
+      writing = false;
+      if (err) {
+        console.error('Saves: cannot write to browser storage (' + err + ')');
+      } else {
+        var now = waiting;
+        waiting = [];
+        now.forEach(function (w) {
+          if (w.number <= covers) w.then();
+          else waiting.push(w);
+        });
+      }
+      if (asked !== covers) write();
+    });
+  }
+  return function (then) {
+    var number = ++asked;
+    if (then) waiting.push({ number: number, then: then });
+    if (!writing) write();
+    return number;
+  };
+})();
+
+// Asks for the folder's IndexedDB write and drops the local copies (and removal marks) of `paths`
+// once it has ended, unless a later copy of the same file came meanwhile; then runs `after`.
+var brickwellCopyOf = {};
+function brickwellKeepUntilWritten(local, paths, after) {
+  var number = brickwellWriteFolder(function () {
+    paths.forEach(function (path) {
+      if (brickwellCopyOf[path] !== number) return;
+      delete brickwellCopyOf[path];
+      try {
+        local.removeItem(brickwellFileKey + path);
+        local.removeItem(brickwellGoneKey + path);
+      } catch (e) {
+        console.warn('Saves: cannot drop the page\'s copy of ' + path + ' (' + e + ')');
+      }
+    });
+    if (after) after();
+  });
+  paths.forEach(function (path) { brickwellCopyOf[path] = number; });
+}
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   try {
@@ -76,38 +166,66 @@ Module['preRun'].push(function () {
 });
 
 // After the game's store saved its `count`th time into `path`: the text goes to local storage at
-// once, and the folder is written out to IndexedDB. A save that comes while one is being written
-// is written right after it, so the last one always lands. brickwellSavesWritten is the count of
-// the last save that reached IndexedDB, brickwellSavesKept the last one in local storage.
+// once, and the folder is written out to IndexedDB. brickwellSavesWritten is the count of the
+// last save that reached IndexedDB, brickwellSavesKept the last one in local storage.
 Module['brickwellSavesWritten'] = 0;
 Module['brickwellSavesKept'] = 0;
-(function () {
-  var writing = false, wanted = 0;
-  function write() {
-    writing = true;
-    var count = wanted;
-    FS.syncfs(false, function (err) {
-      writing = false;
-      if (err) console.error('Saves: cannot write to browser storage (' + err + ')');
-      else Module['brickwellSavesWritten'] = count;
-      if (wanted !== count) write();
+Module['brickwellWriteSaves'] = function (count, path) {
+  if (Module['brickwellNoStorage']) return;
+  var local = brickwellLocalStorage();
+  if (local && path) {
+    try {
+      local.setItem(brickwellLocalKey + path, FS.readFile(path, { encoding: 'utf8' }));
+      Module['brickwellSavesKept'] = count;
+    } catch (e) {
+      console.error('Saves: no quick copy in the page\'s storage (' + e + ')');
+    }
+  }
+  brickwellWriteFolder(function () {
+    Module['brickwellSavesWritten'] = Math.max(Module['brickwellSavesWritten'], count);
+  });
+};
+
+// After a pass in which the game wrote or removed files of its folder other than the store (the
+// records): each written one goes to local storage at once, each removed one is marked there, and
+// the folder is written out to IndexedDB, after which those copies and marks go. A file too large
+// for local storage (a long replay, with the storage nearly full) has no quick copy and waits for
+// IndexedDB alone. brickwellFilesAsked counts these calls, brickwellFilesWritten the last of them
+// whose files reached IndexedDB.
+Module['brickwellFilesAsked'] = 0;
+Module['brickwellFilesWritten'] = 0;
+Module['brickwellKeepFiles'] = function (files) {
+  if (Module['brickwellNoStorage']) return;
+  var local = brickwellLocalStorage();
+  var call = ++Module['brickwellFilesAsked'];
+  var copied = [];
+  if (local) {
+    files.written.forEach(function (path) {
+      try {
+        local.removeItem(brickwellGoneKey + path);
+        local.setItem(brickwellFileKey + path, FS.readFile(path, { encoding: 'utf8' }));
+        copied.push(path);
+      } catch (e) {
+        // An older copy must not come back over the file IndexedDB is about to hold.
+        try { local.removeItem(brickwellFileKey + path); } catch (x) { /* storage turned off */ }
+        delete brickwellCopyOf[path];
+        console.warn('Saves: no quick copy of ' + path + ' in the page\'s storage (' + e + '); it goes to IndexedDB alone');
+      }
+    });
+    files.removed.forEach(function (path) {
+      try {
+        local.removeItem(brickwellFileKey + path);
+        local.setItem(brickwellGoneKey + path, '1');
+        copied.push(path);
+      } catch (e) {
+        delete brickwellCopyOf[path];
+      }
     });
   }
-  Module['brickwellWriteSaves'] = function (count, path) {
-    if (Module['brickwellNoStorage']) return;
-    var local = brickwellLocalStorage();
-    if (local && path) {
-      try {
-        local.setItem(brickwellLocalKey + path, FS.readFile(path, { encoding: 'utf8' }));
-        Module['brickwellSavesKept'] = count;
-      } catch (e) {
-        console.error('Saves: no quick copy in the page\'s storage (' + e + ')');
-      }
-    }
-    wanted = count;
-    if (!writing) write();
-  };
-})();
+  brickwellKeepUntilWritten(local, copied, function () {
+    Module['brickwellFilesWritten'] = Math.max(Module['brickwellFilesWritten'], call);
+  });
+};
 
 // A hidden or closing page gets no more display refreshes: the game gets one pass at once to
 // pause and save, and the save is written while the page still runs.

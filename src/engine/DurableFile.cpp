@@ -12,6 +12,8 @@
 
 namespace {
 
+std::atomic<uint64_t> writes{0};
+
 std::string ErrnoText(int error) {
     return std::strerror(error);
 }
@@ -141,8 +143,11 @@ bool DurableFile::Write(const std::string& path, std::string_view text, std::str
         return false;
     }
     SyncFolder(std::filesystem::path(path).parent_path().string());
+    writes.fetch_add(1);
     return true;
 }
+
+uint64_t DurableFile::WriteCount() { return writes.load(); }
 
 void DurableFile::SyncFolder(const std::string& folder) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -20,6 +20,9 @@ public:
     // process uses beside it, forced to the disk, then renamed over `path`, and the folder
     // forced to the disk too. On failure nothing at `path` changed and `error` says why.
     static bool Write(const std::string& path, std::string_view text, std::string& error);
+    // How many Write calls have succeeded since the program started: a page that keeps the data
+    // folder in browser storage copies out what changed whenever this moves.
+    static uint64_t WriteCount();
 
     // A name beside `path` for a temporary file that no other process or call picks:
     // "path.<pid>.<count>.tmp".

@@ -5,8 +5,9 @@
 // - a first visit over Chromium's 4G profile: one loading bar, then the first frame;
 // - a first visit from the local server: what goes over the wire, the page at a phone's size;
 // - records that survive: a reload after turning sound off and after changing the difficulty on
-//   the home screen, a reload on the game-over panel at once and 5 s later, and a browser killed
-//   3 s after a game;
+//   the home screen, a reload on the game-over panel at once (with IndexedDB kept busy, as a slow
+//   disk would: the game's records files come back all the same) and 5 s later, and a browser
+//   killed 3 s after a game and at once after one;
 // - a game played with fingers on the on-screen buttons (held presses, two fingers at once); a
 //   hidden page pauses it and saves;
 // - the records sheet's save button downloads the best game's replay;
@@ -291,6 +292,35 @@ async function pileUp(page, hand) {
   return until(page, 'the end of the game', (s) => s.state === 'ENDGAME');
 }
 
+// Keeps the page's IndexedDB busy, as a slow disk would, until the page goes: a write transaction
+// over the stores of every database the page has, kept open by one request after another, so the
+// game's own writes wait behind it. Resolves once it holds them.
+const holdIndexedDB = (page) => page.evaluate(async () => {
+  let held = 0;
+  for (const { name } of await indexedDB.databases()) {
+    const db = await new Promise((resolve, reject) => {
+      const r = indexedDB.open(name);
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    const stores = [...db.objectStoreNames];
+    if (stores.length === 0) continue;
+    const store = db.transaction(stores, 'readwrite').objectStore(stores[0]);
+    await new Promise((resolve) => {
+      const next = () => { store.count().onsuccess = () => { resolve(); next(); }; };
+      next();
+    });
+    held++;
+  }
+  return held;
+});
+// The local storage keys of records files waiting for IndexedDB (see web/page.js).
+const waitingCopies = (page) => page.evaluate(() => Object.keys(localStorage).filter((k) => /^brickwell:(file|gone):/.test(k)));
+// Resolves once every records file the game wrote since `asked` calls has reached IndexedDB.
+const recordsWritten = (page, asked) =>
+  page.waitForFunction((n) => Module.brickwellFilesAsked > n && Module.brickwellFilesWritten === Module.brickwellFilesAsked, asked, { timeout: STEP_TIMEOUT })
+    .then(() => true, () => false);
+
 async function reload(page) {
   await page.reload();
   await started(page);
@@ -479,10 +509,17 @@ async function play(browser, url, server, names) {
   await until(page, 'play again', (s) => s.state === 'PLAYING');
   check(await page.evaluate(() => Module.brickwellWakeLock) !== 'free', 'the page keeps the screen awake while the game runs', await page.evaluate(() => Module.brickwellWakeLock));
 
-  // Game over, and a reload at once: the best score is there.
+  // Game over, and a reload at once while IndexedDB is still busy: the best score is there, and
+  // so is the game in the records with its replay.
+  const busy = await holdIndexedDB(page);
   const score = (await pileUp(page, hand)).score;
   s = await reload(page);
   check(Number(s.prefs.high_score) === score, 'the best score is there after a reload at once on the game-over panel', `high_score = ${s.prefs.high_score}, score ${score}`);
+  check(busy > 0 && JSON.stringify(s.records.history) === JSON.stringify([score]) && s.records.best.length === 1 && s.records.best[0].replay,
+    'and the game is in the records with its replay, though IndexedDB was kept busy', `${busy} database(s) held, ${JSON.stringify(s.records)}`);
+  await page.waitForFunction(() => Object.keys(localStorage).every((k) => !/^brickwell:(file|gone):/.test(k)), null, { timeout: STEP_TIMEOUT }).catch(() => {});
+  const copies = await waitingCopies(page);
+  check(copies.length === 0, 'once IndexedDB has the records, local storage keeps only the store', copies.join(' '));
 
   // A better game, and a reload 5 s after its end.
   await home(page, hand);
@@ -609,7 +646,8 @@ async function sidewaysStart(browser, url, portraitPlay) {
   await context.close();
 }
 
-// The browser killed 3 s after a game: the record is there when it starts again.
+// The browser killed 3 s after a game, and again as soon as the page says a game's records
+// reached IndexedDB: the best score and both games are there when it starts again.
 async function killed(url) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'brickwell-profile-'));
   const launch = async () => {
@@ -650,8 +688,32 @@ async function killed(url) {
     b = await launch();
     await b.page.goto(url);
     await started(b.page);
-    const s = await until(b.page, 'the home screen', (s) => s.scene === 0);
+    let s = await until(b.page, 'the home screen', (s) => s.scene === 0);
     check(score > 0 && Number(s.prefs.high_score) === score, 'the best score is there after the browser was killed 3 s after the game', `high_score = ${s.prefs.high_score}, score ${score}`);
+    check(JSON.stringify(s.records.history) === JSON.stringify([score]), 'and the game is in the records', JSON.stringify(s.records));
+
+    // A game that beats nothing, and the browser killed as soon as its records are written.
+    await home(b.page, b.hand);
+    await classicGame(b.page, b.hand);
+    const asked = await b.page.evaluate(() => Module.brickwellFilesAsked);
+    const second = (await pileUp(b.page, b.hand)).score;
+    const written = await recordsWritten(b.page, asked);
+    trace(`game over, score ${second}, records written: ${written}`);
+    process.kill(-b.child.pid, 'SIGKILL');
+    await new Promise((r) => (b.child.exitCode !== null ? r() : b.child.once('exit', r)));
+    b = await launch();
+    await b.page.goto(url);
+    await started(b.page);
+    s = await until(b.page, 'the home screen', (s) => s.scene === 0);
+    check(written && JSON.stringify(s.records.history) === JSON.stringify([score, second]),
+      'a game is in the records after the browser was killed as soon as the page wrote them', `${written ? '' : 'never written; '}${JSON.stringify(s.records)}`);
+    await home(b.page, b.hand);
+    await tapWhenThere(b.page, b.hand, 'recordsBtn');
+    await until(b.page, 'the records sheet', async () => (await ask(b.page, 'brickwell_web_find', 'bestRow2')) !== null);
+    const rows = [];
+    for (const row of ['bestRow1', 'bestRow2']) rows.push(await ask(b.page, 'brickwell_web_find', row));
+    const top = await ask(b.page, 'brickwell_web_find', 'score');
+    check(top && Number(top.text) === Math.max(score, second) && rows.every((r) => r !== null), 'the records sheet lists both games, the best first', top && top.text);
     await b.browser.close();
   } finally {
     if (b && b.child.exitCode === null) {

@@ -4,13 +4,19 @@
 #include "platform/WebPage.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <system_error>
+#include <tuple>
+#include <vector>
 
 #include "bot/Bot.h"
+#include "engine/DurableFile.h"
 #include "engine/Engine.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
@@ -24,6 +30,7 @@
 #include "engine/Time.h"
 #include "game/Brick.h"
 #include "game/MainController.h"
+#include "progress/GameRecords.h"
 
 namespace {
 
@@ -69,6 +76,50 @@ void WriteSavesIfStored() {
     EM_ASM({ Module['brickwellWriteSaves']($0, UTF8ToString($1)); }, savesWritten, file.c_str());
 }
 
+// The files of the data folder besides the store's own (the records: history, best games, their
+// replays), each as it stood at the last look: every write replaces a file by a rename, so a new
+// inode is a new text.
+using FileMark = std::tuple<ino_t, off_t, time_t, long>;
+std::map<std::string, FileMark> folderFiles;
+uint64_t writesSeen = 0;
+
+std::map<std::string, FileMark> LookAtFolder() {
+    std::map<std::string, FileMark> files;
+    const std::string& folder = PrefStore::Folder();
+    if (folder.empty()) return files;
+    const std::string store = std::filesystem::path(PrefStore::FilePath()).filename().string();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // The store's files go out with its saves; a temporary file is a write not finished.
+        if (name.compare(0, store.size(), store) == 0 || name.ends_with(".tmp")) continue;
+        struct stat info {};
+        if (::stat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        files[it->path().string()] = {info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+// A records file written in this pass reaches the browser's storage as the store does: the page
+// keeps a quick copy in its local storage at once, until the folder's IndexedDB write that
+// follows has it. A file removed (a replay no longer among the best) goes from both.
+void KeepWrittenFiles() {
+    if (DurableFile::WriteCount() == writesSeen) return;
+    writesSeen = DurableFile::WriteCount();
+    std::map<std::string, FileMark> now = LookAtFolder();
+    Json written = Json::array(), removed = Json::array();
+    for (const auto& [path, mark] : now) {
+        auto was = folderFiles.find(path);
+        if (was == folderFiles.end() || was->second != mark) written.push_back(path);
+    }
+    for (const auto& [path, mark] : folderFiles)
+        if (!now.contains(path)) removed.push_back(path);
+    folderFiles = std::move(now);
+    if (written.empty() && removed.empty()) return;
+    const std::string lists = Json{{"written", written}, {"removed", removed}}.dump();
+    EM_ASM({ Module['brickwellKeepFiles'](JSON.parse(UTF8ToString($0))); }, lists.c_str());
+}
+
 // The page keeps the screen awake while a game is played.
 void TellWhetherPlaying() {
     const MainController* mc = MainController::instance;
@@ -89,6 +140,7 @@ void RunPass() {
     }
     SaveChangedStore();
     WriteSavesIfStored();
+    KeepWrittenFiles();
     TellWhetherPlaying();
 }
 
@@ -111,6 +163,9 @@ GameObject* FindActive(GameObject* o, const std::string& name) {
 
 void WebPage::RunLoop(Pass pass) {
     running = pass;
+    // The folder as the browser's storage gave it back: only what changes from here is copied out.
+    folderFiles = LookAtFolder();
+    writesSeen = DurableFile::WriteCount();
     // The window's own listeners are in place by now; the page's come after them, so a hidden
     // page's pass already sees the window event that pauses the game.
     EM_ASM({ Module['brickwellListen'](); });
@@ -159,13 +214,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brickwell_web_find(const char* name)
     return answer.c_str();
 }
 
-// The game's state as JSON: frame, scene, the game's own fields, every stored record and how
-// many times the store was saved.
+// The game's state as JSON: frame, scene, the game's own fields, every stored record, how many
+// times the store was saved, and the records of classic games (the history's and the best games'
+// scores, and whether each best game's replay is kept).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* brickwell_web_snapshot() {
     Json snapshot = {{"frame", Time::frameCount}, {"scene", SceneManager::ActiveSceneIndex()}};
     Snapshot::Fill(snapshot);
     snapshot["prefs"] = Snapshot::StoredRecords();
     snapshot["storeSaves"] = PrefStore::SaveCount();
+    Json history = Json::array(), best = Json::array();
+    for (const GameSummary& g : GameRecords::History()) history.push_back(g.score);
+    for (const GameSummary& g : GameRecords::Best()) best.push_back({{"score", g.score}, {"replay", g.hasReplay}});
+    snapshot["records"] = {{"history", std::move(history)}, {"best", std::move(best)}};
     answer = snapshot.dump(-1, ' ', false, Json::error_handler_t::replace);
     return answer.c_str();
 }

@@ -7,7 +7,9 @@
 // The browser owns the loop: RunLoop runs one pass of the game per display refresh, and one more
 // at once when the page is hidden or left, so the game pauses and saves while it still runs.
 // After every pass in which the store was saved, the page keeps a copy of the store file in its
-// local storage and writes the save folder out to IndexedDB; it hears when a game starts and
+// local storage and writes the save folder out to IndexedDB; after every pass in which another
+// file of the folder was written or removed (the records), the page keeps a quick copy of it in
+// local storage until the IndexedDB write that follows has it, and drops that copy then; it hears when a game starts and
 // stops (to keep the screen awake), and it may cover the game (a phone on its side), which pauses
 // it as the app going to the background would.
 //

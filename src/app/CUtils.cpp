@@ -126,6 +126,19 @@ std::optional<std::string> CUtils::ReadFileContent(const std::string& path) {
 
 // Strings.
 
+std::string CUtils::ScoreText(long long score) {
+    const std::string digits = std::to_string(score < 0 ? -score : score);
+    // Five digits still read at a glance; grouping them would only make the number wider.
+    constexpr size_t GROUP_FROM = 6;
+    std::string out;
+    if (score < 0) out.push_back('-');
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (digits.size() >= GROUP_FROM && i > 0 && (digits.size() - i) % 3 == 0) out.append(DIGIT_GROUP_SPACE);
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
 std::vector<std::string> CUtils::SeparateLines(const std::string& lines) {
     std::vector<std::string> out(1);
     for (size_t i = 0; i < lines.size(); ++i) {

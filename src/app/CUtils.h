@@ -73,6 +73,11 @@ public:
     // Splits at every line break (CR LF, CR or LF); empty lines stay, so a text ending in a
     // line break yields an empty last element.
     static std::vector<std::string> SeparateLines(const std::string& lines);
+    // A score as a player reads it: from six digits on, the digits in groups of three, parted by
+    // a narrow space that never breaks a line ("987 654", "1 234 567"); shorter numbers as they are.
+    static std::string ScoreText(long long score);
+    // What parts the groups of `ScoreText` (U+202F, a narrow no-break space, in UTF-8).
+    static constexpr const char* DIGIT_GROUP_SPACE = "\u202F";
     // The text forms of the elements with `split` between neighbours.
     template <class C>
     static std::string BuildStringFromCollection(const C& values, char split);

@@ -421,6 +421,9 @@ std::vector<int> MainController::GetClearRows() const {
 
 Routine MainController::ClearRows(std::vector<int> rows) {
     PlaySound(Sound::Others::ClearRow);
+    lastClearRows = rows;
+    lastClearPoints = ROW_POINTS[std::min(int(rows.size()), 4) - 1];
+    ++clearCount;
     // RemovePart may take an emptied piece out of the list, so walk it from the end.
     for (int r : rows)
         for (size_t i = bricks.size(); i-- > 0;) bricks[i]->RemovePart(r);
@@ -482,7 +485,7 @@ void MainController::OnBrickStoppedFall() {
 
 void MainController::AddScoreClassic(int newScore) {
     totalScore += newScore;
-    SetText(scoreText, std::to_string(totalScore));
+    SetText(scoreText, CUtils::ScoreText(totalScore));
     goal += newScore;
     if (goal >= levelGoal) {
         currDiff = std::min(currDiff + 1, MAX_DIFF);
@@ -496,7 +499,7 @@ void MainController::AddScoreClassic(int newScore) {
 
 void MainController::AddScoreChallenge(int newScore) {
     totalScore += newScore;
-    SetText(scoreText, std::to_string(totalScore));
+    SetText(scoreText, CUtils::ScoreText(totalScore));
 }
 
 void MainController::RemoveBrick(Brick* brick) {

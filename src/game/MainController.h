@@ -148,6 +148,11 @@ public:
     // The first game waits under its controls card until the player's first tap or key: no piece
     // falls and no clock runs while the card says the game has not started.
     bool waitForStart = false;
+    // The clears of this game so far, and the last one's board rows (0 at the bottom) and points,
+    // for the screen's answer to a clear.
+    int clearCount = 0;
+    std::vector<int> lastClearRows;
+    int lastClearPoints = 0;
 
     void OnCreate() override;
     void OnActivate() override;

@@ -55,7 +55,7 @@ void EndGamePanel::UpdateInfo(int diffVal, int scoreVal, int lineVal, int time, 
     Show(highScoreObj, isClassic);
     Show(starObjs, !isClassic);
     if (infor) infor->transform.anchoredPosition = {0, isClassic ? 20.f : -20.f};
-    SetText(scoreTxt, std::to_string(scoreVal));
+    SetText(scoreTxt, CUtils::ScoreText(scoreVal));
     Show(replayBtn, !complete);
     Show(nextBtn, complete);
     Show(leaderboardBtn, isClassic);
@@ -74,7 +74,7 @@ void EndGamePanel::UpdateInfo(int diffVal, int scoreVal, int lineVal, int time, 
             if (JobWorker::instance) JobWorker::instance->ReportScore(best);
             Celebrate("NEW BEST SCORE!", "New best score!");
         }
-        SetText(highScoreTxt, std::to_string(best));
+        SetText(highScoreTxt, CUtils::ScoreText(best));
         int bestLine = Utils::GetHighLine();
         if (bestLine < lineVal) {
             bestLine = lineVal;

@@ -98,7 +98,7 @@ void RecordsDialog::FillClassic() {
         const GameSummary& g = records[i];
         rowIds.push_back(g.id);
         SetText(row.rank, std::to_string(i + 1));
-        SetText(row.score, std::to_string(g.score));
+        SetText(row.score, CUtils::ScoreText(g.score));
         SetText(row.lines, std::to_string(g.lines));
         SetText(row.level, std::to_string(g.reached));
         SetText(row.time, Clock(g.seconds));
@@ -121,8 +121,8 @@ void RecordsDialog::FillClassic() {
 
     const std::vector<int> scores = GameRecords::ChartScores();
     const int top = GameRecords::ChartTop(scores);
-    SetText(chartTopText, std::to_string(top));
-    SetText(chartMidText, std::to_string(top / 2));
+    SetText(chartTopText, CUtils::ScoreText(top));
+    SetText(chartMidText, CUtils::ScoreText(top / 2));
     SetShown(chartEmptyText ? chartEmptyText->gameObject : nullptr, scores.empty());
     int best = -1;
     for (size_t i = 0; i < scores.size(); ++i)
@@ -147,7 +147,7 @@ void RecordsDialog::FillClassic() {
         float x = at.x + bar->transform.sizeDelta.x / 2;
         if (chartWidth > 2 * bestMarkHalfWidth) x = std::clamp(x, bestMarkHalfWidth, chartWidth - bestMarkHalfWidth);
         bestMark->transform.anchoredPosition = {x, at.y + bar->transform.sizeDelta.y};
-        SetText(bestMarkText, "BEST " + std::to_string(scores[size_t(best)]));
+        SetText(bestMarkText, "BEST " + CUtils::ScoreText(scores[size_t(best)]));
     }
 }
 

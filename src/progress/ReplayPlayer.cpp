@@ -168,13 +168,13 @@ std::string ReplayPlayer::StatusLine() const {
     const GameSummary& g = replay->outcome;
     switch (outcome) {
         case Outcome::Reproduced:
-            return "REPLAY OVER: " + std::to_string(endScore) + " POINTS, AS RECORDED";
+            return "REPLAY OVER: " + CUtils::ScoreText(endScore) + " POINTS, AS RECORDED";
         case Outcome::Differs:
-            return "THIS REPLAY NO LONGER REACHES ITS " + std::to_string(g.score) + " POINTS";
+            return "THIS REPLAY NO LONGER REACHES ITS " + CUtils::ScoreText(g.score) + " POINTS";
         case Outcome::Playing:
             break;
     }
     std::string speedText = std::to_string(speed) + "x";
-    return std::string("REPLAY ") + (pauseAsked ? "PAUSED" : speedText) + " - " + std::to_string(g.score) +
+    return std::string("REPLAY ") + (pauseAsked ? "PAUSED" : speedText) + " - " + CUtils::ScoreText(g.score) +
            " POINTS - " + g.date;
 }

@@ -12,12 +12,13 @@ struct Look {
     GameArt::Face face;
 };
 
-// The moves are cool, the turn warm, the drop neutral, and the hold violet: a colour of its own.
+// The moves are cool, the turn warm, the drop teal (a live face, never the greyed look of a
+// button that is off), and the hold violet: each a colour of its own.
 constexpr Look LEFT{"left", GameArt::Face::Cool};
 constexpr Look RIGHT{"right", GameArt::Face::Cool};
 constexpr Look DOWN{"down", GameArt::Face::Cool};
 constexpr Look ROTATE{"rotate", GameArt::Face::Warm};
-constexpr Look DROP{"drop", GameArt::Face::Neutral};
+constexpr Look DROP{"drop", GameArt::Face::Teal};
 constexpr Look HOLD{"hold", GameArt::Face::Violet};
 
 // A button's icon against its face: its share of the face's shorter side, and how far above the

@@ -91,6 +91,7 @@ constexpr ButtonStyle BUTTON_STYLES[] = {
     {0x2E9BFF, 0x5DB8FF, 0x1A5FBF},  // secondary, cool
     {0x56627F, 0x6E7A98, 0x363E57},  // neutral
     {0x8A5CF6, 0xA685FF, 0x5B36B8},  // violet, the hold's own
+    {0x1FB58F, 0x4DD6AE, 0x12806A},  // action, teal: as live as the warm and cool faces
 };
 // The face a style that does not exist falls back to.
 constexpr int NEUTRAL_STYLE = 2;
@@ -398,7 +399,9 @@ const std::map<std::string, IconDraw>& IconTable() {
          }},
         {"rotate",
          [](Painter& p) {
-             p.Fill(CircleArrow({48, 52}, 26, 11, 20, -285), WHITE);
+             // A quarter turn of a cell: a short clockwise arrow over the cell it turns, so it
+             // never reads as the replay's full circle going the other way.
+             p.Fill(CircleArrow({48, 52}, 30, 10, 200, -200) | Shape::RoundRect(36, 42, 24, 24, 5), WHITE);
          }},
         {"replay",
          [](Painter& p) {

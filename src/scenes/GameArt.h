@@ -33,8 +33,9 @@ public:
     // A rounded panel (9-sliced) for boxes, panels and dialogs; `style` 0 dark, 1 light, 2 accent.
     static std::shared_ptr<Sprite> Panel(int style);
     // The button faces: warm for a screen's main answer, cool for the others, neutral for the
-    // quiet ones, violet for the hold. A face is its style number for ButtonFace.
-    enum Face : int { Warm = 0, Cool = 1, Neutral = 2, Violet = 3 };
+    // quiet ones, violet for the hold, teal for a control as live as the warm and cool ones (never
+    // the greyed look of a button that is off). A face is its style number for ButtonFace.
+    enum Face : int { Warm = 0, Cool = 1, Neutral = 2, Violet = 3, Teal = 4 };
     // A round-cornered button face (9-sliced) of style `style` (a Face).
     static std::shared_ptr<Sprite> ButtonFace(int style);
     // A tile for the screen background (repeats seamlessly).

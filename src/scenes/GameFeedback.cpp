@@ -10,6 +10,7 @@
 #include "engine/Image.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
+#include "game/Brick.h"
 #include "game/MainController.h"
 #include "progress/GameMode.h"
 #include "scenes/GameArt.h"
@@ -74,6 +75,67 @@ public:
     }
 };
 
+// The points of a clear rise from its rows and fade; a four-row clear shakes the well for a moment.
+class ClearWatch : public Behaviour {
+public:
+    MainController* mc = nullptr;
+    GameObject* well = nullptr;
+    GameObject* board = nullptr;
+    GameObject* points = nullptr;
+    Text* pointsText = nullptr;
+    int seenClears = 0;
+    float pointsLeft = 0, shakeLeft = 0;
+    Vector2 pointsFrom, wellHome;
+    void OnFrame() override {
+        if (mc->clearCount != seenClears) {
+            seenClears = mc->clearCount;
+            ShowPoints();
+        }
+        if (pointsLeft > 0) {
+            pointsLeft -= Time::deltaTime;
+            Engine::StayAwake();
+            float t = 1 - std::fmax(0.f, pointsLeft) / GameFeedback::POINTS_TIME;
+            // Quick to rise, slow to settle, and gone in the last third.
+            float rise = 1 - (1 - t) * (1 - t);
+            points->transform.anchoredPosition = {pointsFrom.x, pointsFrom.y + GameFeedback::POINTS_RISE * rise};
+            points->GetComponent<CanvasGroup>()->alpha = std::fmin(1.f, 3 * (1 - t));
+            float pop = std::fmin(1.f, t / 0.15f);
+            float scale = 0.7f + 0.3f * pop;
+            points->transform.localScale = {scale, scale, 1};
+            if (pointsLeft <= 0) points->SetActive(false);
+        }
+        if (shakeLeft > 0) {
+            shakeLeft -= Time::deltaTime;
+            Engine::StayAwake();
+            float left = std::fmax(0.f, shakeLeft) / GameFeedback::SHAKE_TIME;
+            // A few fast swings that die away, more across than up and down.
+            float phase = (GameFeedback::SHAKE_TIME - shakeLeft) * 2 * float(M_PI) * 18;
+            float reach = GameFeedback::SHAKE_REACH * left;
+            well->transform.anchoredPosition = {wellHome.x + reach * std::sin(phase),
+                                                wellHome.y + 0.4f * reach * std::cos(phase * 1.3f)};
+            if (shakeLeft <= 0) well->transform.anchoredPosition = wellHome;
+        }
+    }
+    void ShowPoints() {
+        const auto& rows = mc->lastClearRows;
+        if (rows.empty()) return;
+        float middle = 0;
+        for (int r : rows) middle += float(r);
+        middle = middle / float(rows.size()) + 0.5f;
+        // The board lies inside the well's frame; the points hang from the well, so that the
+        // board's clipping never cuts them.
+        const RectTransform& b = board->transform;
+        pointsFrom = {0, b.anchoredPosition.y + middle * float(Brick::BRICK_SIZE) * b.localScale.y};
+        pointsText->text = "+" + std::to_string(mc->lastClearPoints);
+        points->SetActive(true);
+        pointsLeft = GameFeedback::POINTS_TIME;
+        if (rows.size() >= 4) {
+            if (shakeLeft <= 0) wellHome = well->transform.anchoredPosition;
+            shakeLeft = GameFeedback::SHAKE_TIME;
+        }
+    }
+};
+
 class ResultHeadline : public Behaviour {
 public:
     MainController* mc = nullptr;
@@ -84,10 +146,12 @@ public:
     void OnEnable() override {
         bool classic = mc->gameMode == GameMode::CLASSIC_MODE;
         failedTitle->text = !classic && mc->timeUp ? "TIME'S UP" : "GAME OVER";
-        if (classic)
-            line->text = "WELL PLAYED";
-        else if (mc->timeUp)
+        // Kind, and true to the game: praise for a game that scored, a plain word for one that
+        // cleared nothing.
+        if (!classic && mc->timeUp)
             line->text = "THE CLOCK RAN OUT";
+        else if (mc->totalScore == 0)
+            line->text = "NO ROWS THIS TIME";
         else
             line->text = "WELL PLAYED";
     }
@@ -118,6 +182,22 @@ void GameFeedback::WatchLevel(MainController& mc, GameObject* well, GameObject* 
     watch->banner = banner;
     watch->number = number;
     watch->goalText = goalText;
+}
+
+void GameFeedback::WatchClears(MainController& mc, GameObject* well, GameObject* board) {
+    using namespace MenuKit;
+    // Over the board and its pieces, but not clipped by the board's edges.
+    GameObject* points = Node("clearPoints", well, {0.5f, 0}, {0, 0}, {300, 70});
+    points->transform.pivot = {0.5f, 0.5f};
+    points->AddComponent<CanvasGroup>();
+    Text* text = Label(points, "Points", "+0", 52, GOLD, {0.5f, 0.5f}, {0, 0}, {300, 70});
+    points->SetActive(false);
+    auto* watch = well->AddComponent<ClearWatch>();
+    watch->mc = &mc;
+    watch->well = well;
+    watch->points = points;
+    watch->pointsText = text;
+    watch->board = board;
 }
 
 void GameFeedback::WatchResult(MainController& mc, GameObject* panel, Text* failedTitle, Text* line) {

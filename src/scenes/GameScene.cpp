@@ -132,6 +132,7 @@ Screen BuildWell(MainController& mc, GameObject* screen) {
     // Cells below row 0 (the hidden part of a tall layout) and above the top row stay unseen.
     board->AddComponent<RectMask>();
     mc.brickRegion = board;
+    GameFeedback::WatchClears(mc, well, board);
     // The ghost first, so that it lies under every piece.
     Brick* ghost = GameTemplates::MakeScenePiece("Shadow", board, 1, true);
     ghost->gameObject->transform.SetAnchor({0, 0});

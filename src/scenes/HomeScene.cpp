@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/BackPanel.h"
+#include "app/CUtils.h"
 #include "app/FirstSceneController.h"
 #include "app/Music.h"
 #include "engine/Button.h"
@@ -84,7 +85,7 @@ public:
             panelMarks[i]->SetActive(int(i) + 1 == d);
             if (auto* tile = panelMarks[i]->Parent()->GetComponent<Button>()) tile->primary = int(i) + 1 == d;
         }
-        bestScore->text = std::to_string(Corvale::Utils::GetHighScore());
+        bestScore->text = CUtils::ScoreText(Corvale::Utils::GetHighScore());
     }
 };
 

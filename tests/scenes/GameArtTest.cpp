@@ -158,7 +158,8 @@ TEST_F(GameArtTest, SlicedFramesLeaveARoomToStretch) {
         {"well", GameArt::WellBackground()},  {"panel 0", GameArt::Panel(0)},
         {"panel 1", GameArt::Panel(1)},       {"panel 2", GameArt::Panel(2)},
         {"button 0", GameArt::ButtonFace(0)}, {"button 1", GameArt::ButtonFace(1)},
-        {"button 2", GameArt::ButtonFace(2)},
+        {"button 2", GameArt::ButtonFace(2)}, {"button 3", GameArt::ButtonFace(3)},
+        {"button 4", GameArt::ButtonFace(4)},
     };
     for (const auto& [name, s] : frames) {
         SCOPED_TRACE(name);

@@ -16,6 +16,23 @@
 
 namespace {
 
+// A wrapped text keeps a mark set off by a space ("the game ?") on the line of the word before it:
+// that space becomes a no-break space, which the font draws the same and the wrapping never breaks.
+std::string GlueMarks(const std::string& text) {
+    static constexpr char MARKS[] = "?!:;";
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool beforeMark = text[i] == ' ' && i + 1 < text.size() && std::strchr(MARKS, text[i + 1]) &&
+                          (i + 2 == text.size() || text[i + 2] == ' ');
+        if (beforeMark)
+            out.append("\u00A0");
+        else
+            out.push_back(text[i]);
+    }
+    return out;
+}
+
 // Past these counts, entries not used by the latest frame are dropped, oldest first.
 constexpr size_t MAX_PICTURES = 256;
 constexpr size_t MAX_SCALED = 768;
@@ -564,7 +581,8 @@ SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& wi
     // makes every letter wider by its thickness on each side; its picture wraps at a width as much
     // wider, so that its lines break where the letters' own lines do.
     const int wrap = wrapWidth > 0 ? wrapWidth + 2 * outline : 0;
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(face, text.c_str(), SDL_Color{255, 255, 255, 255},
+    const std::string glued = wrap > 0 ? GlueMarks(text) : text;
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(face, glued.c_str(), SDL_Color{255, 255, 255, 255},
                                                     Uint32(wrap));
     if (!s) return nullptr;
     SDL_Surface* kept = s->format->format == OPAQUE_FORMAT ? s : SDL_ConvertSurfaceFormat(s, OPAQUE_FORMAT, 0);

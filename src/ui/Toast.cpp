@@ -1,7 +1,10 @@
 #include "ui/Toast.h"
 
+#include <sstream>
+
 #include "app/Timer.h"
 #include "engine/Animator.h"
+#include "engine/DrawList.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
@@ -45,13 +48,48 @@ void Toast::SetMessage(const std::string& msg) {
     if (!text) return;
     text->text = msg;
     // On the next frame, when the text is laid out, the background takes its width.
-    Timer::Schedule(this, 0, [this] {
-        Text* t = messageTransform ? messageTransform->GetComponent<Text>() : nullptr;
-        if (!t || !backgroundTransform) return;
-        Vector2 size = backgroundTransform->transform.Size();
-        size.x = t->PreferredWidth() + TEXT_PADDING;
-        backgroundTransform->transform.SetSize(size);
-    });
+    Timer::Schedule(this, 0, [this] { FitBackground(); });
+}
+
+namespace {
+
+// How many lines `text` takes when broken at spaces to fit `width`, as the renderer breaks it.
+int LinesFor(const std::string& text, int fontSize, bool bold, float width) {
+    std::istringstream words(text);
+    std::string line, word;
+    int lines = 1;
+    while (words >> word) {
+        std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && MeasureText(longer, fontSize, bold) > width) {
+            ++lines;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+void Toast::FitBackground() {
+    Text* t = messageTransform ? messageTransform->GetComponent<Text>() : nullptr;
+    if (!t || !backgroundTransform) return;
+    Vector2 size = backgroundTransform->transform.Size();
+    if (lineHeight <= 0) lineHeight = size.y;
+    float widest = gameObject->Parent() ? gameObject->Parent()->transform.Size().x - 2 * SCREEN_MARGIN : 0;
+    float wanted = t->PreferredWidth() + TEXT_PADDING;
+    int lines = 1;
+    if (widest > TEXT_PADDING && wanted > widest) {
+        lines = LinesFor(t->text, t->fontSize, t->bold, widest - TEXT_PADDING);
+        wanted = widest;
+    }
+    t->wrap = lines > 1;
+    // The text keeps its padding inside the face, so that wrapped lines never touch its edges.
+    messageTransform->transform.Stretch(TEXT_PADDING / 2, 0, TEXT_PADDING / 2, 0);
+    size.x = wanted;
+    size.y = lineHeight + float(lines - 1) * float(t->fontSize) * LINE_SHARE;
+    backgroundTransform->transform.SetSize(size);
 }
 
 void Toast::Hide() {

@@ -17,6 +17,10 @@ public:
     static constexpr float HIDE_TIME = 1.0f;
     // Room around the text on the background, in interface units.
     static constexpr float TEXT_PADDING = 30.0f;
+    // Room kept between a toast and each side of the screen: a longer message wraps instead.
+    static constexpr float SCREEN_MARGIN = 24.0f;
+    // Height of a wrapped line, as a share of the font size.
+    static constexpr float LINE_SHARE = 1.2f;
 
     struct AToast {
         std::string msg;
@@ -29,6 +33,8 @@ public:
     static inline Toast* instance = nullptr;
     bool isShowing = false;
     std::deque<AToast> queue;
+    // The background's height for one line, taken from the face as it was built.
+    float lineHeight = 0;
 
     void OnCreate() override;
     void OnDestroy() override;
@@ -39,6 +45,9 @@ public:
     void Show(const AToast& aToast);
     void ShowOldestToast();
     void SetMessage(const std::string& msg);
+    // Fits the background around the text: as wide as its line, or as wide as the screen allows
+    // with the text wrapped onto as many lines as it needs.
+    void FitBackground();
     void Hide();
     void CompleteHiding();
     // Shows or hides the toast's face (its children); the toast behaviour itself is never switched

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -272,6 +273,42 @@ TEST(DrawListPlayerText, AWrappedOutlineBreaksWhereItsLettersDo) {
             }
         EXPECT_EQ(stray, 0) << "outline pixels away from any letter, wrapped at " << width;
     }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
+// A question mark set off by a space never starts a line alone: wrapped just too narrow for the
+// whole question, the last word goes down with its mark.
+TEST(DrawListPlayerText, AMarkSetOffByASpaceStaysWithItsWord) {
+    constexpr int W = 420, H = 120;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    FontLibrary fonts;
+    std::string problem;
+    ASSERT_TRUE(fonts.Open(problem)) << problem;
+    fonts.InstallMeasure();
+    const std::string words = "replay the game";
+    const float width = (MeasureText(words, 24, false) + MeasureText(words + " ?", 24, false)) / 2;
+    {
+        DrawListPlayer player(renderer, &fonts);
+        DrawList list;
+        list.AddText(words + " ?", {0, 0, width, float(H)}, 24, 0, false, true, Color::White(), Color::Clear());
+        player.Play(list);
+        SDL_RenderFlush(renderer);
+    }
+    // The second line's letters, from the first lit row well below the first line.
+    int top = -1, left = W, right = -1;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            Uint32 p = static_cast<Uint32*>(surface->pixels)[y * (surface->pitch / 4) + x];
+            Uint8 r, g, b;
+            SDL_GetRGB(p, surface->format, &r, &g, &b);
+            if (r + g + b == 0) continue;
+            if (top < 0) top = y;
+            if (y > top + 30) left = std::min(left, x), right = std::max(right, x);
+        }
+    ASSERT_GE(right, 0) << "the question takes two lines";
+    EXPECT_GT(right - left, 2 * MeasureText("?", 24, false)) << "the mark went down alone";
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
 }

@@ -131,3 +131,22 @@ TEST_F(FeelTest, AClearShowsItsPointsAndAnEmptyGameIsNotPraised) {
     EXPECT_TRUE(Shows(s[0], "NO ROWS THIS TIME"));
     EXPECT_FALSE(Shows(s[0], "WELL PLAYED"));
 }
+
+// Both confirmations of a paused game have a title over their question.
+TEST_F(FeelTest, ConfirmationsHaveATitle) {
+    struct Case {
+        const char* button;
+        const char* title;
+        const char* question;
+    };
+    for (Case c : {Case{"pauseReplayBtn", "REPLAY?", "Do you want to replay the game ?"},
+                   Case{"menuBtn", "LEAVE GAME?", "This game will be lost."}}) {
+        auto s = Run(R"("game_mode": 0)", 2,
+                     R"({"frame": 40, "tap": "pauseBtn"}, {"frame": 60, "tap": ")" + std::string(c.button) + R"("})",
+                     "100");
+        ASSERT_FALSE(s.empty()) << c.button;
+        EXPECT_EQ(s[0]["dialogs"], Json::array({"YesNo"})) << c.button;
+        EXPECT_TRUE(Shows(s[0], c.title)) << c.button;
+        EXPECT_TRUE(Shows(s[0], c.question)) << c.button;
+    }
+}

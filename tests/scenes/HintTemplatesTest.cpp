@@ -1,5 +1,6 @@
 #include "engine/Canvas.h"
 #include "engine/Input.h"
+#include "engine/Text.h"
 #include "scenes/GuideTemplates.h"
 #include "scenes/HintsKit.h"
 #include "scenes/PrivacyTemplates.h"
@@ -71,6 +72,29 @@ TEST_F(HintTemplatesTest, ToastsShareOneToastThatOutlivesTheScene) {
     Frames(130);
     EXPECT_EQ(Toast::instance, toast);
     EXPECT_EQ(toast->CurrentMessage(), "World 2 is open!");
+}
+
+// A message longer than a phone's width wraps onto more lines inside the screen; a short one stays
+// on one line, as wide as its words.
+TEST_F(HintTemplatesTest, ALongToastWrapsInsideTheScreen) {
+    Engine::SetScreenSize({540, 960});
+    ToastTemplates::Show("Achievement: Earn 3 stars on every level of a world", 1);
+    Frames(20);
+    Toast* toast = Toast::instance;
+    ASSERT_NE(toast, nullptr);
+    Rect face = SceneRenderer::ScreenRect(toast->backgroundTransform);
+    EXPECT_GE(face.x, 0);
+    EXPECT_LE(face.x + face.w, 540);
+    Text* text = toast->messageTransform->GetComponent<Text>();
+    EXPECT_TRUE(text->wrap);
+    float longHeight = face.h;
+    Frames(60 * 3);
+    ToastTemplates::Show("New best score!", 1);
+    Frames(20);
+    Rect shortFace = SceneRenderer::ScreenRect(toast->backgroundTransform);
+    EXPECT_FALSE(text->wrap);
+    EXPECT_LT(shortFace.w, face.w);
+    EXPECT_LT(shortFace.h, longHeight) << "the long one took more lines";
 }
 
 TEST_F(HintTemplatesTest, ThePrivacyNoticeShowsOnTheFirstLaunchAndOkHidesIt) {

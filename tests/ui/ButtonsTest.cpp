@@ -195,7 +195,7 @@ TEST_F(ButtonsTest, ReplayConfirmationStacksOverTheDialogAndNoBringsItBack) {
     auto* question = dynamic_cast<YesNoDialog*>(controller->current.Get());
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->message->GetComponent<Text>()->text, ButtonReplay::CONFIRM_TEXT);
-    EXPECT_EQ(question->title->GetComponent<Text>()->text, "");
+    EXPECT_EQ(question->title->GetComponent<Text>()->text, ButtonReplay::CONFIRM_TITLE);
     EXPECT_FALSE(below->gameObject->ActiveSelf());
     Tap("NoButton");
     Frames(HIDE_FRAMES + 1);

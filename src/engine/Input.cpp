@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/Platform.h"
+
 namespace {
 
 constexpr int KEY_COUNT = int(KeyCode::Count);
@@ -10,6 +12,9 @@ std::array<bool, KEY_COUNT> wentDown{};
 std::array<bool, KEY_COUNT> wentUp{};
 std::vector<PointerEvent> pointerEvents;
 bool anyPointerDown = false;
+// The kind of the last press: unset until the first one.
+enum class LastPress { None, Keys, Touch };
+LastPress lastPress = LastPress::None;
 
 const char* const KEY_NAMES[KEY_COUNT] = {
     "", "Left", "Right", "Up", "Down", "Space", "Escape", "Return", "Tab", "Backspace",
@@ -36,6 +41,10 @@ bool Input::AnyDown() {
 
 bool Input::PointerWentDown() { return anyPointerDown; }
 
+bool Input::TouchInUse() {
+    return lastPress == LastPress::None ? Platform::touchScreen : lastPress == LastPress::Touch;
+}
+
 void Input::BeginFrame() {
     wentDown.fill(false);
     wentUp.fill(false);
@@ -45,13 +54,19 @@ void Input::BeginFrame() {
 void Input::KeyEvent(KeyCode key, bool down, bool repeat) {
     if (key == KeyCode::None || repeat) return;
     int i = Index(key);
-    if (down && !held[i]) wentDown[i] = true;
+    if (down && !held[i]) {
+        wentDown[i] = true;
+        lastPress = LastPress::Keys;
+    }
     if (!down && held[i]) wentUp[i] = true;
     held[i] = down;
 }
 
 void Input::Pointer(const PointerEvent& event) {
-    if (event.phase == PointerEvent::Phase::Down) anyPointerDown = true;
+    if (event.phase == PointerEvent::Phase::Down) {
+        anyPointerDown = true;
+        lastPress = event.id == MOUSE_POINTER ? LastPress::Keys : LastPress::Touch;
+    }
     pointerEvents.push_back(event);
 }
 
@@ -65,6 +80,7 @@ void Input::Reset() {
     held.fill(false);
     BeginFrame();
     pointerEvents.clear();
+    lastPress = LastPress::None;
 }
 
 KeyCode Input::KeyFromName(const std::string& name) {

@@ -34,6 +34,11 @@ public:
     static bool AnyDown();
     // A pointer went down in this frame.
     static bool PointerWentDown();
+    // The pointer of the mouse; every other pointer is a finger on a touch screen.
+    static constexpr int MOUSE_POINTER = 0;
+    // Whether the player's last press was a finger rather than a key or the mouse, so that texts
+    // name what the player is using; before any press, whether the device is a touch screen.
+    static bool TouchInUse();
 
     // Backend side: clears this frame's edges, then events come in before the frame runs.
     static void BeginFrame();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/SceneRenderer.h"
+#include "engine/Texture.h"
 #include "engine/Time.h"
 
 #ifdef __EMSCRIPTEN__
@@ -22,8 +24,8 @@
 
 namespace {
 
-// The mouse is pointer 0; fingers get their own ids from 1.
-constexpr int MOUSE_POINTER = 0;
+// The mouse is the input's mouse pointer; fingers get their own ids from 1.
+constexpr int MOUSE_POINTER = Input::MOUSE_POINTER;
 // A frame never covers more than this much time, so a stall does not fling the game forward.
 constexpr double MAX_FRAME_SECONDS = 0.25;
 // A screen that has not changed for this many frames, with nothing moving on its own, lets the
@@ -497,6 +499,21 @@ void SdlBackend::SetFullscreen(bool on) {
         SDL_SetWindowPosition(window, windowedX, windowedY);
     }
     UpdateScreenSize();
+}
+
+void SdlBackend::SetIcon(const Texture& icon) {
+    if (!window) return;
+    // The texture's bytes are R, G, B, A in memory order, which is SDL's RGBA32 on any machine;
+    // SDL only reads them (the picture is freed before this returns).
+    void* pixels = const_cast<uint8_t*>(icon.Pixels().data());
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(pixels, icon.Width(), icon.Height(), 32,
+                                                              icon.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!picture) {
+        std::fprintf(stderr, "brickwell: the window keeps no icon: %s\n", SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, picture);
+    SDL_FreeSurface(picture);
 }
 
 void SdlBackend::PlaceWindow(int x, int y) {

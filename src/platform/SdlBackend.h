@@ -59,6 +59,8 @@ public:
     bool Fullscreen() const { return fullscreen; }
     // Puts the window where it was last time, when that place still lies on a display.
     void PlaceWindow(int x, int y);
+    // Gives the window this picture as its icon (the window manager's task bar and switcher).
+    void SetIcon(const Texture& icon);
     // The window's place and size in its last plain state (not full screen, maximised or
     // minimised), to remember for the next start.
     void WindowedGeometry(int& x, int& y, int& width, int& height) const;

@@ -251,6 +251,8 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
             // the sound effects, are made from now on beside the game instead of before the window
             // showed anything.
             PictureCache::FirstFrameShown(GameArt::Painted());
+            // The icon is painted once the window shows something, so it never delays the first frame.
+            run.backend.SetIcon(*GameArt::WindowIcon()->texture);
             Warmup::Start();
             // The sound device opens beside the game from now on (the music waits for it).
             run.audio.OpenInBackground();

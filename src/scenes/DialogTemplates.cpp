@@ -13,6 +13,7 @@
 #include "progress/ContinueDialog.h"
 #include "progress/PauseDialog.h"
 #include "scenes/GameArt.h"
+#include "scenes/MenuKit.h"
 #include "scenes/RecordsTemplates.h"
 #include "ui/ButtonMoreGames.h"
 #include "ui/ButtonMusicToggle.h"
@@ -40,7 +41,6 @@ constexpr int BUTTON_FONT_SIZE = 32;
 constexpr Color TITLE_COLOR = Color::Hex(0xffd45a);
 constexpr Color MESSAGE_COLOR = Color::Hex(0xe8ecf4);
 constexpr Color OVERLAY_COLOR = Color::Hex(0x05070d, 0.62f);
-constexpr Color OFF_ICON_COLOR = Color::Hex(0x8a93a6);
 // The panel pops from this scale with a small overshoot and shrinks back to it when closing.
 constexpr float POP_SCALE = 0.6f;
 // Button faces: 0 warm for the answer that goes on, 1 cool for the one that goes back.
@@ -157,24 +157,26 @@ void AddMoreGamesButton(GameObject* panel, const std::string& name, Vector2 posi
     button->gameObject->AddComponent<ButtonMoreGames>()->MoreGamesUrl = MORE_GAMES_URL;
 }
 
-// A switch of the pause dialog: the off icon on a neutral face, covered by the on face while on.
+// A switch of the pause dialog: the off look (a dim face, the slashed icon in grey), covered by
+// the on look while on. Both are the look of every switch of the game (MenuKit's).
 Toggle* AddSwitch(GameObject* panel, const std::string& name, const std::string& caption,
                   const std::string& icon, float y) {
     AddText(panel, name + "Label", caption, MESSAGE_FONT_SIZE + 4, {-90, y}, {260, 80}, MESSAGE_COLOR, true)
         ->alignment = Text::Align::Left;
     auto* o = Place(panel, name, {170, y}, {120, 92});
     auto* face = o->AddComponent<Image>();
-    face->sprite = GameArt::ButtonFace(GameArt::Face::Neutral);
+    face->sprite = GameArt::ButtonFace(MenuKit::SWITCH_OFF_FACE);
+    face->color = MenuKit::SWITCH_OFF_TINT;
     face->type = Image::Type::Sliced;
     auto* offIcon = Place(o, "Off", {0, 0}, {64, 64})->AddComponent<Image>();
     offIcon->sprite = GameArt::Icon(icon + "_off");
-    offIcon->color = OFF_ICON_COLOR;
+    offIcon->color = MenuKit::SWITCH_OFF_ICON;
     offIcon->preserveAspect = true;
     offIcon->raycastTarget = false;
     auto* onObject = GameObject::Create("On", o);
     onObject->transform.Stretch();
     auto* onFace = onObject->AddComponent<Image>();
-    onFace->sprite = GameArt::ButtonFace(PRIMARY_FACE);
+    onFace->sprite = GameArt::ButtonFace(MenuKit::SWITCH_ON_FACE);
     onFace->type = Image::Type::Sliced;
     onFace->raycastTarget = false;
     auto* onIcon = Place(onObject, "Icon", {0, 0}, {64, 64})->AddComponent<Image>();
@@ -195,7 +197,7 @@ void AddSettingSwitch(GameObject* panel, const std::string& name, const std::str
         ->alignment = Text::Align::Left;
     auto* frame = Place(panel, name + "Face", {170, y}, {120, 92});
     auto* face = frame->AddComponent<Image>();
-    face->sprite = GameArt::ButtonFace(GameArt::Face::Neutral);
+    face->sprite = GameArt::ButtonFace(MenuKit::SWITCH_OFF_FACE);
     face->type = Image::Type::Sliced;
     face->raycastTarget = false;
     auto* o = Place(frame, name, {0, 0}, {72, 72});
@@ -206,6 +208,7 @@ void AddSettingSwitch(GameObject* panel, const std::string& name, const std::str
     toggle->on = GameArt::Icon(icon + "_on");
     toggle->off = GameArt::Icon(icon + "_off");
     toggle->SetIsOn(true);
+    MenuKit::FollowSwitch(face, icon_image, [toggle] { return toggle->IsOn(); });
 }
 
 GameObject* QuitGameTemplate(GameObject* parent) {

@@ -470,8 +470,10 @@ const std::map<std::string, IconDraw>& IconTable() {
          }},
         {"sound_off",
          [](Painter& p) {
-             p.Fill(Speaker() | Shape::Line({60, 37}, {80, 59}, 8) | Shape::Line({80, 37}, {60, 59}, 8),
-                    WHITE);
+             // The speaker and its waves struck through, as the music's note is.
+             const Shape slash = Shape::Line({16, 16}, {80, 80}, 8);
+             const Shape speaker = Speaker() | Shape::Arc({48, 48}, 15, 7, -48, 96) | Shape::Arc({48, 48}, 29, 7, -50, 100);
+             p.Fill((speaker - slash.Grown(4)) | slash, WHITE);
          }},
         {"music_on", [](Painter& p) { p.Fill(Note(), WHITE); }},
         {"music_off",
@@ -651,6 +653,44 @@ std::shared_ptr<Sprite> GameArt::Icon(const std::string& name) {
 std::shared_ptr<Sprite> GameArt::DifficultyBadge(int difficulty) {
     const int shown = std::clamp(difficulty, 0, NUM_DIFFICULTY_BADGES - 1);
     return Cached("difficulty_" + std::to_string(shown), [shown] { return DrawBadge(shown); });
+}
+
+namespace {
+
+// The icon of packaging/brickwell.svg, laid out on its 256-unit square and scaled to the picture.
+std::shared_ptr<Sprite> DrawWindowIcon() {
+    constexpr float S = float(GameArt::ICON_SIZE) / 256;
+    return MakeSprite("window_icon", GameArt::ICON_SIZE, GameArt::ICON_SIZE, [](Painter& p) {
+        auto box = [](float x, float y, float w, float h, float r) { return Shape::RoundRect(x * S, y * S, w * S, h * S, r * S); };
+        p.Fill(box(8, 8, 240, 240, 44), Paint::Linear({0, 8 * S}, Color::Hex(0x26305A), {0, 248 * S}, Color::Hex(0x141A33)));
+        // The well, five wide columns standing for ten at this size, in its frame.
+        p.Fill(box(42, 34, 172, 188, 12), Color::Hex(0x3D4A85));
+        p.Fill(box(46, 38, 164, 180, 8), Color::Hex(0x0D1124));
+        struct Cell {
+            float x, y;
+            unsigned colour;
+        };
+        static constexpr Cell CELLS[] = {
+            {81, 53, 0xA55CF0},  {113, 53, 0xA55CF0}, {145, 53, 0xA55CF0}, {113, 85, 0xA55CF0},
+            {49, 149, 0xFF9A1F}, {49, 181, 0xFF9A1F}, {81, 181, 0xFF9A1F},  {177, 149, 0x35C46A},
+            {177, 181, 0x35C46A}, {145, 181, 0x35C46A},
+        };
+        // Where the falling piece will land: its outline.
+        static constexpr Vector2 LANDING[] = {{82.5f, 150.5f}, {114.5f, 150.5f}, {146.5f, 150.5f}, {114.5f, 182.5f}};
+        for (Vector2 c : LANDING)
+            p.Fill(box(c.x - 1.5f, c.y - 1.5f, 30, 30, 5) - box(c.x + 1.5f, c.y + 1.5f, 24, 24, 3),
+                   Color::Hex(0xA55CF0, 0.6f));
+        for (const Cell& c : CELLS) {
+            p.Fill(box(c.x, c.y, 30, 30, 5), Color::Hex(c.colour));
+            p.Fill(box(c.x + 3, c.y + 2, 24, 6, 3), Color(1, 1, 1, 0.35f));
+        }
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> GameArt::WindowIcon() {
+    return Cached("window_icon", DrawWindowIcon);
 }
 
 std::shared_ptr<Sprite> GameArt::White() {

@@ -49,6 +49,10 @@ public:
     // the difficulty rises. Any value is accepted; values past the last picture get the last one.
     static std::shared_ptr<Sprite> DifficultyBadge(int difficulty);
     static constexpr int NUM_DIFFICULTY_BADGES = 21;
+    // The game's icon for the window (the installed SVG's picture, painted by our own code): a well
+    // with a piece falling into the gap it will close. Square, `ICON_SIZE` pixels.
+    static std::shared_ptr<Sprite> WindowIcon();
+    static constexpr int ICON_SIZE = 128;
     // A soft white square used for flashes and fades.
     static std::shared_ptr<Sprite> White();
     // The pictures painted (or read back) so far: after the first frame, the ones it showed.

@@ -56,7 +56,7 @@ public:
         if (mc->gameMode != GameMode::CLASSIC_MODE) return;
         goalText->text = std::to_string(mc->goal) + "/" + std::to_string(mc->levelGoal);
         if (shownDiff >= 0 && mc->currDiff > shownDiff) {
-            number->text = "LEVEL " + std::to_string(mc->currDiff);
+            number->text = "SPEED " + std::to_string(mc->currDiff);
             bannerLeft = GameFeedback::BANNER_TIME;
             banner->SetActive(true);
             if (Sound::instance) Sound::instance->Play(Sound::Others::Star3, 1);
@@ -126,7 +126,8 @@ public:
         // board's clipping never cuts them.
         const RectTransform& b = board->transform;
         pointsFrom = {0, b.anchoredPosition.y + middle * float(Brick::BRICK_SIZE) * b.localScale.y};
-        pointsText->text = "+" + std::to_string(mc->lastClearPoints);
+        pointsText->text = std::to_string(mc->lastClearPoints);
+        pointsText->text.insert(0, 1, '+');
         points->SetActive(true);
         pointsLeft = GameFeedback::POINTS_TIME;
         if (rows.size() >= 4) {
@@ -173,8 +174,8 @@ void GameFeedback::WatchLevel(MainController& mc, GameObject* well, GameObject* 
     banner->transform.pivot = {0.5f, 0.5f};
     banner->AddComponent<CanvasGroup>();
     Picture(banner, GameArt::Panel(2), Color::White(), true);
-    Label(banner, "Caption", "LEVEL UP!", 24, Color(1, 1, 1, 0.9f), {0.5f, 1}, {0, -12}, {300, 30});
-    Text* number = Label(banner, "Level", "LEVEL 1", 46, GOLD, {0.5f, 0}, {0, 14}, {300, 60});
+    Label(banner, "Caption", "SPEED UP!", 24, Color(1, 1, 1, 0.9f), {0.5f, 1}, {0, -12}, {300, 30});
+    Text* number = Label(banner, "Level", "SPEED 1", 46, GOLD, {0.5f, 0}, {0, 14}, {300, 60});
     banner->SetActive(false);
     Text* goalText = Label(bar, "goalTxt", "0/0", 22, VALUE, {0.5f, 0.5f}, {0, 1}, {120, 34});
     auto* watch = well->AddComponent<LevelWatch>();

@@ -23,7 +23,7 @@ constexpr float SHAKE_REACH = 9;
 
 // Reddens and pulses `timer` through the last seconds of a challenge level.
 void WatchClock(MainController& mc, Text* timer);
-// Shows "LEVEL N" over `well` each time the classic level rises, and "goal/levelGoal" on the
+// Shows "SPEED N" over `well` each time the classic speed rises, and "goal/levelGoal" on the
 // goal bar `bar`.
 void WatchLevel(MainController& mc, GameObject* well, GameObject* bar);
 // Floats the points of each clear ("+N") up from its rows over `board`, and shakes `well`

@@ -12,7 +12,6 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/KeyboardClaim.h"
-#include "engine/Platform.h"
 #include "engine/RectMask.h"
 #include "engine/Text.h"
 #include "game/Brick.h"
@@ -149,11 +148,12 @@ Screen BuildWell(MainController& mc, GameObject* screen) {
     constexpr Vector2 CARD{340, 430};
     GameObject* card = Node("Card", pause, {0.5f, 0.5f}, {0, 40}, CARD);
     Picture(card, GameArt::Panel(2), Color::White(), true);
+    MenuKit::PopIn(card);
     GameObject* icon = Node("Icon", card, {0.5f, 1}, {0, -26}, {64, 64});
     Picture(icon, GameArt::Icon("pause"))->preserveAspect = true;
     Label(card, "Title", "PAUSED", 44, VALUE, {0.5f, 1}, {0, -104}, {320, 56});
-    Label(card, "Hint", Platform::touchScreen ? "Tap Resume to play on" : "Press Esc or Resume", 20,
-          Color(1, 1, 1, 0.8f), {0.5f, 1}, {0, -164}, {320, 28});
+    Text* hint = Label(card, "Hint", "", 20, Color(1, 1, 1, 0.8f), {0.5f, 1}, {0, -164}, {320, 28});
+    MenuKit::WordsForInput(hint, "Press Esc or Resume", "Tap Resume to play on");
     // The ways out of the game, home and replay, each after a question; under them the two audio
     // switches. None of them lies under the pause button, so a second tap there never leaves.
     Button* menu = IconButton(card, "menuBtn", GameArt::Face::Cool, "home", {0.5f, 0}, {-50, 122}, {84, 84}, nullptr);
@@ -207,9 +207,10 @@ void BuildSide(MainController& mc, GameObject* screen) {
     holdButton->onPress.Add([&mc] { mc.OnHoldClick(); });
     GameObject* holdSlot = Node("Slot", hold, {0.5f, 0.5f}, {0, -14}, {0, 0});
     mc.holdBrick = GameTemplates::MakeScenePiece("HoldBrick", holdSlot, PREVIEW_SCALE, false);
-    Text* hint = Label(hold, "touchHereTxt", "TAP TO HOLD", 15, Color(1, 1, 1, 0.55f), {0.5f, 0.5f}, {0, -14},
+    Text* hint = Label(hold, "touchHereTxt", "", 15, Color(1, 1, 1, 0.55f), {0.5f, 0.5f}, {0, -14},
                        {SIDE_W - 12, 40});
     hint->wrap = true;
+    MenuKit::WordsForInput(hint, "F OR CLICK TO HOLD", "TAP TO HOLD");
     mc.touchHereTxt = hint->gameObject;
     y -= 140;
 
@@ -234,11 +235,11 @@ void BuildSide(MainController& mc, GameObject* screen) {
     };
     mc.scoreText = row("scoreText", "SCORE", "0");
     mc.lineText = row("lineText", "LINES", "0");
-    // The caption of the level text comes with the mode's region: LEVEL in classic, STAGE in challenge.
+    // The caption of the level text comes with the mode's region: SPEED in classic, STAGE in challenge.
     Text* level = Label(info, "levelText", "1", 34, GOLD, {0.5f, 1}, {0, iy - 22}, {SIDE_W - 12, 42});
     mc.levelText = level;
     GameObject* goalRegion = Node("goalRegion", info, {0.5f, 1}, {0, iy}, {SIDE_W, 190});
-    Label(goalRegion, "Caption", "LEVEL", CAPTION_TEXT, {0.5f, 1}, {0, 0}, {SIDE_W - 12, 22});
+    Label(goalRegion, "Caption", "SPEED", CAPTION_TEXT, {0.5f, 1}, {0, 0}, {SIDE_W - 12, 22});
     Label(goalRegion, "GoalCaption", "GOAL", CAPTION_TEXT, {0.5f, 1}, {0, -78}, {SIDE_W - 12, 22});
     GameObject* barFrame = Node("GoalBar", goalRegion, {0.5f, 1}, {0, -104}, {MainController::GOAL_BAR_WIDTH + 8, MainController::GOAL_BAR_HEIGHT + 8});
     Picture(barFrame, GameArt::White(), Color(0, 0, 0, 0.45f));
@@ -321,6 +322,7 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     auto* panel = root->AddComponent<EndGamePanel>();
     GameObject* card = Node("Card", root, {0.5f, 0.5f}, {0, 30}, {600, 760});
     Picture(card, GameArt::Panel(0), Color::White(), true);
+    MenuKit::PopIn(card);
 
     GameObject* failed = Fill("_pnlFailed", card);
     Text* failedTitle = Label(failed, "Title", "GAME OVER", 52, Color::Hex(0xFF7A8A), {0.5f, 1}, {0, -34}, {560, 64});
@@ -344,7 +346,7 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     GameObject* badge = Node("diffImg", card, {0.5f, 1}, {0, -138}, {84, 84});
     panel->diffImg = Picture(badge, GameArt::DifficultyBadge(0));
     panel->diffImg->preserveAspect = true;
-    Label(card, "DifficultyCaption", "LEVEL", SMALL_CAPTION_TEXT, {0.5f, 1}, {0, -224}, {300, 24});
+    Label(card, "DifficultyCaption", "SPEED", SMALL_CAPTION_TEXT, {0.5f, 1}, {0, -224}, {300, 24});
 
     // The block of result texts, nudged up or down by mode.
     GameObject* infor = Node("infor", card, {0.5f, 0.5f}, {0, 0}, {520, 170});

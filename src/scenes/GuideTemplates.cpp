@@ -8,7 +8,6 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
-#include "engine/Platform.h"
 #include "engine/Text.h"
 #include "scenes/GameArt.h"
 #include "scenes/HintArt.h"
@@ -101,10 +100,10 @@ Guide* GuideTemplates::InstallFirstGameGuide(GameObject* parent, std::function<v
             guide->content = card;
 
             MenuKit::Label(card, "Title", "CONTROLS", 40, MenuKit::GOLD, {0.5f, 1}, {0, -30}, {420, 60});
-            // On a touch screen the card names the buttons only.
-            const bool touch = Platform::touchScreen;
-            MenuKit::Label(card, "Keys", touch ? "The buttons below the well:" : "Buttons below, or the keys:", 22, MenuKit::CAPTION, {0.5f, 1}, {0, -86},
-                           {420, 34}, Text::Align::Center, false);
+            // Played by touch, the card names the buttons only; with keys, the keys too.
+            MenuKit::WordsForInput(MenuKit::Label(card, "Keys", "", 22, MenuKit::CAPTION, {0.5f, 1}, {0, -86},
+                                                  {420, 34}, Text::Align::Center, false),
+                                   "Buttons below, or the keys:", "The buttons below the well:");
             float y = -FIRST_ROW;
             for (const Row& row : ROWS) {
                 const std::string name = row.caption;
@@ -117,11 +116,12 @@ Guide* GuideTemplates::InstallFirstGameGuide(GameObject* parent, std::function<v
                 }
                 MenuKit::Label(line, "Caption", row.caption, 30, MenuKit::VALUE, {0, 0.5f}, {146, 0}, {150, 60},
                                Text::Align::Left);
-                if (!touch) HintArt::Tag(line, "Key", row.keys, {1, 0.5f}, {-50, 0}, {100, 50}, 2, 22);
+                MenuKit::ShownForKeys(HintArt::Tag(line, "Key", row.keys, {1, 0.5f}, {-50, 0}, {100, 50}, 2, 22));
                 y -= ROW_HEIGHT;
             }
-            MenuKit::Label(card, "Hint", touch ? "Tap to play" : "Tap or press a key to play", 22, MenuKit::CAPTION, {0.5f, 0}, {0, 26}, {420, 34},
-                           Text::Align::Center, false);
+            MenuKit::WordsForInput(MenuKit::Label(card, "Hint", "", 22, MenuKit::CAPTION, {0.5f, 0}, {0, 26},
+                                                  {420, 34}, Text::Align::Center, false),
+                                   "Click or press a key to play", "Tap to play");
             return root;
         },
         parent);

@@ -50,14 +50,13 @@ GameObject* Block(const std::string& name, GameObject* area, float y, Vector2 si
 }
 
 // Keeps the parts of the home screen that show the chooser's state in step with it: the picture
-// and number of the difficulty, the chooser dimmed while challenge is selected, the unselected
+// of the speed, the chooser dimmed while challenge is selected, the unselected
 // mode card dimmed, the stored difficulty marked in the panel and the best score.
 class HomeView : public Behaviour {
 public:
     GameMode* chooser = nullptr;
     CanvasGroup* classicCard = nullptr;
     CanvasGroup* challengeCard = nullptr;
-    Text* diffNumber = nullptr;
     Text* bestScore = nullptr;
     std::vector<GameObject*> panelMarks;
 
@@ -75,7 +74,6 @@ public:
         if (!chooser->difficulties.empty())
             chooser->difficultyImage->sprite =
                 chooser->difficulties[size_t(std::clamp(d, 1, int(chooser->difficulties.size())) - 1)];
-        diffNumber->text = "SPEED " + std::to_string(d);
         bool classic = chooser->selectedIndex == GameMode::CLASSIC_MODE;
         chooser->difficulty->alpha = classic ? 1 : 0.35f;
         classicCard->alpha = classic ? 1 : 0.72f;
@@ -141,7 +139,8 @@ GameObject* BuildDifficultyPanel(GameObject* area, GameMode* chooser, HomeView* 
     Vector2 cardSize{664, gridH + 290};
     GameObject* card = Node("Card", panel, {0.5f, 0.5f}, {0, 0}, cardSize);
     Picture(card, GameArt::Panel(0), Color::White(), true)->raycastTarget = true;
-    Label(card, "Title", "CHOOSE DIFFICULTY", 40, GOLD, {0.5f, 1}, {0, -40}, {620, 50});
+    PopIn(card);
+    Label(card, "Title", "CHOOSE SPEED", 40, GOLD, {0.5f, 1}, {0, -40}, {620, 50});
     Label(card, "Hint", "Pieces fall faster at every step", 22, CAPTION, {0.5f, 1}, {0, -88}, {620, 30},
           Text::Align::Center, false);
     GameObject* grid = Node("Grid", card, {0.5f, 1}, {0, -130}, {0, 0});
@@ -153,8 +152,8 @@ GameObject* BuildDifficultyPanel(GameObject* area, GameMode* chooser, HomeView* 
         Button* tile = FaceButton(grid, "diffBtn" + std::to_string(d), GameArt::Face::Neutral, {0.5f, 0.5f}, pos, TILE_SIZE,
                                   [chooser, d] { chooser->FncSetDifficult(d); });
         GameObject* t = tile->gameObject;
-        Picture(Node("Badge", t, {0.5f, 1}, {0, -10}, {80, 80}), GameArt::DifficultyBadge(d))->preserveAspect = true;
-        Label(t, "Number", std::to_string(d), 26, VALUE, {0.5f, 0}, {0, 24}, {TILE_SIZE.x, 30});
+        // The badge shows the number: once, on the coin, with nothing written over it.
+        Picture(Node("Badge", t, {0.5f, 0.5f}, {0, 4}, {96, 96}), GameArt::DifficultyBadge(d))->preserveAspect = true;
         GameObject* mark = Fill("Current", t);
         Frame("Frame", mark, 5, 6, SELECTED);
         view->panelMarks.push_back(mark);
@@ -210,13 +209,17 @@ void BuildHomeScene() {
     GameObject* steps = Block("Difficulty", area, -262, {560, 164});
     chooser->difficulty = steps->AddComponent<CanvasGroup>();
     Picture(steps, GameArt::Panel(0), Color::White(), true);
-    Label(steps, "Caption", "CLASSIC DIFFICULTY", 20, CAPTION, {0.5f, 1}, {0, -22}, {520, 26});
-    IconButton(steps, "prevBtn", GameArt::Face::Cool, "left", {0.5f, 0.5f}, {-190, -12}, {100, 96}, [chooser] { chooser->OnPrevClick(); });
-    IconButton(steps, "nextBtn", GameArt::Face::Cool, "right", {0.5f, 0.5f}, {190, -12}, {100, 96}, [chooser] { chooser->OnNextClick(); });
-    GameObject* badge = Node("difficultyImage", steps, {0.5f, 0.5f}, {0, -4}, {92, 92});
+    // The badge carries the number; the caption names it.
+    Label(steps, "Caption", "CLASSIC SPEED", 20, CAPTION, {0.5f, 1}, {0, -22}, {520, 26});
+    Button* prev = IconButton(steps, "prevBtn", GameArt::Face::Cool, "left", {0.5f, 0.5f}, {-190, -12}, {100, 96},
+                              [chooser] { chooser->OnPrevClick(); });
+    Button* next = IconButton(steps, "nextBtn", GameArt::Face::Cool, "right", {0.5f, 0.5f}, {190, -12}, {100, 96},
+                              [chooser] { chooser->OnNextClick(); });
+    UsableWhile(prev, [chooser] { return chooser->diff > 1; });
+    UsableWhile(next, [chooser] { return chooser->diff < int(chooser->difficulties.size()); });
+    GameObject* badge = Node("difficultyImage", steps, {0.5f, 0.5f}, {0, -14}, {104, 104});
     chooser->difficultyImage = Picture(badge, GameArt::DifficultyBadge(1));
     chooser->difficultyImage->preserveAspect = true;
-    view->diffNumber = Label(steps, "diffTxt", "SPEED 1", 18, VALUE, {0.5f, 0}, {0, 16}, {200, 24});
 
     GameObject* playSlot = Block("Play", area, -440, {460, 130});
     Button* play = WideButton(playSlot, "playBtn", GameArt::Face::Warm, "play", "PLAY", 56, {0.5f, 0.5f}, {0, 0}, {460, 130},

@@ -201,10 +201,12 @@ GameObject* HowToPlayTemplates::Build(GameObject* parent) {
     snap->tabName = MenuKit::Label(panel, "PageCaption", "", 22, MenuKit::CAPTION, {0.5f, 0}, {0, dotsY + 22},
                                    {200, 30}, Text::Align::Center, false);
     snap->tabNamePrefix = "PAGE ";
-    MenuKit::IconButton(panel, "prevPageBtn", GameArt::Face::Cool, "left", {0.5f, 0}, {-200, dotsY - 46}, {110, 92},
-                        [snap] { snap->PreviousPage(); });
-    MenuKit::IconButton(panel, "nextPageBtn", GameArt::Face::Cool, "right", {0.5f, 0}, {200, dotsY - 46}, {110, 92},
-                        [snap] { snap->NextPage(); });
+    Button* prev = MenuKit::IconButton(panel, "prevPageBtn", GameArt::Face::Cool, "left", {0.5f, 0}, {-200, dotsY - 46}, {110, 92},
+                                       [snap] { snap->PreviousPage(); });
+    Button* next = MenuKit::IconButton(panel, "nextPageBtn", GameArt::Face::Cool, "right", {0.5f, 0}, {200, dotsY - 46}, {110, 92},
+                                       [snap] { snap->NextPage(); });
+    MenuKit::UsableWhile(prev, [snap] { return snap->index > 0; });
+    MenuKit::UsableWhile(next, [snap] { return snap->index < snap->screens - 1; });
     snap->UpdateIndicator();
 
     Button* close = MenuKit::FaceButton(panel, "howToPlayCloseBtn", GameArt::Face::Warm, {0.5f, 0}, {0, 30}, {320, 96}, [dialog] {

@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
 #include "engine/DrawList.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Input.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
 #include "scenes/ControlLook.h"
+#include "scenes/DialogTemplates.h"
 #include "scenes/GameArt.h"
 #include "ui/ButtonMusicToggle.h"
 #include "ui/ButtonSoundToggle.h"
@@ -50,6 +57,99 @@ GameObject* CoverMask(const std::string& name, GameObject* area, Vector2 anchorM
     return o;
 }
 
+// Shows a switch's state on its face and icon whenever the state changes.
+class SwitchLook : public Behaviour {
+public:
+    Image* face = nullptr;
+    Image* icon = nullptr;
+    std::function<bool()> isOn;
+    int shown = -1;
+    void OnEnable() override {
+        shown = -1;
+        OnFrame();
+    }
+    void OnFrame() override {
+        int on = isOn && isOn() ? 1 : 0;
+        if (on == shown) return;
+        shown = on;
+        face->sprite = GameArt::ButtonFace(on ? SWITCH_ON_FACE : SWITCH_OFF_FACE);
+        face->color = on ? Color::White() : SWITCH_OFF_TINT;
+        icon->color = on ? Color::White() : SWITCH_OFF_ICON;
+    }
+};
+
+// Follows the input in use: texts take their words for it, and objects that name keys show only
+// while keys are in use. It lives on an object that stays active while the ones it hides are not.
+class InputWords : public Behaviour {
+public:
+    struct Words {
+        Text* text;
+        std::string keys, touch;
+    };
+    std::vector<Words> texts;
+    std::vector<GameObject*> keysOnly;
+    int shown = -1;
+    void OnEnable() override {
+        shown = -1;
+        OnFrame();
+    }
+    void OnFrame() override {
+        int touch = Input::TouchInUse() ? 1 : 0;
+        if (touch == shown) return;
+        shown = touch;
+        for (const Words& w : texts) w.text->text = touch ? w.touch : w.keys;
+        for (GameObject* o : keysOnly) o->SetActive(!touch);
+    }
+    static InputWords* On(GameObject* host) {
+        auto* words = host->GetComponent<InputWords>();
+        return words ? words : host->AddComponent<InputWords>();
+    }
+};
+
+// The pop of a panel's card as it shows, in the dialogs' own timing and curve.
+class PopInBehaviour : public Behaviour {
+public:
+    CanvasGroup* group = nullptr;
+    float age = -1;
+    void OnEnable() override {
+        age = 0;
+        Apply();
+    }
+    void OnFrame() override {
+        if (age < 0) return;
+        age += Time::unscaledDeltaTime;
+        Engine::StayAwake();
+        Apply();
+    }
+    void Apply() {
+        float t = std::min(1.f, age / DialogTemplates::SHOW_LENGTH);
+        float scale = POP_FROM + (1 - POP_FROM) * Tween::Evaluate(Tween::Ease::OutBack, t);
+        gameObject->transform.localScale = {scale, scale, 1};
+        group->alpha = Tween::Evaluate(Tween::Ease::OutQuad, t);
+        if (t >= 1) age = -1;
+    }
+    // A little larger than the dialogs' start: a panel is larger, and travels as far.
+    static constexpr float POP_FROM = 0.7f;
+};
+
+// Turns a button off and on as its condition says, greying its icon with its face.
+class UsableWhileBehaviour : public Behaviour {
+public:
+    Button* button = nullptr;
+    Image* icon = nullptr;
+    std::function<bool()> usable;
+    int shown = -1;
+    void OnEnable() override { OnFrame(); }
+    void OnFrame() override {
+        int on = usable() ? 1 : 0;
+        if (on == shown) return;
+        shown = on;
+        button->interactable = on;
+        if (icon) icon->color = on ? Color::White() : Color(1, 1, 1, ARROW_OFF_ALPHA);
+    }
+    static constexpr float ARROW_OFF_ALPHA = 0.3f;
+};
+
 // Lays a switch over a face: the face takes the presses and hands them to the switch, whose
 // picture is the icon it flips.
 template <class Toggle>
@@ -69,6 +169,7 @@ void Switch(GameObject* parent, const std::string& name, Vector2 pos, const std:
     toggle->on = GameArt::Icon(onIcon);
     toggle->off = GameArt::Icon(offIcon);
     faceButton->onClick.Add([iconButton] { iconButton->Click(); });
+    FollowSwitch(faceImage, iconImage, [toggle] { return toggle->IsOn(); });
 }
 
 }  // namespace
@@ -185,6 +286,37 @@ Button* PanelButton(GameObject* parent, const std::string& name, GameArt::Face f
     Label(o, "Caption", caption, fontSize > 0 ? fontSize : size.y < 80 ? 22 : 30, VALUE, {0, 0.5f}, {pad + h + 8, 3},
           {size.x - h - pad * 2, size.y - 12}, Text::Align::Left);
     return button;
+}
+
+void FollowSwitch(Image* face, Image* icon, std::function<bool()> isOn) {
+    auto* look = face->gameObject->AddComponent<SwitchLook>();
+    look->face = face;
+    look->icon = icon;
+    look->isOn = std::move(isOn);
+}
+
+void WordsForInput(Text* text, std::string keys, std::string touch) {
+    text->text = Input::TouchInUse() ? touch : keys;
+    InputWords::On(text->gameObject)->texts.push_back({text, std::move(keys), std::move(touch)});
+}
+
+void ShownForKeys(GameObject* object) {
+    object->SetActive(!Input::TouchInUse());
+    InputWords::On(object->Parent())->keysOnly.push_back(object);
+}
+
+void PopIn(GameObject* card) {
+    auto* pop = card->AddComponent<PopInBehaviour>();
+    pop->group = card->GetComponent<CanvasGroup>();
+    if (!pop->group) pop->group = card->AddComponent<CanvasGroup>();
+}
+
+void UsableWhile(Button* button, std::function<bool()> usable) {
+    auto* watch = button->gameObject->AddComponent<UsableWhileBehaviour>();
+    watch->button = button;
+    GameObject* icon = button->gameObject->FindChild("Icon");
+    watch->icon = icon ? icon->GetComponent<Image>() : nullptr;
+    watch->usable = std::move(usable);
 }
 
 void AudioSwitches(GameObject* parent, Vector2 pos) {

@@ -79,6 +79,26 @@ Button* WideButton(GameObject* parent, const std::string& name, GameArt::Face fa
 // by the face's height unless `fontSize` is given.
 Button* PanelButton(GameObject* parent, const std::string& name, GameArt::Face face, const std::string& icon,
                     const std::string& caption, Vector2 anchor, Vector2 pos, Vector2 size, int fontSize = 0);
+// The look every sound and music switch shares, on the screens and in the dialogs alike: on, a
+// filled cool face with the white icon; off, a dim neutral face with the slashed icon in grey.
+constexpr GameArt::Face SWITCH_ON_FACE = GameArt::Cool;
+constexpr GameArt::Face SWITCH_OFF_FACE = GameArt::Neutral;
+constexpr Color SWITCH_OFF_TINT = Color(1, 1, 1, 0.5f);
+constexpr Color SWITCH_OFF_ICON = Color::Hex(0x8A93A6);
+// Keeps `face` and `icon` in the switch look of what `isOn` says (the icon's picture is the
+// switch's own).
+void FollowSwitch(Image* face, Image* icon, std::function<bool()> isOn);
+// Keeps `text` in the words of the input in use: `keys` after a key or the mouse, `touch` after a
+// finger (and, before any press, on a touch screen).
+void WordsForInput(Text* text, std::string keys, std::string touch);
+// Shows `object` only while keys are in use: a key's name means nothing on a touch screen.
+void ShownForKeys(GameObject* object);
+// Makes `card` pop in each time it comes on screen, as the dialogs do: from a smaller size with a
+// small overshoot, fading in, over the dialogs' showing time.
+void PopIn(GameObject* card);
+// Keeps a step arrow usable only while `usable` says so: at the end of its range it is off and
+// looks it (a greyed face and a faint icon), so a player sees there is nothing further that way.
+void UsableWhile(Button* button, std::function<bool()> usable);
 // The sound and music switches, side by side, ending at `pos` from the top-right corner.
 void AudioSwitches(GameObject* parent, Vector2 pos);
 // A thin frame of four bars around its parent, outside it by `gap`.

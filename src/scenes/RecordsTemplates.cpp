@@ -41,7 +41,7 @@ struct Column {
 };
 constexpr Column COLUMNS[] = {
     {"rank", "#", 0, 32, Text::Align::Center},        {"score", "SCORE", 34, 100, Text::Align::Right},
-    {"lines", "LINES", 140, 70, Text::Align::Right},  {"level", "LEVEL", 214, 70, Text::Align::Right},
+    {"lines", "LINES", 140, 70, Text::Align::Right},  {"level", "SPEED", 214, 70, Text::Align::Right},
     {"time", "TIME", 290, 70, Text::Align::Right},    {"date", "DATE", 366, 124, Text::Align::Right},
 };
 constexpr float ROW_H = 40;

@@ -187,8 +187,12 @@ void BuildSelectLevelScene() {
 
     // The world: its number and name between the steps, and how many stars open it.
     GameObject* header = Block("World", area, 390, {700, 230});
-    IconButton(header, "prevWorldBtn", GameArt::Face::Cool, "left", {0, 0.5f}, {10, 10}, {100, 100}, [select] { select->OnPrevWorld(); });
-    IconButton(header, "nextWorldBtn", GameArt::Face::Cool, "right", {1, 0.5f}, {-10, 10}, {100, 100}, [select] { select->OnNextWorld(); });
+    Button* prev = IconButton(header, "prevWorldBtn", GameArt::Face::Cool, "left", {0, 0.5f}, {10, 10}, {100, 100},
+                              [select] { select->OnPrevWorld(); });
+    Button* next = IconButton(header, "nextWorldBtn", GameArt::Face::Cool, "right", {1, 0.5f}, {-10, 10}, {100, 100},
+                              [select] { select->OnNextWorld(); });
+    UsableWhile(prev, [select] { return select->currWorld > 1; });
+    UsableWhile(next, [select] { return select->currWorld < Const::NUM_WORLD; });
     view->worldNumber = Label(header, "worldNumber", "WORLD 1 OF 4", 22, CAPTION, {0.5f, 1}, {0, -14}, {440, 30});
     select->worldName = Label(header, "worldName", "BEGINNER", 66, GOLD, {0.5f, 0.5f}, {0, 16}, {460, 84});
     GameObject* collect = Node("Collect", header, {0.5f, 0}, {0, 36}, {300, 40});

@@ -33,7 +33,7 @@ protected:
 
     // Runs a script on the real game and returns its snapshots by frame (the end line last).
     std::vector<Json> Run(const std::string& prefs, int scene, const std::string& events, const std::string& snapshots,
-                          const std::string& extra = "", const std::string& window = "") {
+                          const std::string& extra = "", std::vector<const char*> args = {}) {
         folder = fs::temp_directory_path() /
                  ("brickwell-feel-" + std::to_string(::getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(++runs));
@@ -45,7 +45,7 @@ protected:
                               << Json((folder / "store").string()).dump() << R"(, "events": [)" << events
                               << R"(], "snapshots": [)" << snapshots << "]" << extra << "}";
         std::vector<const char*> argv = {"brickwell", "--headless", "--script", script.c_str()};
-        if (!window.empty()) argv.insert(argv.end(), {"--window", window.c_str()});
+        argv.insert(argv.end(), args.begin(), args.end());
         CommandLine options = CommandLine::Parse(int(argv.size()), argv.data());
         EXPECT_EQ(options.error, "");
         std::istringstream in;
@@ -148,5 +148,83 @@ TEST_F(FeelTest, ConfirmationsHaveATitle) {
         EXPECT_EQ(s[0]["dialogs"], Json::array({"YesNo"})) << c.button;
         EXPECT_TRUE(Shows(s[0], c.title)) << c.button;
         EXPECT_TRUE(Shows(s[0], c.question)) << c.button;
+    }
+}
+
+// Texts that name what to press say it for the input in use: keys (and the mouse) name keys, and
+// after a tap the same texts name the buttons to tap.
+TEST_F(FeelTest, KeyWordsTurnToTapWordsAfterATap) {
+    auto s = Run(R"("game_mode": 0)", 2,
+                 R"({"frame": 40, "key": "Escape", "down": true}, {"frame": 41, "key": "Escape", "down": false},
+                    {"frame": 70, "tap": "sideResumeBtn"}, {"frame": 90, "tap": "pauseBtn"},
+                    {"frame": 120, "key": "Escape", "down": true}, {"frame": 121, "key": "Escape", "down": false},
+                    {"frame": 130, "key": "Escape", "down": true}, {"frame": 131, "key": "Escape", "down": false})",
+                 "60, 110, 140");
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_EQ(s[0]["state"], "PAUSED");
+    EXPECT_TRUE(Shows(s[0], "Press Esc or Resume"));
+    EXPECT_TRUE(Shows(s[0], "F OR CLICK TO HOLD"));
+    EXPECT_EQ(s[1]["state"], "PAUSED");
+    EXPECT_TRUE(Shows(s[1], "Tap Resume to play on"));
+    EXPECT_TRUE(Shows(s[1], "TAP TO HOLD"));
+    EXPECT_FALSE(Shows(s[1], "Press Esc or Resume"));
+    EXPECT_EQ(s[2]["state"], "PAUSED");
+    EXPECT_TRUE(Shows(s[2], "Press Esc or Resume")) << "a key brings the key words back";
+
+    // The first game's card, opened after a tap, names the buttons and no keys.
+    s = Run(R"("game_mode": 0, "is_guide_FirstGameControls_done": false)", 0, R"({"frame": 20, "tap": "playBtn"})",
+            "60");
+    ASSERT_FALSE(s.empty());
+    EXPECT_TRUE(Shows(s[0], "CONTROLS"));
+    EXPECT_TRUE(Shows(s[0], "Tap to play"));
+    EXPECT_FALSE(Shows(s[0], "Space")) << "no key names on a card read by touch";
+}
+
+// A step arrow at the end of its range is off: it can no longer be tapped, and the other way can.
+TEST_F(FeelTest, ArrowsAtTheEndOfTheirRangeAreOff) {
+    struct Case {
+        const char* prefs;
+        int scene;
+        const char* off;
+        const char* on;
+    };
+    const Case cases[] = {
+        {R"("difficulty_index": 1)", 0, "prevBtn", "nextBtn"},
+        {R"("difficulty_index": 15)", 0, "nextBtn", "prevBtn"},
+        {R"("unlocked_world": 1)", 1, "prevWorldBtn", "nextWorldBtn"},
+        {R"("unlocked_world": 4)", 1, "nextWorldBtn", "prevWorldBtn"},
+    };
+    for (const Case& c : cases) {
+        auto s = Run(c.prefs, c.scene, "", "", "", {"--list", "20"});
+        ASSERT_FALSE(s.empty()) << c.prefs;
+        const auto& tappable = s[0]["tappable"];
+        EXPECT_EQ(std::count(tappable.begin(), tappable.end(), Json(c.off)), 0) << c.prefs;
+        EXPECT_EQ(std::count(tappable.begin(), tappable.end(), Json(c.on)), 1) << c.prefs;
+    }
+}
+
+// The classic game's rising value has one name on every screen that shows it: its speed.
+TEST_F(FeelTest, TheClassicSpeedHasOneName) {
+    struct Case {
+        const char* where;
+        int scene;
+        std::string events;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"home", 0, "", "CLASSIC SPEED"},
+        {"the panel", 0, R"({"frame": 10, "tap": "classicBtn"})", "CHOOSE SPEED"},
+        {"the game", 2, "", "SPEED"},
+        {"the result", 2, DropUntilTopOut(), "SPEED"},
+    };
+    for (const Case& c : cases) {
+        auto s = Run(R"("game_mode": 0)", c.scene, c.events, "1000");
+        ASSERT_FALSE(s.empty()) << c.where;
+        EXPECT_TRUE(Shows(s[0], c.name)) << c.where;
+        for (const auto& t : s[0]["texts"]) {
+            const std::string text = t.get<std::string>();
+            EXPECT_EQ(text.find("DIFFICULTY"), std::string::npos) << c.where << ": " << text;
+            EXPECT_EQ(text.find("LEVEL"), std::string::npos) << c.where << ": " << text;
+        }
     }
 }

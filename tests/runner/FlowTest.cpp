@@ -186,10 +186,10 @@ TEST_F(FlowTest, ALevelUpSaysSo) {
     EXPECT_TRUE(Shows(s[0], "0/8"));
     auto up = std::find_if(s.begin(), s.end(), [](const Json& j) { return j.value("diff", 0) == 1; });
     ASSERT_NE(up, s.end()) << "the bot reached level 1";
-    EXPECT_TRUE(Shows(*up, "LEVEL UP!"));
-    EXPECT_TRUE(Shows(*up, "LEVEL 1"));
+    EXPECT_TRUE(Shows(*up, "SPEED UP!"));
+    EXPECT_TRUE(Shows(*up, "SPEED 1"));
     EXPECT_TRUE(Shows(*up, "0/10") || Shows(*up, "1/10") || Shows(*up, "2/10"));
-    EXPECT_FALSE(Shows(s.back(), "LEVEL UP!")) << "the banner goes";
+    EXPECT_FALSE(Shows(s.back(), "SPEED UP!")) << "the banner goes";
 }
 
 // The hold by touch: the HOLD button in the bar and the hold box both put the piece aside, once

@@ -48,6 +48,7 @@ int EndGamePanel::StarsFor(int continueCount) {
 
 void EndGamePanel::UpdateInfo(int diffVal, int scoreVal, int lineVal, int time, bool isClassic, bool complete,
                               int continueCount) {
+    celebration = Celebration::None;
     SetText(lineTxt, std::to_string(lineVal));
     // A difficulty past the last picture (a level file's value, or a long classic game) shows
     // the nearest picture rather than reading beyond the list.
@@ -72,6 +73,7 @@ void EndGamePanel::UpdateInfo(int diffVal, int scoreVal, int lineVal, int time, 
             best = scoreVal;
             Utils::SetHighScore(best);
             if (JobWorker::instance) JobWorker::instance->ReportScore(best);
+            celebration = Celebration::NewBest;
             Celebrate("NEW BEST SCORE!", "New best score!");
         }
         SetText(highScoreTxt, CUtils::ScoreText(best));
@@ -116,8 +118,10 @@ void EndGamePanel::UpdateUnlockWorld() {
     if (u > Const::NUM_WORLD || u < 0) return;
     if (total >= Const::UNLOCK_STARS[size_t(u)]) {
         LevelController::SetUnlockWorld(u + 1);
-        if (u + 1 <= Const::NUM_WORLD)
+        if (u + 1 <= Const::NUM_WORLD) {
+            celebration = Celebration::OpenedWorld;
             Celebrate("WORLD " + std::to_string(u + 1) + " IS OPEN!", "World " + std::to_string(u + 1) + " is open!");
+        }
     }
 }
 

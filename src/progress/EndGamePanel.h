@@ -34,6 +34,9 @@ public:
     // Our addition: the line under the title that celebrates a new best score or an opened world
     // (a toast says it when the panel has no such line).
     Text* headline = nullptr;
+    // What this result celebrates, for the card to make much of it.
+    enum class Celebration { None, NewBest, OpenedWorld };
+    Celebration celebration = Celebration::None;
     // The best-result texts (classic only) and the stars (challenge only).
     GameObject* highScoreObj = nullptr;
     GameObject* starObjs = nullptr;

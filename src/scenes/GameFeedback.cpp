@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "game/Brick.h"
 #include "game/MainController.h"
+#include "progress/EndGamePanel.h"
 #include "progress/GameMode.h"
 #include "scenes/GameArt.h"
 #include "scenes/MenuKit.h"
@@ -140,11 +141,22 @@ public:
 class ResultHeadline : public Behaviour {
 public:
     MainController* mc = nullptr;
+    EndGamePanel* panel = nullptr;
     Text* failedTitle = nullptr;
     Text* line = nullptr;
+    GameObject* bestFrame = nullptr;
+    Color lineColor;
+    // Seconds into the celebration (negative while it waits for the stars), or unset.
+    float age = 0;
+    bool celebrating = false, celebrated = false;
+    void OnCreate() override { lineColor = line->color; }
     // The panel shows before it writes the records: its own words come first, and a new best or
     // an opened world written afterwards takes the line.
     void OnEnable() override {
+        celebrating = celebrated = false;
+        bestFrame->SetActive(false);
+        line->color = lineColor;
+        line->gameObject->transform.localScale = {1, 1, 1};
         bool classic = mc->gameMode == GameMode::CLASSIC_MODE;
         failedTitle->text = !classic && mc->timeUp ? "TIME'S UP" : "GAME OVER";
         // Kind, and true to the game: praise for a game that scored, a plain word for one that
@@ -155,6 +167,33 @@ public:
             line->text = "NO ROWS THIS TIME";
         else
             line->text = "WELL PLAYED";
+    }
+    // A new best or an opened world is made much of on the card: the line pops twice and flashes
+    // from white to gold with a chime, and a new best's box gets a gold frame. An opened world
+    // waits for the level's stars, which come first.
+    void OnFrame() override {
+        if (!celebrated && panel->celebration != EndGamePanel::Celebration::None) {
+            celebrated = celebrating = true;
+            bool world = panel->celebration == EndGamePanel::Celebration::OpenedWorld;
+            age = world ? -3 * EndGamePanel::STAR_STEP : 0;
+            if (!world) Begin();
+        }
+        if (!celebrating) return;
+        Engine::StayAwake();
+        float before = age;
+        age += Time::deltaTime;
+        if (before < 0 && age >= 0) Begin();
+        if (age < 0) return;
+        float t = std::fmin(1.f, age / GameFeedback::CELEBRATE_TIME);
+        float pulse = std::fabs(std::sin(float(M_PI) * 2 * t)) * (1 - t);
+        float scale = 1 + 0.45f * pulse;
+        line->gameObject->transform.localScale = {scale, scale, 1};
+        line->color = Color(1 + (lineColor.r - 1) * t, 1 + (lineColor.g - 1) * t, 1 + (lineColor.b - 1) * t, lineColor.a);
+        if (t >= 1) celebrating = false;
+    }
+    void Begin() {
+        if (panel->celebration == EndGamePanel::Celebration::NewBest) bestFrame->SetActive(true);
+        if (Sound::instance) Sound::instance->Play(Sound::Others::Star3, 1);
     }
 };
 
@@ -201,9 +240,13 @@ void GameFeedback::WatchClears(MainController& mc, GameObject* well, GameObject*
     watch->board = board;
 }
 
-void GameFeedback::WatchResult(MainController& mc, GameObject* panel, Text* failedTitle, Text* line) {
+void GameFeedback::WatchResult(MainController& mc, GameObject* panel, Text* failedTitle, Text* line,
+                               GameObject* bestBox) {
     auto* headline = panel->AddComponent<ResultHeadline>();
     headline->mc = &mc;
+    headline->panel = panel->GetComponent<EndGamePanel>();
     headline->failedTitle = failedTitle;
     headline->line = line;
+    headline->bestFrame = MenuKit::Frame("newBestFrame", bestBox, 4, 5, MenuKit::GOLD);
+    headline->bestFrame->SetActive(false);
 }

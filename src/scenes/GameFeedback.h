@@ -20,6 +20,8 @@ constexpr float POINTS_RISE = 90;
 // Seconds the well shakes after a four-row clear, and how far at first (design pixels).
 constexpr float SHAKE_TIME = 0.35f;
 constexpr float SHAKE_REACH = 9;
+// Seconds a result's celebration of a new best or an opened world lasts.
+constexpr float CELEBRATE_TIME = 1.2f;
 
 // Reddens and pulses `timer` through the last seconds of a challenge level.
 void WatchClock(MainController& mc, Text* timer);
@@ -30,7 +32,8 @@ void WatchLevel(MainController& mc, GameObject* well, GameObject* bar);
 // after a four-row clear.
 void WatchClears(MainController& mc, GameObject* well, GameObject* board);
 // Names the end on the result card when it shows: `failedTitle` reads TIME'S UP for a challenge
-// clock run out (GAME OVER otherwise), and `line` under the titles says what the game came to.
-void WatchResult(MainController& mc, GameObject* panel, Text* failedTitle, Text* line);
+// clock run out (GAME OVER otherwise), and `line` under the titles says what the game came to; a
+// new best (framing `bestBox`) or an opened world is celebrated there.
+void WatchResult(MainController& mc, GameObject* panel, Text* failedTitle, Text* line, GameObject* bestBox);
 
 }  // namespace GameFeedback

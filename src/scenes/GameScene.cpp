@@ -340,7 +340,6 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     // on the card where it reads clearly.
     Text* headline = Label(card, "headline", "WELL PLAYED", 26, GOLD, {0.5f, 1}, {0, -100}, {560, 34});
     panel->headline = headline;
-    GameFeedback::WatchResult(mc, root, failedTitle, headline);
     GameObject* status = Node("status", card, {0.5f, 1}, {0, -108}, {0, 0});
     panel->status = Picture(status, nullptr, Color::Clear());
     GameObject* badge = Node("diffImg", card, {0.5f, 1}, {0, -138}, {84, 84});
@@ -371,6 +370,7 @@ void BuildEndGamePanel(MainController& mc, GameObject* canvas) {
     Label(best, "HighLineCaption", "LINES", SMALL_CAPTION_TEXT, {0.75f, 1}, {0, -36}, {240, 24});
     panel->highLineTxt = Label(best, "highLineTxt", "0", NUMBER_TEXT, {0.75f, 1}, {0, -62}, {240, 44});
     panel->highScoreObj = best;
+    GameFeedback::WatchResult(mc, root, failedTitle, headline, best);
 
     GameObject* starRow = Node("starObjs", card, {0.5f, 0.5f}, {0, -172}, {520, 130});
     for (int i = 0; i < 3; ++i) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -509,7 +508,7 @@ void SdlBackend::SetIcon(const Texture& icon) {
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(pixels, icon.Width(), icon.Height(), 32,
                                                               icon.Width() * 4, SDL_PIXELFORMAT_RGBA32);
     if (!picture) {
-        std::fprintf(stderr, "brickwell: the window keeps no icon: %s\n", SDL_GetError());
+        Log::Warn("brickwell", "the window keeps no icon: ", SDL_GetError());
         return;
     }
     SDL_SetWindowIcon(window, picture);

@@ -95,12 +95,23 @@ void GameLayout::RestoreDesign() {
 bool GameLayout::Arrange(bool tallScreen, float virtualWidth, float virtualHeight) {
     if (!screen) return false;
     RestoreDesign();
-    tall = tallScreen;
-    if (tall) ArrangeTall(virtualWidth, virtualHeight);
+    // A portrait screen a little less tall than that (a 19.5:9 phone is the design's tallest
+    // shape) still leaves bands over and under the controls in the design's arrangement, whose
+    // well the width limits: there the tall one is taken when it shows the well larger.
+    const float designWell = std::min((virtualHeight - UICamera::BORDER_HEIGHT) / UICamera::SCREEN_HEIGHT,
+                                      (virtualWidth - UICamera::BORDER_WIDTH) / UICamera::SCREEN_WIDTH) *
+                             (well ? well->transform.localScale.x : 1);
+    tall = tallScreen || virtualHeight > virtualWidth;
+    if (!tall) return false;
+    const float tallWell = ArrangeTall(virtualWidth, virtualHeight);
+    if (!tallScreen && tallWell < designWell * LARGER_WELL) {
+        RestoreDesign();
+        tall = false;
+    }
     return tall;
 }
 
-void GameLayout::ArrangeTall(float w, float h) {
+float GameLayout::ArrangeTall(float w, float h) {
     // The rows take the whole width, at the scale the column has beside the well on a screen
     // as wide: their texts and previews read as they do there.
     const float rows = (w - UICamera::BORDER_WIDTH) / ROWS_W;
@@ -175,4 +186,5 @@ void GameLayout::ArrangeTall(float w, float h) {
         const float wellLeft = ROWS_W / 2 - wellSize.x * r / 2;
         Put(sideResume, {0, 1}, {(PAUSE_X - wellLeft) / r, wellTop / r}, {PAUSE_W, TOP_ROW_H}, 1 / r);
     }
+    return k;
 }

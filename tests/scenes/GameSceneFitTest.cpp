@@ -66,10 +66,13 @@ void ExpectSameRect(const Rect& a, const Rect& b, const char* what) {
     EXPECT_NEAR(a.h, b.h, 0.01f) << what;
 }
 
-// On a phone taller than the design the well and the controls fill the height: the boxes in rows
-// over the well, the controls low in the screen, and no empty band between them.
+// On a tall phone the well and the controls fill the height: the boxes in rows over the well, the
+// controls low in the screen, and no empty band between them. A 19.5:9 phone (540x1170, 390x844)
+// is the design's tallest shape, where the design's well is as wide as the screen allows and
+// bands are left over and under the controls.
 TEST_F(GameSceneFitTest, ATallPhoneFillsItsHeightWithTheWellAndTheControls) {
-    for (Vector2 size : {Vector2{1080, 2520}, Vector2{540, 1300}, Vector2{1080, 2400}}) {
+    for (Vector2 size : {Vector2{1080, 2520}, Vector2{540, 1300}, Vector2{1080, 2400}, Vector2{540, 1170},
+                         Vector2{390, 844}}) {
         SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
         Engine::SetScreenSize(size);
         StartGame(0);
@@ -79,7 +82,7 @@ TEST_F(GameSceneFitTest, ATallPhoneFillsItsHeightWithTheWellAndTheControls) {
         EXPECT_LT(p.bar.y - (p.well.y + p.well.h), gap) << "with no band between them";
         EXPECT_LE(p.bar.y + p.bar.h, size.y) << "inside the screen";
         EXPECT_GT(size.y - (p.bar.y + p.bar.h), 0.01f * size.y) << "clear of the bottom edge";
-        EXPECT_GT(p.well.w, 0.75f * size.x) << "the well takes the width";
+        EXPECT_GT(p.well.w, 0.72f * size.x) << "the well takes the width";
         // The boxes in rows over the well, side by side, apart and on the screen.
         const Rect rows[] = {p.pause, p.hold, p.next, p.next2, p.info, p.goal};
         for (size_t i = 0; i < std::size(rows); ++i) {
@@ -94,10 +97,11 @@ TEST_F(GameSceneFitTest, ATallPhoneFillsItsHeightWithTheWellAndTheControls) {
     }
 }
 
-// Up to the design's tallest shape nothing moves: the playing screen keeps the camera's fit and
-// the column beside the well. A round trip through the tall arrangement comes back the same.
+// Where the tall rows would not show the well larger (up to about 2:1) nothing moves: the
+// playing screen keeps the camera's fit and the column beside the well. A round trip through the
+// tall arrangement comes back the same.
 TEST_F(GameSceneFitTest, TheDesignShapesKeepTheirFitAndComeBackFromATallWindow) {
-    for (Vector2 size : {Vector2{540, 960}, Vector2{540, 1170}, Vector2{768, 1024}}) {
+    for (Vector2 size : {Vector2{540, 960}, Vector2{540, 1080}, Vector2{768, 1024}}) {
         SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
         Engine::SetScreenSize(size);
         StartGame(0);

@@ -284,9 +284,16 @@ void KeyboardFocus::Process() {
 
     int at = IndexOf(items, focused.Get());
     if (!visible || at < 0) {
-        Remember(Fallback(items));
+        GameObject* first = Fallback(items);
+        Remember(first);
         visible = true;
-        return;
+        // Enter or Space where the focus starts on the screen's main answer presses it, as a
+        // dialog's default button does: Enter at home plays. Elsewhere the first key only shows
+        // where the focus is.
+        auto* button = first ? first->GetComponent<Button>() : nullptr;
+        if (key != KeyCode::Return && key != KeyCode::Space) return;
+        if (!button || !button->primary) return;
+        at = IndexOf(items, first);
     }
     if (key == KeyCode::Return || key == KeyCode::Space) {
         Release();

@@ -10,7 +10,8 @@ class GameObject;
 // Drives menus and dialogs without a mouse. The arrows and Tab move a focus among the buttons and
 // switches a finger could reach now (so only those of the topmost dialog), Enter or Space press
 // the focused one as a finger on its centre would, and a ring shows where the focus is. The first
-// key only shows the ring; a pointer press hides it again. Escape is never taken: the screens and
+// key only shows the ring, except Enter or Space when the focus starts on the screen's main answer,
+// which they press; a pointer press hides the ring again. Escape is never taken: the screens and
 // dialogs read it themselves to go back, and no key is hidden from other readers. Keys a keyboard
 // claim holds (a running game's) are left to the scene.
 class KeyboardFocus {

@@ -217,6 +217,22 @@ TEST_F(MenuTest, TheRingStartsOnTheMainAnswer) {
     EXPECT_EQ(FocusName(), "yes");
 }
 
+// Enter or Space as the first key presses the main answer the ring starts on (a default button);
+// with no main answer the first key only shows the ring.
+TEST_F(MenuTest, TheFirstEnterPressesTheMainAnswerOnly) {
+    Tap(KeyCode::Return);
+    EXPECT_EQ(FocusName(), "a");
+    EXPECT_EQ(counts["a"].clicks, 0) << "no main answer: the first key only shows the ring";
+
+    KeyboardFocus::Reset();
+    SceneManager::Find("d")->GetComponent<Button>()->primary = true;
+    Tap(KeyCode::Return);
+    EXPECT_EQ(FocusName(), "d");
+    EXPECT_EQ(counts["d"].clicks, 1);
+    Tap(KeyCode::Right);
+    EXPECT_EQ(counts["d"].clicks + counts["wide"].clicks, 1) << "arrows only move";
+}
+
 TEST_F(MenuTest, ADialogTakesTheFocusAndGivesItBackWhenItCloses) {
     Tap(KeyCode::Tab);
     Tap(KeyCode::Tab);

@@ -135,6 +135,20 @@ TEST_F(FlowTest, TheFirstGameWaitsUnderItsControlsCard) {
     EXPECT_NE(s[2]["current"], s[0]["current"]);
 }
 
+// A player who starts with the keyboard presses Enter for the main answer at once: the privacy
+// notice's OK, then PLAY at home, each with one press (the first key used to show the ring only).
+TEST_F(FlowTest, TheFirstEnterPressesTheScreensMainAnswer) {
+    auto s = Run(CLASSIC, 0,
+                 R"({"frame": 30, "key": "Return", "down": true}, {"frame": 31, "key": "Return", "down": false},
+                    {"frame": 60, "key": "Return", "down": true}, {"frame": 61, "key": "Return", "down": false})",
+                 "20, 45, 120");
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_TRUE(Shows(s[0], "YOUR PRIVACY"));
+    EXPECT_FALSE(Shows(s[1], "YOUR PRIVACY"));
+    EXPECT_EQ(s[1]["scene"], 0);
+    EXPECT_EQ(s[2]["scene"], 2) << "Enter at home plays";
+}
+
 // Escape closes what lies on top first: the privacy notice, then the difficulty panel, and only on
 // the bare home screen does it ask to quit. In the game it closes the controls card (starting the
 // game, not pausing it), and on the result it goes back.

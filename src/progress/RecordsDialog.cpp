@@ -207,30 +207,32 @@ void RecordsDialog::FillAchievements() {
     }
 }
 
-void RecordsDialog::OnWatchClick(int row) {
-    MyButton::PlayClick();
-    if (row < 0 || size_t(row) >= rowIds.size()) return;
+// The replay of the best game on row `row`, read again as it is pressed; when it can no longer be
+// read the player is told and the sheet shows the row as it now is.
+std::optional<Replay> RecordsDialog::RowReplay(int row) {
+    if (row < 0 || size_t(row) >= rowIds.size()) return std::nullopt;
     std::string problem;
     std::optional<Replay> replay = GameRecords::LoadReplay(rowIds[size_t(row)], problem);
     if (!replay) {
         Toast::Post("This replay cannot be played");
         Refresh();
-        return;
     }
+    return replay;
+}
+
+void RecordsDialog::OnWatchClick(int row) {
+    MyButton::PlayClick();
+    std::optional<Replay> replay = RowReplay(row);
+    if (!replay) return;
     ReplayPlayer::Queue(std::move(*replay), rowIds[size_t(row)]);
     CUtils::LoadScene(Scenes::GAME, false);
 }
 
 void RecordsDialog::OnSaveClick(int row) {
     MyButton::PlayClick();
-    if (row < 0 || size_t(row) >= rowIds.size() || !Platform::saveFile) return;
-    std::string problem;
-    std::optional<Replay> replay = GameRecords::LoadReplay(rowIds[size_t(row)], problem);
-    if (!replay) {
-        Toast::Post("This replay cannot be played");
-        Refresh();
-        return;
-    }
+    if (!Platform::saveFile) return;
+    std::optional<Replay> replay = RowReplay(row);
+    if (!replay) return;
     Platform::saveFile(ReplayFileName(replay->outcome), replay->ToText());
     Toast::Post("Replay saved to your downloads");
 }

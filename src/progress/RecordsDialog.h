@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/Texture.h"
+#include "progress/Replay.h"
 #include "ui/TabDialog.h"
 
 class Image;
@@ -96,6 +98,7 @@ public:
     void OnCloseClick();
 
 private:
+    std::optional<Replay> RowReplay(int row);
     void FillClassic();
     void FillChallenge();
     void FillAchievements();

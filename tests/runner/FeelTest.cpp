@@ -1,21 +1,9 @@
 // The game answers what the player does, in words a player reads: the whole game driven through
 // the headless runner by taps and keys, read back from the texts of its snapshots.
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "engine/Engine.h"
-#include "engine/Json.h"
-#include "engine/PrefStore.h"
-#include "runner/CommandLine.h"
-#include "runner/HeadlessRunner.h"
-#include "scenes/GameSetup.h"
-
-namespace fs = std::filesystem;
+#include "runner/ScriptedGame.h"
 
 namespace {
 
@@ -23,46 +11,15 @@ constexpr const char* SEEN_CONTROLS = R"("Privacy": 1, "is_guide_FirstGameContro
 // The narrow no-break space between digit groups, in UTF-8.
 constexpr const char* NNBSP = "\u202F";
 
-class FeelTest : public ::testing::Test {
+class FeelTest : public ScriptedGame {
 protected:
-    void TearDown() override {
-        Engine::Reset();
-        PrefStore::Reset();
-        fs::remove_all(folder);
-    }
+    FeelTest() : ScriptedGame("brickwell-feel-") {}
 
-    // Runs a script on the real game and returns its snapshots by frame (the end line last).
+    // Every run starts past the privacy notice and the first game's controls card.
     std::vector<Json> Run(const std::string& prefs, int scene, const std::string& events, const std::string& snapshots,
                           const std::string& extra = "", std::vector<const char*> args = {}) {
-        folder = fs::temp_directory_path() /
-                 ("brickwell-feel-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(++runs));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        std::string script = (folder / "run.json").string();
-        std::ofstream(script) << R"({"seed": 3, "scene": )" << scene << R"(, "prefs": {)" << SEEN_CONTROLS
-                              << (prefs.empty() ? "" : ", ") << prefs << R"(}, "prefsDir": )"
-                              << Json((folder / "store").string()).dump() << R"(, "events": [)" << events
-                              << R"(], "snapshots": [)" << snapshots << "]" << extra << "}";
-        std::vector<const char*> argv = {"brickwell", "--headless", "--script", script.c_str()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        CommandLine options = CommandLine::Parse(int(argv.size()), argv.data());
-        EXPECT_EQ(options.error, "");
-        std::istringstream in;
-        std::ostringstream out, err;
-        int code = HeadlessRunner(in, out, err).Run(options, GameSetup);
-        EXPECT_EQ(code, 0) << err.str();
-        std::vector<Json> lines;
-        std::istringstream read(out.str());
-        for (std::string line; std::getline(read, line);) lines.push_back(Json::parse(line));
-        Engine::Reset();
-        PrefStore::Reset();
-        return lines;
-    }
-
-    static bool Shows(const Json& snapshot, const std::string& text) {
-        const auto& texts = snapshot["texts"];
-        return std::find(texts.begin(), texts.end(), Json(text)) != texts.end();
+        return ScriptedGame::Run(std::string(SEEN_CONTROLS) + (prefs.empty() ? "" : ", ") + prefs, scene, events,
+                                 snapshots, extra, std::move(args));
     }
 
     // The texts of a snapshot that begin with `prefix`.
@@ -78,9 +35,6 @@ protected:
         for (int f = from; f <= to; f += step) s += (s.empty() ? "" : ", ") + std::to_string(f);
         return s;
     }
-
-    fs::path folder;
-    int runs = 0;
 };
 
 // Drops pieces straight down, one every few frames, until the well tops out.

@@ -1,70 +1,15 @@
 // Nothing a player does is lost or surprising: the whole game driven through the headless runner
 // by taps and keys, as a player would, read back from its snapshots.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "engine/Engine.h"
-#include "engine/Json.h"
-#include "engine/PrefStore.h"
-#include "runner/CommandLine.h"
-#include "runner/HeadlessRunner.h"
-#include "scenes/GameSetup.h"
-
-namespace fs = std::filesystem;
+#include "runner/ScriptedGame.h"
 
 namespace {
 
 constexpr const char* SEEN_CONTROLS = R"("is_guide_FirstGameControls_done": true)";
 constexpr const char* CLASSIC = R"("game_mode": 0, "difficulty_index": 3)";
 
-class FlowTest : public ::testing::Test {
+class FlowTest : public ScriptedGame {
 protected:
-    void TearDown() override {
-        Engine::Reset();
-        PrefStore::Reset();
-        fs::remove_all(folder);
-    }
-
-    // Runs a script on the real game and returns its snapshots by frame (the end line last).
-    std::vector<Json> Run(const std::string& prefs, int scene, const std::string& events, const std::string& snapshots,
-                          const std::string& extra = "") {
-        folder = fs::temp_directory_path() /
-                 ("brickwell-flow-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(++runs));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        std::string script = (folder / "run.json").string();
-        std::ofstream(script) << R"({"seed": 3, "scene": )" << scene << R"(, "prefs": {)" << prefs
-                              << R"(}, "prefsDir": )" << Json((folder / "store").string()).dump()
-                              << R"(, "events": [)" << events << R"(], "snapshots": [)" << snapshots << "]" << extra
-                              << "}";
-        const char* argv[] = {"brickwell", "--headless", "--script", script.c_str()};
-        CommandLine options = CommandLine::Parse(4, argv);
-        EXPECT_EQ(options.error, "");
-        std::istringstream in;
-        std::ostringstream out, err;
-        int code = HeadlessRunner(in, out, err).Run(options, GameSetup);
-        EXPECT_EQ(code, 0) << err.str();
-        std::vector<Json> lines;
-        std::istringstream read(out.str());
-        for (std::string line; std::getline(read, line);) lines.push_back(Json::parse(line));
-        Engine::Reset();
-        PrefStore::Reset();
-        return lines;
-    }
-
-    static bool Shows(const Json& snapshot, const std::string& text) {
-        const auto& texts = snapshot["texts"];
-        return std::find(texts.begin(), texts.end(), Json(text)) != texts.end();
-    }
-
-    fs::path folder;
-    int runs = 0;
+    FlowTest() : ScriptedGame("brickwell-flow-") {}
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/KeyboardFocus.h"
 #include "engine/Platform.h"
 
 namespace {
@@ -65,7 +66,9 @@ void Input::KeyEvent(KeyCode key, bool down, bool repeat) {
 void Input::Pointer(const PointerEvent& event) {
     if (event.phase == PointerEvent::Phase::Down) {
         anyPointerDown = true;
-        lastPress = event.id == MOUSE_POINTER ? LastPress::Keys : LastPress::Touch;
+        // The presses Enter and Space make for the focused control are the keyboard's, not a finger's.
+        if (event.id != KeyboardFocus::KEY_POINTER)
+            lastPress = event.id == MOUSE_POINTER ? LastPress::Keys : LastPress::Touch;
     }
     pointerEvents.push_back(event);
 }

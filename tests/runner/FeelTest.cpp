@@ -132,6 +132,14 @@ TEST_F(FeelTest, KeyWordsTurnToTapWordsAfterATap) {
     EXPECT_TRUE(Shows(s[0], "CONTROLS"));
     EXPECT_TRUE(Shows(s[0], "Tap to play"));
     EXPECT_FALSE(Shows(s[0], "Space")) << "no key names on a card read by touch";
+
+    // Opened with Enter on PLAY, the card names the keys: a press the keyboard makes is no tap.
+    s = Run(R"("game_mode": 0, "is_guide_FirstGameControls_done": false)", 0,
+            R"({"frame": 20, "key": "Return", "down": true}, {"frame": 21, "key": "Return", "down": false})", "60");
+    ASSERT_FALSE(s.empty());
+    EXPECT_TRUE(Shows(s[0], "CONTROLS"));
+    EXPECT_TRUE(Shows(s[0], "Click or press a key to play"));
+    EXPECT_FALSE(Shows(s[0], "Tap to play"));
 }
 
 // A step arrow at the end of its range is off: it can no longer be tapped, and the other way can.

@@ -144,6 +144,21 @@ void TakeLock(State& state, const std::string& folder) {
 
 }  // namespace
 
+namespace {
+
+// Loads the last good copy in place of the store file that `why` says what happened to, says so,
+// and keeps the copy as it is until a launch loads the store file cleanly again.
+PrefStore::LoadResult LoadBackup(State& state, const std::string& why, const fs::path& backupPath, FileRead& backup) {
+    Log::Warn("Preferences", why, "loaded the last good copy ", backupPath.filename().string(), " (save ",
+              backup.generation, "), which stays as it is until the game starts cleanly from ", FILE_NAME, " again");
+    ReportIgnored(backupPath, backup, {});
+    ReportEarlierKey(backupPath, backup);
+    Adopt(state, backup);
+    return PrefStore::LoadResult::RecoveredBackup;
+}
+
+}  // namespace
+
 PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
     State& state = Store();
     state.entries.clear();
@@ -204,14 +219,7 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
         }
         const std::string what = file.string() + (main.danglingLink ? " is a link to a file that does not exist"
                                                                     : " is missing (deleted, or moved away)");
-        if (backup.status == FileRead::Status::Good) {
-            Log::Warn("Preferences", what, "; loaded the last good copy ", backupName, " (save ", backup.generation,
-                      "), which stays as it is until the game starts cleanly from ", FILE_NAME, " again");
-            ReportIgnored(backupPath, backup, {});
-            ReportEarlierKey(backupPath, backup);
-            Adopt(state, backup);
-            return LoadResult::RecoveredBackup;
-        }
+        if (backup.status == FileRead::Status::Good) return LoadBackup(state, what + "; ", backupPath, backup);
         if (backup.status == FileRead::Status::Unsealed) {
             ReportUnsealed(what + "; its backup ", backupPath, backup, "left it as it is");
             Adopt(state, backup);
@@ -247,14 +255,7 @@ PrefStore::LoadResult PrefStore::Open(const std::string& folder) {
 
     // The file is damaged: fall back to the last good copy, or to the defaults.
     const std::string line = file.string() + " " + main.problem + "; " + keptLine;
-    if (backup.status == FileRead::Status::Good) {
-        Log::Warn("Preferences", line, " and loaded the last good copy ", backupName, " (save ", backup.generation,
-                  "), which stays as it is until the game starts cleanly from ", FILE_NAME, " again");
-        ReportIgnored(backupPath, backup, {});
-        ReportEarlierKey(backupPath, backup);
-        Adopt(state, backup);
-        return LoadResult::RecoveredBackup;
-    }
+    if (backup.status == FileRead::Status::Good) return LoadBackup(state, line + " and ", backupPath, backup);
     Log::Warn("Preferences", line, "; there is no good backup, so every preference starts from its default");
     return LoadResult::Corrupt;
 }

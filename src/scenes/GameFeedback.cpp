@@ -51,11 +51,15 @@ public:
     GameObject* banner = nullptr;
     Text* number = nullptr;
     Text* goalText = nullptr;
-    int shownDiff = -1;
+    int shownDiff = -1, shownGoal = -1, shownLevelGoal = -1;
     float bannerLeft = 0;
     void OnFrame() override {
         if (mc->gameMode != GameMode::CLASSIC_MODE) return;
-        goalText->text = std::to_string(mc->goal) + "/" + std::to_string(mc->levelGoal);
+        if (mc->goal != shownGoal || mc->levelGoal != shownLevelGoal) {
+            shownGoal = mc->goal;
+            shownLevelGoal = mc->levelGoal;
+            goalText->text = std::to_string(mc->goal) + "/" + std::to_string(mc->levelGoal);
+        }
         if (shownDiff >= 0 && mc->currDiff > shownDiff) {
             number->text = "SPEED " + std::to_string(mc->currDiff);
             bannerLeft = GameFeedback::BANNER_TIME;
@@ -86,7 +90,8 @@ public:
     Text* pointsText = nullptr;
     int seenClears = 0;
     float pointsLeft = 0, shakeLeft = 0;
-    Vector2 pointsFrom, wellHome;
+    // Where the well rests, and how far the shake has moved it from there.
+    Vector2 pointsFrom, wellHome, shakeOffset;
     void OnFrame() override {
         if (mc->clearCount != seenClears) {
             seenClears = mc->clearCount;
@@ -112,9 +117,14 @@ public:
             // A few fast swings that die away, more across than up and down.
             float phase = (GameFeedback::SHAKE_TIME - shakeLeft) * 2 * float(M_PI) * 18;
             float reach = GameFeedback::SHAKE_REACH * left;
-            well->transform.anchoredPosition = {wellHome.x + reach * std::sin(phase),
-                                                wellHome.y + 0.4f * reach * std::cos(phase * 1.3f)};
-            if (shakeLeft <= 0) well->transform.anchoredPosition = wellHome;
+            // A refit in the middle (a window resized, a phone turned) places the well anew:
+            // that place is its rest from then on.
+            Vector2& at = well->transform.anchoredPosition;
+            const Vector2 shaken = wellHome + shakeOffset;
+            if (at.x != shaken.x || at.y != shaken.y) wellHome = at;
+            shakeOffset = shakeLeft > 0 ? Vector2{reach * std::sin(phase), 0.4f * reach * std::cos(phase * 1.3f)}
+                                        : Vector2{0, 0};
+            at = wellHome + shakeOffset;
         }
     }
     void ShowPoints() {
@@ -132,7 +142,10 @@ public:
         points->SetActive(true);
         pointsLeft = GameFeedback::POINTS_TIME;
         if (rows.size() >= 4) {
-            if (shakeLeft <= 0) wellHome = well->transform.anchoredPosition;
+            if (shakeLeft <= 0) {
+                wellHome = well->transform.anchoredPosition;
+                shakeOffset = {0, 0};
+            }
             shakeLeft = GameFeedback::SHAKE_TIME;
         }
     }

@@ -39,6 +39,26 @@ TEST_F(GameFeedbackTest, AClearShowsItsPointsAndOnlyFourRowsShakeTheWell) {
     }
 }
 
+// A refit in the middle of a shake (a window resized, a phone turned) moves the well to its new
+// place, and the shake settles there, not where the well stood before.
+TEST_F(GameFeedbackTest, AShakeSettlesWhereARefitInItsMiddlePutTheWell) {
+    const Vector2 design = Engine::ScreenSize(), tall{1080, 2520};
+    Engine::SetScreenSize(tall);
+    StartGame(0);
+    const Vector2 tallHome = SceneManager::Find("Well")->transform.anchoredPosition;
+    Engine::SetScreenSize(design);
+    StartGame(0);
+    GameObject* well = SceneManager::Find("Well");
+    ASSERT_NE(well->transform.anchoredPosition, tallHome) << "the two shapes place the well apart";
+    Board(std::vector<std::string>(4, "xxxxxxxxx."));
+    Current(5, {9, 1});
+    ASSERT_TRUE(RunUntil([&] { return mc().clearCount > 0; }));
+    Frames(4);
+    Engine::SetScreenSize(tall);
+    Frames(60);
+    EXPECT_EQ(well->transform.anchoredPosition, tallHome);
+}
+
 }  // namespace
 
 namespace {

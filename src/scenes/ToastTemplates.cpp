@@ -16,8 +16,10 @@ namespace {
 constexpr float PILL_HEIGHT = 84;
 constexpr float MIN_WIDTH = 200;
 constexpr int FONT_SIZE = 32;
-// How far the pill sits below the top of the screen, as a fraction of the screen height.
-constexpr float HEIGHT_FRACTION = 0.84f;
+// How far the pill's top edge sits below the top of the screen. It stays in the band over a
+// centred card (the result card leaves about 230 units there on every shape of screen); a message
+// that wraps grows downward from it, two lines still clear of the card.
+constexpr float TOP_MARGIN = 36;
 constexpr Color PILL_COLOR = Color::Hex(0xffffff, 0.97f);
 
 void SetAlpha(GameObject* toast, float alpha, float scale) {
@@ -60,11 +62,12 @@ GameObject* ToastTemplates::Build(GameObject* parent) {
         root->transform.Stretch();
         root->AddComponent<Canvas>()->sortingOrder = SORTING_ORDER;
     }
-    GameObject* o = MenuKit::Node("Toast", root, {0.5f, HEIGHT_FRACTION}, {0, 0}, {MIN_WIDTH, PILL_HEIGHT});
-    o->transform.pivot = {0.5f, 0.5f};
+    GameObject* o = MenuKit::Node("Toast", root, {0.5f, 1}, {0, -TOP_MARGIN}, {MIN_WIDTH, PILL_HEIGHT});
+    o->transform.pivot = {0.5f, 1};
     o->AddComponent<Animator>()->controller = Animation();
 
-    GameObject* face = MenuKit::Node("Background", o, {0.5f, 0.5f}, {0, 0}, {MIN_WIDTH, PILL_HEIGHT});
+    GameObject* face = MenuKit::Node("Background", o, {0.5f, 1}, {0, 0}, {MIN_WIDTH, PILL_HEIGHT});
+    face->transform.pivot = {0.5f, 1};
     MenuKit::Picture(face, GameArt::ButtonFace(GameArt::Face::Cool), PILL_COLOR, true);
     face->AddComponent<CanvasGroup>()->blocksRaycasts = false;
     GameObject* message = MenuKit::Fill("Message", face);

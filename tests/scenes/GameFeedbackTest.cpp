@@ -2,6 +2,7 @@
 // the well for a moment before it settles exactly where it was.
 #include "game/GameFixture.h"
 #include "engine/Text.h"
+#include "scenes/ToastTemplates.h"
 
 namespace {
 
@@ -82,6 +83,40 @@ TEST_F(GameFeedbackTest, ANewBestIsCelebratedOnTheResultCard) {
         EXPECT_EQ(frame->ActiveInHierarchy(), best);
         EXPECT_EQ(SceneManager::Find("headline")->GetComponent<Text>()->text == "NEW BEST SCORE!", best);
     }
+}
+
+}  // namespace
+
+namespace {
+
+bool Overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The toast a game's end brings (an achievement, a world opened) is read over the result card's
+// background, never over the card itself, and stays on the screen, at every shape of screen.
+TEST_F(GameFeedbackTest, AToastAtTheEndOfAGameKeepsClearOfTheResultCard) {
+    for (Vector2 size : {Vector2{540, 960}, Vector2{540, 1080}, Vector2{540, 1170}, Vector2{1080, 2520},
+                         Vector2{768, 1024}, Vector2{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+        Engine::SetScreenSize(size);
+        StartGame(0);
+        ToastTemplates::Build(nullptr);
+        Board(std::vector<std::string>(18, "x........."));
+        Current(5, {0, 21});
+        ASSERT_TRUE(RunUntil([&] { return mc().gameState == MainController::GAMESTATE::ENDGAME; }, 1200));
+        Frames(30);
+        ToastTemplates::Show("Achievement: Play 10 classic games", 3);
+        Frames(40);
+        const Rect toast = SceneRenderer::ScreenRect(SceneManager::Find("Toasts/Toast/Background"));
+        const Rect card = SceneRenderer::ScreenRect(SceneManager::Find("EndGamePanel/Card"));
+        EXPECT_FALSE(Overlaps(toast, card)) << "toast y " << toast.y << "-" << toast.y + toast.h << ", card y "
+                                            << card.y << "-" << card.y + card.h;
+        EXPECT_GE(toast.y, 0);
+        EXPECT_GE(toast.x, 0);
+        EXPECT_LE(toast.x + toast.w, size.x);
+    }
+    Engine::SetScreenSize({540, 960});
 }
 
 }  // namespace

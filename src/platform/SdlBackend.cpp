@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/AudioMixer.h"
 #include "engine/Engine.h"
@@ -62,14 +63,20 @@ bool Invisible(const char* driver) {
 
 }  // namespace
 
+SdlBackend::AheadFrame::~AheadFrame() {
+    player.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+}
+
 SdlBackend::~SdlBackend() {
+    ahead.reset();
     player.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
 }
 
-SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& problem, bool withEngine) {
+void SdlBackend::SetHints() {
     // Measured on machines without a GPU: the software renderer presenting straight through the
     // window system's shared memory is the cheapest way to put a frame on screen.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -79,6 +86,25 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
     // Touch and mouse stay apart: each reaches the game once, as what it is.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+}
+
+void SdlBackend::SayWindow(SDL_Surface* drawInto) {
+    {
+        std::lock_guard lock(windowMutex);
+        if (windowWordSaid) return;
+        windowWordSaid = true;
+        windowToDrawInto = drawInto;
+    }
+    windowSaid.notify_all();
+}
+
+SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& problem, bool withEngine) {
+    // Whichever way the start ends, a first frame being made ahead hears whether there is a window.
+    struct Said {
+        SdlBackend& backend;
+        ~Said() { backend.SayWindow(nullptr); }
+    } said{*this};
+    SetHints();
     bool driverChosen = Set("SDL_VIDEODRIVER");
 #ifndef __EMSCRIPTEN__
     if (!driverChosen && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
@@ -97,13 +123,28 @@ SdlBackend::StartResult SdlBackend::Start(int width, int height, std::string& pr
                   " driver";
         return StartResult::NoDisplay;
     }
-    window = SDL_CreateWindow("Brickwell", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Opened where it was last time (no move after it shows), when some of the title bar's width
+    // lies on a display there: else the player could not reach the window.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (placeAt) {
+        SDL_Rect grip{placeAt->first, placeAt->second, std::max(1, std::min(width, 64)), 16};
+        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect bounds, overlap;
+            if (SDL_GetDisplayUsableBounds(d, &bounds) == 0 && SDL_IntersectRect(&grip, &bounds, &overlap)) {
+                x = placeAt->first;
+                y = placeAt->second;
+                break;
+            }
+        }
+    }
+    window = SDL_CreateWindow("Brickwell", x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         problem = std::string("cannot open the window: ") + SDL_GetError();
         return StartResult::Failed;
     }
     if (!MakeRenderer(problem)) return StartResult::Failed;
+    // A first frame made ahead is drawn into the surface from now on, until JoinEngine().
+    if (!withEngine) SayWindow(surface);
     SDL_StopTextInput();
     NoteWindowedGeometry();
     if (withEngine) {
@@ -122,6 +163,7 @@ bool SdlBackend::OpenFonts(std::string& problem) {
 
 void SdlBackend::JoinEngine() {
     UpdateScreenSize();
+    firstMadeAhead = TakeFirstFrame();
     Platform::backend = "sdl";
     Platform::openUrl = [](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) Log::Warn("brickwell", "cannot open ", url, ": ", SDL_GetError());
@@ -136,6 +178,7 @@ bool SdlBackend::MakeRenderer(std::string& problem) {
     if (renderer) SDL_DestroyRenderer(renderer);
     renderer = nullptr;
     surface = nullptr;
+    drawnAhead = false;
     auto target = DrawListPlayer::Target::Forgets;
 #ifdef __EMSCRIPTEN__
     // In a page SDL's software path fills the canvas at one pixel per CSS pixel, a third of a
@@ -209,8 +252,9 @@ void SdlBackend::Run() {
 }
 
 void SdlBackend::RunFrames(long frames) {
-    long until = framesRun + frames;
-    while (framesRun < until && Tick(false)) {
+    // A first frame whose logic ran ahead is one of them.
+    long until = framesRun + frames - (logicAhead ? 1 : 0);
+    while ((framesRun < until || logicAhead) && Tick(false)) {
     }
 }
 
@@ -274,6 +318,24 @@ void SdlBackend::RunFrame(uint64_t now) {
     double seconds =
         framesRun == 0 ? FramePeriod() : double(now - lastFrameAt) / double(SDL_GetPerformanceFrequency());
     lastFrameAt = now;
+    // The first frame's logic may have run ahead, while the window opened.
+    if (!std::exchange(logicAhead, false)) RunLogic(seconds);
+    // Nobody reads which sounds played in a window; keep the log from growing.
+    AudioMixer::TakePlayedLog();
+    if (!minimized) {
+        Draw();
+    } else {
+        drawnAhead = false;
+        ++stillFrames;
+    }
+    if (afterFrame) afterFrame();
+    // The controllers are looked for once the first frame is on screen (or a second has gone by
+    // without one, in a minimised window), and after the frame's own work: the scan of the input
+    // devices (a few milliseconds) is no part of the picture.
+    if (!gamepadsTried && (framesDrawn > 0 || framesRun >= 60)) StartGamepads();
+}
+
+void SdlBackend::RunLogic(double seconds) {
     // A replay being watched runs its recorded frames instead, one or more for each frame shown.
     int runs = FrameSource::Current() ? std::max(1, FrameSource::Current()->FramesPerShown()) : 1;
     for (int i = 0; i < runs; ++i) {
@@ -284,17 +346,46 @@ void SdlBackend::RunFrame(uint64_t now) {
         // Edges were for this frame; events from now on belong to the next.
         Input::BeginFrame();
     }
-    // Nobody reads which sounds played in a window; keep the log from growing.
-    AudioMixer::TakePlayedLog();
-    if (!minimized)
-        Draw();
-    else
-        ++stillFrames;
-    if (afterFrame) afterFrame();
-    // The controllers are looked for once the first frame is on screen (or a second has gone by
-    // without one, in a minimised window), and after the frame's own work: the scan of the input
-    // devices (a few milliseconds) is no part of the picture.
-    if (!gamepadsTried && (framesDrawn > 0 || framesRun >= 60)) StartGamepads();
+}
+
+void SdlBackend::PrepareFirstFrame(int width, int height) {
+    if (framesRun > 0 || width <= 0 || height <= 0) return;
+    RunLogic(FramePeriod());
+    logicAhead = true;
+    SceneRenderer::Build(next);
+    // The pictures it shows are painted (or read from the cache) meanwhile, which needs no video.
+    for (const auto& texture : next.textures) texture->Prepare();
+    // Drawing needs the window's surface, and SDL's renderer reads hints that SDL's start adds to.
+    SDL_Surface* into = nullptr;
+    {
+        std::unique_lock lock(windowMutex);
+        windowSaid.wait(lock, [this] { return windowWordSaid; });
+        into = windowToDrawInto;
+    }
+    if (!into || into->w != width || into->h != height) return;
+    auto made = std::make_unique<AheadFrame>();
+    made->surface = into;
+    made->renderer = SDL_CreateSoftwareRenderer(into);
+    if (!made->renderer) return;
+    made->player = std::make_unique<DrawListPlayer>(made->renderer, &fonts, DrawListPlayer::Target::KeepsPixels, into);
+    made->player->Play(next);
+    SDL_RenderFlush(made->renderer);
+    ahead = std::move(made);
+}
+
+bool SdlBackend::TakeFirstFrame() {
+    std::unique_ptr<AheadFrame> made = std::move(ahead);
+    // Drawn into the surface the window still has, at its size (a resize on the way makes another).
+    if (!made || made->surface != surface || !renderer || !logicAhead || framesDrawn > 0) return false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w != surface->w || h != surface->h) return false;
+    // The renderer that drew it (with the player and every picture it made) draws from now on.
+    player.reset();
+    SDL_DestroyRenderer(renderer);
+    renderer = std::exchange(made->renderer, nullptr);
+    player = std::move(made->player);
+    drawnAhead = true;
+    return true;
 }
 
 void SdlBackend::StartGamepads() {
@@ -307,6 +398,15 @@ void SdlBackend::StartGamepads() {
 
 void SdlBackend::Draw() {
     if (!player) return;
+    if (std::exchange(drawnAhead, false)) {
+        // The first frame, drawn ahead into what is now the window's surface: it is only shown.
+        stillFrames = 0;
+        bool shownWhole = Present();
+        std::swap(shown, next);
+        needRedraw = !shownWhole;
+        ++framesDrawn;
+        return;
+    }
     SceneRenderer::Build(next);
     if (!needRedraw && next.SameAs(shown)) {
         ++stillFrames;
@@ -515,20 +615,8 @@ void SdlBackend::SetIcon(const Texture& icon) {
     SDL_FreeSurface(picture);
 }
 
-void SdlBackend::PlaceWindow(int x, int y) {
-    if (!window) return;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    // Some of the title bar's width must be on a display, or the player could not reach the window.
-    SDL_Rect grip{x, y, std::max(1, std::min(w, 64)), 16};
-    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
-        SDL_Rect bounds, overlap;
-        if (SDL_GetDisplayUsableBounds(d, &bounds) == 0 && SDL_IntersectRect(&grip, &bounds, &overlap)) {
-            SDL_SetWindowPosition(window, x, y);
-            NoteWindowedGeometry();
-            return;
-        }
-    }
+void SdlBackend::PlaceAt(int x, int y) {
+    placeAt = {x, y};
 }
 
 void SdlBackend::NoteWindowedGeometry() {

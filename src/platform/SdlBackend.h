@@ -2,13 +2,17 @@
 
 #include <SDL.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/DrawList.h"
 #include "engine/Input.h"
@@ -39,9 +43,21 @@ public:
     // Opens the fonts and makes them the engine's text measure; from any one thread, before
     // JoinEngine().
     bool OpenFonts(std::string& problem);
+    // The first frame made ahead, on the thread of the engine's own start, after OpenFonts() and
+    // the first scene, while Start() opens the window: its logic runs and the pictures it shows are
+    // painted meanwhile; once Start() has the window's surface, the frame is drawn into it there,
+    // when the surface has the size the scene was laid out for (`width` x `height`). JoinEngine()
+    // takes that drawing over and the first present shows it; otherwise the first frame is drawn
+    // as always (its logic is not run again). beforeFrame is set before this runs, and the hints
+    // (SetHints) before the thread starts. Start() must run meanwhile.
+    void PrepareFirstFrame(int width, int height);
+    // The hints Start() sets, set before anything else of SDL runs on another thread.
+    static void SetHints();
     // The rest of a start made without the engine, once the engine's start is over: the screen
-    // size from the window, and the platform's hooks.
+    // size from the window, and the platform's hooks; the first frame made ahead is taken over.
     void JoinEngine();
+    // Whether the first frame shown was the one made ahead (tests).
+    bool FirstFrameMadeAhead() const { return firstMadeAhead; }
     // Runs frames until the window is closed or the game asks to quit, then runs the quit handler.
     void Run();
     // Runs this many frames at the target pace, handling events between them (tests).
@@ -57,8 +73,9 @@ public:
     // Fills the screen (at the desktop's resolution) or goes back to the window; F11 switches too.
     void SetFullscreen(bool on);
     bool Fullscreen() const { return fullscreen; }
-    // Puts the window where it was last time, when that place still lies on a display.
-    void PlaceWindow(int x, int y);
+    // Before Start(): the window opens where it was last time, when that place still lies on a
+    // display (else in the middle of the screen).
+    void PlaceAt(int x, int y);
     // Gives the window this picture as its icon (the window manager's task bar and switcher).
     void SetIcon(const Texture& icon);
     // The window's place and size in its last plain state (not full screen, maximised or
@@ -86,7 +103,13 @@ private:
     uint64_t Now() const;
     bool WaitEvent(SDL_Event& event, int ms);
     void RunFrame(uint64_t now);
+    // The logic of one frame shown (more for a replay being watched) of `seconds`.
+    void RunLogic(double seconds);
     void Draw();
+    // Takes over the first frame made ahead when the window's surface fits it; false otherwise.
+    bool TakeFirstFrame();
+    // Start()'s word to PrepareFirstFrame: the window's surface to draw into, or none to come.
+    void SayWindow(SDL_Surface* drawInto);
     // Shows what the last draw changed; false when the window's surface was lost on the way.
     bool Present();
     // Makes the renderer (and the player that draws with it) for the window as it is now.
@@ -108,6 +131,21 @@ private:
     // renderer instead (the web build, or a system without window surfaces).
     SDL_Surface* surface = nullptr;
     bool videoStarted = false;
+    // The first frame drawn ahead into the window's surface, until JoinEngine() takes it over.
+    struct AheadFrame {
+        SDL_Surface* surface = nullptr;
+        SDL_Renderer* renderer = nullptr;
+        std::unique_ptr<DrawListPlayer> player;
+        ~AheadFrame();
+    };
+    std::unique_ptr<AheadFrame> ahead;
+    // The first frame's logic has run ahead (it is not run again); its picture, drawn ahead, is
+    // what the window's surface holds (it is only presented).
+    bool logicAhead = false, drawnAhead = false, firstMadeAhead = false;
+    std::mutex windowMutex;
+    std::condition_variable windowSaid;
+    bool windowWordSaid = false;
+    SDL_Surface* windowToDrawInto = nullptr;
     FontLibrary fonts;
     std::unique_ptr<DrawListPlayer> player;
     DrawList shown, next;
@@ -129,4 +167,5 @@ private:
     bool gamepadsTried = false;
     bool fullscreen = false;
     int windowedX = 0, windowedY = 0, windowedW = 0, windowedH = 0;
+    std::optional<std::pair<int, int>> placeAt;
 };

@@ -171,6 +171,12 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
     const auto loadScene = [&] {
         if (prepared == Prepared::Ready) SceneManager::LoadSceneNow(options.replay.empty() ? Scenes::HOME : Scenes::GAME);
     };
+    // The bot's keys and the recorder's notes come in just before each frame runs (the first one
+    // may run on the engine's start thread).
+    backend.beforeFrame = [&run] {
+        if (run.play.autoplay) run.autoplay.BeforeFrame();
+        run.recorder.BeforeFrame();
+    };
     // Set before the engine's thread starts and taken back after it ends: the environment is
     // changed only while no other thread reads it.
     SkipComposeTable skipCompose;
@@ -187,17 +193,21 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
 #else
     if (beside) {
         Engine::SetScreenSize({float(width), float(height)});
+        SdlBackend::SetHints();
         try {
             engineStart.thread = std::thread([&] {
                 prepareFonts();
                 if (prepared == Prepared::Ready) prepareGame();
                 loadScene();
+                // The first frame too, ready to be shown once the window is open.
+                if (prepared == Prepared::Ready) backend.PrepareFirstFrame(width, height);
             });
         } catch (const std::system_error&) {
             beside = false;  // no thread to spare: one thing after the other
         }
     }
 #endif
+    if (last) backend.PlaceAt(last->x, last->y);
     const auto started = backend.Start(width, height, problem, !beside);
     if (engineStart.thread.joinable()) engineStart.thread.join();
     skipCompose.Restore();
@@ -218,7 +228,6 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
         Log::Warn("brickwell", "cannot start: ", fontProblem);
         return 1;
     }
-    if (last) backend.PlaceWindow(last->x, last->y);
     if (options.fullscreen) backend.SetFullscreen(true);
     Recorder& recorder = run.recorder;
     if (!beside) {
@@ -237,11 +246,6 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
             Log::Warn("brickwell", replayProblem);
             return 2;
     }
-    // The bot's keys and the recorder's notes come in just before each frame runs.
-    backend.beforeFrame = [&run] {
-        if (run.play.autoplay) run.autoplay.BeforeFrame();
-        run.recorder.BeforeFrame();
-    };
     backend.afterFrame = [&run] {
         run.recorder.AfterFrame();
         if (!run.firstShown && run.backend.FramesDrawn() > 0) {

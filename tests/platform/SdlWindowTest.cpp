@@ -2,6 +2,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -69,3 +71,26 @@ TEST_F(SdlWindowTest, F11SwitchesFullScreenWithoutReachingTheGame) {
 }
 
 }  // namespace
+
+// The window opens where it was last time while some of its title bar lies on a display there,
+// and in the middle of the screen when none would (a display since taken away).
+TEST(SdlWindowPlaceTest, TheWindowOpensWhereItWasWhenThatPlaceIsOnADisplay) {
+    struct Case {
+        int x, y;
+        bool kept;
+    };
+    for (const Case& c : {Case{100, 40, true}, Case{-30, 10, true}, Case{50000, 40, false}, Case{100, -5000, false}}) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        Engine::Reset();
+        SdlBackend backend;
+        backend.PlaceAt(c.x, c.y);
+        std::string problem;
+        ASSERT_EQ(backend.Start(540, 960, problem), SdlBackend::StartResult::Started) << problem;
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(backend.Window(), &x, &y);
+        EXPECT_EQ(x == c.x && y == c.y, c.kept);
+        backend.WindowedGeometry(x, y, w, h);
+        EXPECT_EQ(x == c.x && y == c.y, c.kept) << "the place kept for the next start";
+    }
+    Engine::Reset();
+}

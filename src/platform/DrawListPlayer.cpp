@@ -271,6 +271,8 @@ void DrawListPlayer::Play(const DrawList& list, Color background) {
     shownWidth = width;
     shownHeight = height;
     shownBackground = background;
+    // What was made ahead for this list and not used is let go of.
+    ahead.reset();
     Evict();
 }
 
@@ -511,6 +513,69 @@ DrawListPlayer::Picture* DrawListPlayer::PictureFor(const Texture& texture) {
     return &p;
 }
 
+std::unique_ptr<DrawListPlayer::Ahead> DrawListPlayer::MakeAhead(const DrawList& list, FontLibrary* fonts, int width,
+                                                                 int height) {
+    auto made = std::make_unique<Ahead>();
+    const bool withTexts = fonts && fonts->IsOpen();
+    // What Play will reach: what lies inside the clips (as Place sees them), placed as it places it.
+    std::vector<SDL_Rect> clips{{0, 0, width, height}};
+    for (const DrawCommand& c : list.commands) {
+        if (c.kind == DrawCommand::Kind::PushClip) {
+            SDL_Rect both;
+            if (!Meet(clips.back(), ToPixels(c.dest), both)) both = {0, 0, 0, 0};
+            clips.push_back(both);
+            continue;
+        }
+        if (c.kind == DrawCommand::Kind::PopClip) {
+            if (clips.size() > 1) clips.pop_back();
+            continue;
+        }
+        if (clips.back().w <= 0 || clips.back().h <= 0) continue;
+        if (c.kind == DrawCommand::Kind::Text && withTexts) {
+            const int hAlign = c.align % 3;
+            const TextKey key{c.text, c.fontSize, c.bold, c.wrap ? std::max(1, int(Nearest(c.dest.w))) : 0, hAlign};
+            for (int outline : {0, c.outline.a > 0 ? OutlinePixels(c.fontSize) : -1}) {
+                if (outline < 0 || made->texts.count({key, outline})) continue;
+                Rows rows;
+                if (TextRows(fonts, key, outline, rows)) made->texts.emplace(std::make_pair(key, outline), std::move(rows));
+            }
+        }
+        if (c.kind != DrawCommand::Kind::Sprite || !c.texture) continue;
+        const Texture& texture = *c.texture;
+        if (texture.Pixels().size() < size_t(texture.Width()) * size_t(texture.Height()) * 4) continue;
+        SDL_Rect src = ToPixels(c.source), dst = ToPixels(c.dest);
+        SDL_Rect bounds{0, 0, texture.Width(), texture.Height()};
+        if (!Meet(src, bounds, src) || dst.w <= 0 || dst.h <= 0) continue;
+        if ((src.w == dst.w && src.h == dst.h) ||
+            int64_t(dst.w) * dst.h > std::max(MIN_SCALED_LIMIT, int64_t(width) * height))
+            continue;
+        ScaledKey key{texture.Id(), texture.Version(), src.x, src.y, src.w, src.h, dst.w, dst.h};
+        if (made->scaled.count(key)) continue;
+        Rows rows{dst.w, dst.h, std::vector<uint8_t>(size_t(dst.w) * size_t(dst.h) * 4)};
+        if (ScaleRows(texture, src, dst.w, dst.h, rows.bytes.data())) made->scaled.emplace(key, std::move(rows));
+    }
+    return made;
+}
+
+void DrawListPlayer::TakeAhead(std::unique_ptr<Ahead> made) {
+    ahead = std::move(made);
+}
+
+bool DrawListPlayer::ScaleRows(const Texture& texture, const SDL_Rect& source, int width, int height, uint8_t* into) {
+    SDL_Surface* whole =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture.Pixels().data()), texture.Width(),
+                                           texture.Height(), 32, texture.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(into, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    bool done = false;
+    if (whole && part) {
+        SDL_Rect from = source;
+        done = SDL_SoftStretchLinear(whole, &from, part, nullptr) == 0;
+    }
+    SDL_FreeSurface(part);
+    SDL_FreeSurface(whole);
+    return done;
+}
+
 DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const SDL_Rect& source, int width,
                                                   int height) {
     ScaledKey key{texture.Id(), texture.Version(), source.x, source.y, source.w, source.h, width, height};
@@ -518,31 +583,33 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
     entry.lastUsed = playCount;
     if (entry.texture) return &entry;
     entry.firstUsed = playCount;
-    // The picture's own pixels, read in place, scaled into the player's scratch rows and from
-    // there written once into the texture (converted to the window's order when opaque): no
-    // surface of its own for the part, nor a second one for the conversion.
-    const size_t bytes = size_t(width) * size_t(height) * 4;
-    if (scratch.size() < bytes) scratch.resize(bytes);
-    SDL_Surface* whole =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture.Pixels().data()), texture.Width(),
-                                           texture.Height(), 32, texture.Width() * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* part =
-        SDL_CreateRGBSurfaceWithFormatFrom(scratch.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (whole && part) {
-        SDL_Rect from = source;
-        if (SDL_SoftStretchLinear(whole, &from, part, nullptr) == 0) {
-            entry.opaque = Opaque(scratch.data(), width, height, width * 4);
-            entry.texture = MakeTexture(entry.opaque ? OPAQUE_FORMAT : Uint32(SDL_PIXELFORMAT_RGBA32), scratch.data(),
-                                        width * 4, width, height, entry.pixels, SDL_PIXELFORMAT_RGBA32);
-            if (entry.texture) {
-                entry.bytes = int64_t(width) * height * 4;
-                scaledBytes += entry.bytes;
-                ++uploads;
-            }
+    // Scaled ahead, or now: the picture's own pixels, read in place, scaled into rows (the
+    // player's scratch rows) and from there written once into the texture (converted to the
+    // window's order when opaque): no surface of its own for the part, nor a second one for the
+    // conversion.
+    Rows made;
+    if (ahead) {
+        if (auto it = ahead->scaled.find(key); it != ahead->scaled.end()) {
+            made = std::move(it->second);
+            ahead->scaled.erase(it);
         }
     }
-    SDL_FreeSurface(part);
-    SDL_FreeSurface(whole);
+    const uint8_t* rows = made.bytes.empty() ? nullptr : made.bytes.data();
+    if (!rows) {
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        if (scratch.size() < bytes) scratch.resize(bytes);
+        if (ScaleRows(texture, source, width, height, scratch.data())) rows = scratch.data();
+    }
+    if (rows) {
+        entry.opaque = Opaque(rows, width, height, width * 4);
+        entry.texture = MakeTexture(entry.opaque ? OPAQUE_FORMAT : Uint32(SDL_PIXELFORMAT_RGBA32), rows, width * 4,
+                                    width, height, entry.pixels, SDL_PIXELFORMAT_RGBA32);
+        if (entry.texture) {
+            entry.bytes = int64_t(width) * height * 4;
+            scaledBytes += entry.bytes;
+            ++uploads;
+        }
+    }
     if (!entry.texture) {
         scaled.erase(key);
         return nullptr;
@@ -550,7 +617,7 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
     return &entry;
 }
 
-SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& width, int& height, Pixels& pixels) {
+bool DrawListPlayer::TextRows(FontLibrary* fonts, const TextKey& key, int outline, Rows& rows) {
     const auto& [text, size, bold, wrapWidth, hAlign] = key;
     // The first screen's texts are kept with its pictures and read back at the next start.
     std::string name;
@@ -563,17 +630,13 @@ SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& wi
         char hex[17];
         std::snprintf(hex, sizeof(hex), "%016llx", static_cast<unsigned long long>(hash));
         name = std::string("text ") + hex + " " + std::to_string(all.size());
-        int w = 0, h = 0;
-        std::vector<uint8_t> kept;
-        if (PictureCache::TakeMade(name, w, h, kept)) {
-            PictureCache::KeepMade(name, w, h, kept.data());
-            width = w;
-            height = h;
-            return MakeTexture(OPAQUE_FORMAT, kept.data(), w * 4, w, h, pixels);
+        if (PictureCache::TakeMade(name, rows.width, rows.height, rows.bytes)) {
+            PictureCache::KeepMade(name, rows.width, rows.height, rows.bytes.data());
+            return true;
         }
     }
     TTF_Font* face = fonts->Face(size, bold, outline);
-    if (!face) return nullptr;
+    if (!face) return false;
     TTF_SetFontWrappedAlign(face, hAlign == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                   : hAlign == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                                 : TTF_WRAPPED_ALIGN_RIGHT);
@@ -584,21 +647,36 @@ SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& wi
     const std::string glued = wrap > 0 ? GlueMarks(text) : text;
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(face, glued.c_str(), SDL_Color{255, 255, 255, 255},
                                                     Uint32(wrap));
-    if (!s) return nullptr;
+    if (!s) return false;
     SDL_Surface* kept = s->format->format == OPAQUE_FORMAT ? s : SDL_ConvertSurfaceFormat(s, OPAQUE_FORMAT, 0);
-    SDL_Texture* t = kept ? MakeTexture(OPAQUE_FORMAT, kept->pixels, kept->pitch, s->w, s->h, pixels) : nullptr;
-    if (t && !name.empty()) {
-        std::vector<uint8_t> rows(size_t(s->w) * size_t(s->h) * 4);
+    if (kept) {
+        rows.width = s->w;
+        rows.height = s->h;
+        rows.bytes.resize(size_t(s->w) * size_t(s->h) * 4);
         for (int y = 0; y < s->h; ++y)
-            std::memcpy(rows.data() + size_t(y) * size_t(s->w) * 4,
+            std::memcpy(rows.bytes.data() + size_t(y) * size_t(s->w) * 4,
                         static_cast<const uint8_t*>(kept->pixels) + size_t(y) * size_t(kept->pitch), size_t(s->w) * 4);
-        PictureCache::KeepMade(name, s->w, s->h, rows.data());
+        if (!name.empty()) PictureCache::KeepMade(name, rows.width, rows.height, rows.bytes.data());
     }
-    width = s->w;
-    height = s->h;
     if (kept != s) SDL_FreeSurface(kept);
     SDL_FreeSurface(s);
-    return t;
+    return kept != nullptr;
+}
+
+SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& width, int& height, Pixels& pixels) {
+    Rows made;
+    bool ready = false;
+    if (ahead) {
+        if (auto it = ahead->texts.find({key, outline}); it != ahead->texts.end()) {
+            made = std::move(it->second);
+            ahead->texts.erase(it);
+            ready = true;
+        }
+    }
+    if (!ready && !TextRows(fonts, key, outline, made)) return nullptr;
+    width = made.width;
+    height = made.height;
+    return MakeTexture(OPAQUE_FORMAT, made.bytes.data(), made.width * 4, made.width, made.height, pixels);
 }
 
 SDL_Texture* DrawListPlayer::MakeTexture(Uint32 format, const void* data, int pitch, int width, int height,

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/DrawList.h"
@@ -49,6 +51,14 @@ public:
     // changed). A window shows the frame by updating just these.
     bool DrewAll() const { return drewAll; }
     const std::vector<SDL_Rect>& Drawn() const { return drawn; }
+
+    // What playing `list` on a target of `width` x `height` will need, made without any renderer
+    // (on another thread, before the window is there): the parts of pictures scaled to the size
+    // they are drawn at and the texts' letters. Handed to a player, its next Play takes them from
+    // there instead of making them; what that Play does not use is let go of.
+    struct Ahead;
+    static std::unique_ptr<Ahead> MakeAhead(const DrawList& list, FontLibrary* fonts, int width, int height);
+    void TakeAhead(std::unique_ptr<Ahead> made);
 
     int CachedPictures() const { return int(pictures.size()); }
     int CachedScaledPictures() const { return int(scaled.size()); }
@@ -121,6 +131,23 @@ private:
     Picture* PictureFor(const Texture& texture);
     Scaled* ScaledFor(const Texture& texture, const SDL_Rect& source, int width, int height);
     SDL_Texture* RenderText(const TextKey& key, int outline, int& width, int& height, Pixels& pixels);
+    // Pixels in rows of `width` x 4 bytes.
+    struct Rows {
+        int width = 0, height = 0;
+        std::vector<uint8_t> bytes;
+    };
+    // A text's letters (white, in OPAQUE_FORMAT's order), from the first frame's cache or drawn.
+    static bool TextRows(FontLibrary* fonts, const TextKey& key, int outline, Rows& rows);
+    // A part of `texture` scaled to `width` x `height` into `into` (RGBA rows); false when SDL cannot.
+    static bool ScaleRows(const Texture& texture, const SDL_Rect& source, int width, int height, uint8_t* into);
+
+public:
+    struct Ahead {
+        std::map<ScaledKey, Rows> scaled;
+        std::map<std::pair<TextKey, int>, Rows> texts;  // by text and outline thickness (0: the letters)
+    };
+
+private:
     // A texture of `format` holding `data`'s pixels (of `dataFormat`, `format` when unknown;
     // converted to `format`), whose pixels the player can read when the renderer is a software one.
     SDL_Texture* MakeTexture(Uint32 format, const void* data, int pitch, int width, int height, Pixels& pixels,
@@ -140,6 +167,7 @@ private:
     std::map<ScaledKey, Scaled> scaled;
     int64_t scaledBytes = 0;
     std::map<TextKey, TextPicture> texts;
+    std::unique_ptr<Ahead> ahead;
     uint64_t playCount = 0;
     int uploads = 0;
 

@@ -353,8 +353,10 @@ void SdlBackend::PrepareFirstFrame(int width, int height) {
     RunLogic(FramePeriod());
     logicAhead = true;
     SceneRenderer::Build(next);
-    // The pictures it shows are painted (or read from the cache) meanwhile, which needs no video.
+    // The pictures it shows are painted (or read from the cache), their parts drawn at another
+    // size scaled and its texts' letters drawn meanwhile, none of which needs a renderer.
     for (const auto& texture : next.textures) texture->Prepare();
+    std::unique_ptr<DrawListPlayer::Ahead> parts = DrawListPlayer::MakeAhead(next, &fonts, width, height);
     // Drawing needs the window's surface, and SDL's renderer reads hints that SDL's start adds to.
     SDL_Surface* into = nullptr;
     {
@@ -368,6 +370,7 @@ void SdlBackend::PrepareFirstFrame(int width, int height) {
     made->renderer = SDL_CreateSoftwareRenderer(into);
     if (!made->renderer) return;
     made->player = std::make_unique<DrawListPlayer>(made->renderer, &fonts, DrawListPlayer::Target::KeepsPixels, into);
+    made->player->TakeAhead(std::move(parts));
     made->player->Play(next);
     SDL_RenderFlush(made->renderer);
     ahead = std::move(made);

@@ -637,7 +637,8 @@ bool DrawListPlayer::TextRows(FontLibrary* fonts, const TextKey& key, int outlin
     }
     TTF_Font* face = fonts->Face(size, bold, outline);
     if (!face) return false;
-    TTF_SetFontWrappedAlign(face, hAlign == 0   ? TTF_WRAPPED_ALIGN_LEFT
+    const TtfLibrary& ttf = *fonts->Ttf();
+    ttf.SetFontWrappedAlign(face, hAlign == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                   : hAlign == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                                 : TTF_WRAPPED_ALIGN_RIGHT);
     // White letters, tinted when drawn, so one picture serves every colour and fade. An outline
@@ -645,8 +646,7 @@ bool DrawListPlayer::TextRows(FontLibrary* fonts, const TextKey& key, int outlin
     // wider, so that its lines break where the letters' own lines do.
     const int wrap = wrapWidth > 0 ? wrapWidth + 2 * outline : 0;
     const std::string glued = wrap > 0 ? GlueMarks(text) : text;
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(face, glued.c_str(), SDL_Color{255, 255, 255, 255},
-                                                    Uint32(wrap));
+    SDL_Surface* s = ttf.RenderUTF8_Blended_Wrapped(face, glued.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(wrap));
     if (!s) return false;
     SDL_Surface* kept = s->format->format == OPAQUE_FORMAT ? s : SDL_ConvertSurfaceFormat(s, OPAQUE_FORMAT, 0);
     if (kept) {

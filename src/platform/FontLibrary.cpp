@@ -54,15 +54,15 @@ FontLibrary::~FontLibrary() {
         SetTextMeasure(nullptr);
         measureOwner = nullptr;
     }
-    for (auto& [key, face] : faces) TTF_CloseFont(face);
+    for (auto& [key, face] : faces) ttf->CloseFont(face);
     faces.clear();
     for (Shared& face : shared)
-        if (face.font) TTF_CloseFont(face.font);
+        if (face.font) ttf->CloseFont(face.font);
 #ifdef BRICKWELL_MAP_FONTS
     for (Mapped& file : mapped)
         if (file.data) ::munmap(file.data, file.size);
 #endif
-    if (ttfStarted) TTF_Quit();
+    if (ttfStarted) ttf->Quit();
 }
 
 std::vector<std::string> FontLibrary::Candidates(bool bold) {
@@ -86,8 +86,9 @@ std::vector<std::string> FontLibrary::Candidates(bool bold) {
 
 bool FontLibrary::Open(std::string& problem) {
     if (open) return true;
+    if (!ttf && !(ttf = TtfLibrary::Get(problem))) return false;
     if (!ttfStarted) {
-        if (TTF_Init() != 0) {
+        if (ttf->Init() != 0) {
             problem = std::string("Fonts: SDL2_ttf would not start: ") + TTF_GetError();
             return false;
         }
@@ -119,10 +120,10 @@ bool FontLibrary::Open(std::string& problem) {
     }
 #if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
     // The probe is the regular face from now on.
-    TTF_SetFontHinting(probe, TTF_HINTING_LIGHT);
+    ttf->SetFontHinting(probe, TTF_HINTING_LIGHT);
     shared[0] = {probe, 16, 0};
 #else
-    TTF_CloseFont(probe);
+    ttf->CloseFont(probe);
 #endif
     boldPath = regularPath;
     for (const auto& c : Candidates(true))
@@ -153,17 +154,17 @@ TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
         face.font = OpenFace(path, pixelSize);
         if (!face.font) return nullptr;
         // Without a bold file the regular face is emboldened.
-        if (bold && boldPath == regularPath) TTF_SetFontStyle(face.font, TTF_STYLE_BOLD);
-        TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+        if (bold && boldPath == regularPath) ttf->SetFontStyle(face.font, TTF_STYLE_BOLD);
+        ttf->SetFontHinting(face.font, TTF_HINTING_LIGHT);
         face.pixelSize = pixelSize;
     }
     // Each change drops the face's glyph cache, so it is made only when the setting differs.
     if (face.pixelSize != pixelSize) {
-        if (TTF_SetFontSize(face.font, pixelSize) != 0) return nullptr;
+        if (ttf->SetFontSize(face.font, pixelSize) != 0) return nullptr;
         face.pixelSize = pixelSize;
     }
     if (face.outline != outline) {
-        TTF_SetFontOutline(face.font, outline);
+        ttf->SetFontOutline(face.font, outline);
         face.outline = outline;
     }
     return face.font;
@@ -171,15 +172,15 @@ TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
     auto key = std::make_tuple(pixelSize, bold, outline);
     if (auto it = faces.find(key); it != faces.end()) return it->second;
     if (faces.size() >= MAX_FACES) {
-        for (auto& [k, old] : faces) TTF_CloseFont(old);
+        for (auto& [k, old] : faces) ttf->CloseFont(old);
         faces.clear();
     }
     TTF_Font* face = OpenFace(path, pixelSize);
     if (!face) return nullptr;
     // Without a bold file the regular face is emboldened.
-    if (bold && boldPath == regularPath) TTF_SetFontStyle(face, TTF_STYLE_BOLD);
-    if (outline > 0) TTF_SetFontOutline(face, outline);
-    TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
+    if (bold && boldPath == regularPath) ttf->SetFontStyle(face, TTF_STYLE_BOLD);
+    if (outline > 0) ttf->SetFontOutline(face, outline);
+    ttf->SetFontHinting(face, TTF_HINTING_LIGHT);
     faces[key] = face;
     return face;
 #endif
@@ -205,11 +206,11 @@ TTF_Font* FontLibrary::OpenFace(const std::string& path, int pixelSize) {
     if (file) {
         // The stream is freed with the face; the mapping outlives every face (see the destructor).
         SDL_RWops* stream = SDL_RWFromConstMem(file->data, int(file->size));
-        if (stream) return TTF_OpenFontRW(stream, 1, pixelSize);
+        if (stream) return ttf->OpenFontRW(stream, 1, pixelSize);
     }
 #endif
     // No map: the file is read as SDL reads any file.
-    return TTF_OpenFont(path.c_str(), pixelSize);
+    return ttf->OpenFont(path.c_str(), pixelSize);
 }
 
 float FontLibrary::Measure(const std::string& text, int pixelSize, bool bold) {
@@ -222,7 +223,7 @@ float FontLibrary::Measure(const std::string& text, int pixelSize, bool bold) {
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         int w = 0, h = 0;
-        if (!line.empty() && TTF_SizeUTF8(face, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+        if (!line.empty() && ttf->SizeUTF8(face, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
         start = end + 1;
     }
     return float(widest);

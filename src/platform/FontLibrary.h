@@ -7,6 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/TtfLibrary.h"
+
 // The game's typeface, DejaVu Sans regular and bold, opened through SDL2_ttf and set to whatever
 // pixel size and outline the interface asks for. Found in the standard font folders, or where
 // BRICKWELL_FONT points (the regular face; its bold sibling is looked for beside it).
@@ -25,6 +27,8 @@ public:
     // get it, when the regular face cannot be opened; a missing bold face falls back to the regular.
     bool Open(std::string& problem);
     bool IsOpen() const { return open; }
+    // SDL2_ttf's functions, for drawing with the faces; null until Open() has loaded them.
+    const TtfLibrary* Ttf() const { return ttf; }
     const std::string& RegularPath() const { return regularPath; }
     const std::string& BoldPath() const { return boldPath; }
     // Names the font files as they are now (paths, sizes and times): a text's letters drawn
@@ -57,6 +61,7 @@ private:
     };
     Mapped mapped[2];
 
+    const TtfLibrary* ttf = nullptr;
     bool open = false;
     bool ttfStarted = false;
     bool measureInstalled = false;

@@ -110,6 +110,14 @@ bool Opaque(const uint8_t* pixels, int width, int height, int pitch) {
     return true;
 }
 
+// True when every row of the RGBA rows (`width` pixels each, packed) is the same as the first.
+bool SameRows(const uint8_t* pixels, int width, int height) {
+    const size_t row = size_t(width) * 4;
+    for (int y = 1; y < height; ++y)
+        if (std::memcmp(pixels, pixels + size_t(y) * row, row) != 0) return false;
+    return true;
+}
+
 // a * b / 255, rounded down as SDL's blitters do it, for every pair of bytes.
 struct Products {
     uint8_t v[256][256];
@@ -602,10 +610,22 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
     }
     if (rows) {
         entry.opaque = Opaque(rows, width, height, width * 4);
+        // An opaque part whose rows are all alike (the middle of a frame stretched up and down: the
+        // well's face, a panel's) keeps one row, which the player copies or blends into every row
+        // it is drawn at. The well's face alone is a megabyte a copy on a phone's screen.
+        const int kept = readable && entry.opaque && SameRows(rows, width, height) ? 1 : height;
         entry.texture = MakeTexture(entry.opaque ? OPAQUE_FORMAT : Uint32(SDL_PIXELFORMAT_RGBA32), rows, width * 4,
-                                    width, height, entry.pixels, SDL_PIXELFORMAT_RGBA32);
+                                    width, kept, entry.pixels, SDL_PIXELFORMAT_RGBA32);
+        if (entry.texture && kept < height) {
+            if (entry.pixels.first) {
+                entry.pixels.pitch = 0;
+            } else {
+                SDL_DestroyTexture(entry.texture);
+                entry.texture = nullptr;
+            }
+        }
         if (entry.texture) {
-            entry.bytes = int64_t(width) * height * 4;
+            entry.bytes = int64_t(width) * kept * 4;
             scaledBytes += entry.bytes;
             ++uploads;
         }
@@ -716,8 +736,11 @@ SDL_Texture* DrawListPlayer::MakeTexture(Uint32 format, const void* data, int pi
 bool DrawListPlayer::Blit(const Pixels& pixels, const SDL_Rect& source, const SDL_Rect& at, Color tint, bool blend) {
     if (!pixels.first) return false;
     const Uint32 mr = Byte(tint.r), mg = Byte(tint.g), mb = Byte(tint.b), ma = Byte(tint.a);
-    // Untinted ones go through SDL's own fast blitters, whose sums are not these.
-    if ((mr & mg & mb & ma) == 255) return false;
+    // Untinted ones go through SDL's own fast blitters, whose sums are not these; but a part kept as
+    // one row (opaque, drawn at its own size, so copied) has no SDL picture of its full height: it
+    // is copied here as SDL copies, the pixel as it is, with no alpha on a target that has none.
+    const bool untinted = (mr & mg & mb & ma) == 255;
+    if (untinted && (pixels.pitch != 0 || blend)) return false;
     // Opaque copies of see-through RGBA pictures never happen; SDL draws anything else.
     if (!blend && pixels.rgba) return false;
     SDL_Rect area;
@@ -753,6 +776,18 @@ bool DrawListPlayer::Blit(const Pixels& pixels, const SDL_Rect& source, const SD
         return alpha ? out : _mm_and_si128(out, rgbOnly);
     };
 #endif
+    if (untinted) {
+        const Uint32* src = pixels.first + sx;
+        for (int y = 0; y < area.h; ++y) {
+            auto* dst = reinterpret_cast<Uint32*>(dstRows + size_t(area.y + y) * size_t(surface->pitch)) + area.x;
+            if (alpha) {
+                std::memcpy(dst, src, size_t(area.w) * 4);
+            } else {
+                for (int x = 0; x < area.w; ++x) dst[x] = src[x] & 0x00FFFFFFu;
+            }
+        }
+        return true;
+    }
     for (int y = 0; y < area.h; ++y) {
         const Uint32* src = pixels.first + size_t(sy + y) * size_t(pixels.pitch) + sx;
         auto* dst = reinterpret_cast<Uint32*>(dstRows + size_t(area.y + y) * size_t(surface->pitch)) + area.x;

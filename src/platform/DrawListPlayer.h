@@ -69,7 +69,8 @@ public:
 
 private:
     // A texture's pixels, where the player can read them (a software renderer's texture): the
-    // first row, the row length in pixels, and whether the channels are in RGBA byte order.
+    // first row, the row length in pixels (0: every row is the first, which is all the texture
+    // holds), and whether the channels are in RGBA byte order.
     struct Pixels {
         const Uint32* first = nullptr;
         int pitch = 0;

@@ -391,7 +391,7 @@ TEST_F(IncrementalDrawingTest, EveryKindOfChangeLeavesWhatAWholeDrawWould) {
         {"two layers trade places", [](Scene& s) { s.swapped = true; }},
         {"the clip shrinks", [](Scene& s) { s.clip = {8, 8, 20, 50}; }},
         {"the clip goes", [](Scene& s) { s.clipped = false; }},
-        {"a text changes", [](Scene& s) { s.text = "3"; }},
+        {"a text changes", [](Scene& s) { s.text.assign(1, '3'); }},
         {"a text grows", [](Scene& s) { s.fontSize = 20; }},
         {"the layer goes again", [](Scene& s) { s.extra = false; }},
         {"a crowd comes", [](Scene& s) { s.crowd = 300; }},
@@ -519,9 +519,20 @@ TEST(DrawListPlayerBlitTest, TintedAndFadedDrawsAreSDLsOwnPixels) {
     auto stone = std::make_shared<Texture>("stone", 16, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) stone->SetPixel(x, y, Color(float(x) / 15, 0.3f, float(y) / 15, 1.f));
+    // An opaque face whose rows are alike, as the middle of a frame stretched up and down is: the
+    // player keeps one row of it at each size and copies or blends that into every row.
+    auto face = std::make_shared<Texture>("face", 6, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) face->SetPixel(x, y, Color(0.1f + float(x) / 7, 0.8f, float(5 - x) / 5, 1.f));
     auto build = [&](DrawList& list) {
         list.Clear();
         list.Fill({0, 0, 96, 96}, Color(0.2f, 0.4f, 0.7f, 1.f));
+        // That face plain, tinted, faded, part of it, and half off the target.
+        list.SpritePart(face, {0, 0, 6, 4}, {2, 2, 30, 50}, Color::White());
+        list.SpritePart(face, {0, 0, 6, 4}, {34, 10, 9, 70}, Color(0.6f, 1.f, 0.8f, 1.f));
+        list.SpritePart(face, {0, 0, 6, 4}, {44, 0, 9, 70}, Color(1.f, 1.f, 1.f, 0.45f));
+        list.SpritePart(face, {1, 1, 4, 2}, {54, 20, 13, 40}, Color::White());
+        list.SpritePart(face, {0, 0, 6, 4}, {80, 50, 30, 60}, Color::White());
         list.Fill({10, 50, 60, 20}, Color(0.9f, 0.1f, 0.3f, 0.5f));
         // At their own size: tinted, faded, both, and half off the target.
         list.SpritePart(glass, {0, 0, 24, 24}, {4, 4, 24, 24}, Color(1.f, 0.5f, 0.25f, 1.f));
@@ -554,6 +565,18 @@ TEST(DrawListPlayerBlitTest, TintedAndFadedDrawsAreSDLsOwnPixels) {
                 build(list);
                 player.Play(list);
                 SDL_RenderFlush(renderer);
+                if (own) {
+                    // Drawn again in part, over what the first frame left: the face's copies
+                    // clipped to a damaged area.
+                    list.Fill({20, 30, 30, 6}, Color(0.f, 1.f, 0.f, 1.f));
+                    player.Play(list);
+                    EXPECT_FALSE(player.DrewAll());
+                    list.commands.pop_back();
+                    player.Play(list);
+                    SDL_RenderFlush(renderer);
+                    // The stretched faces cost a row each, the other parts their whole size.
+                    EXPECT_LT(player.CachedScaledBytes(), 4 * (37 * 29 + 22 * 30 + 5 * 40));
+                }
             }
             const auto* first = static_cast<const Uint32*>(surface->pixels);
             pictures.emplace_back(first, first + size_t(surface->pitch / 4) * 96);

@@ -1,6 +1,7 @@
 #include "app/SoundSynth.h"
 
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,14 +13,23 @@
 
 namespace {
 
-// A clip synthesized on first use, queued for the warm-up worker so that it is usually ready
-// long before it first plays.
-std::shared_ptr<AudioClip> MadeOnFirstUse(const char* name, AudioClip::Maker maker) {
+// A clip synthesized on first use, queued for the warm-up worker (unless `ahead` is false) so that
+// it is usually ready long before it first plays.
+std::shared_ptr<AudioClip> MadeOnFirstUse(const char* name, AudioClip::Maker maker, bool ahead = true) {
     auto clip = AudioClip::FromMaker(name, std::move(maker));
-    Warmup::Add([weak = std::weak_ptr<AudioClip>(clip)] {
-        if (auto c = weak.lock()) c->Prepare();
-    });
+    if (ahead)
+        Warmup::Add([weak = std::weak_ptr<AudioClip>(clip)] {
+            if (auto c = weak.lock()) c->Prepare();
+        });
     return clip;
+}
+
+// The effects no screen plays today (the one- and two-star chimes; every celebration rings the
+// three-star one): they are made if ever played, not ahead, which keeps 0.36 MB of samples that
+// nobody hears out of memory.
+bool PlayedToday(int index) {
+    const std::string_view name = SoundSynth::EFFECT_NAMES[index];
+    return name != "Star1" && name != "Star2";
 }
 
 }  // namespace
@@ -34,7 +44,7 @@ std::shared_ptr<AudioClip> SoundSynth::MakeEffect(int index) {
         return AudioClip::FromSamples("Silence", std::vector<float>(AudioClip::SAMPLE_RATE / 100, 0.0f));
     }
     // A few milliseconds of synthesis each, too many to spend before the first frame.
-    return MadeOnFirstUse(EFFECT_NAMES[index], [index] { return SoundEffects::Effect(index); });
+    return MadeOnFirstUse(EFFECT_NAMES[index], [index] { return SoundEffects::Effect(index); }, PlayedToday(index));
 }
 
 std::shared_ptr<AudioClip> SoundSynth::MakeMainMusic() {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/Warmup.h"
@@ -99,8 +100,8 @@ TEST(SoundSynthTest, TheMusicsSamplesAreTheComposedOnesToTheBit) {
     EXPECT_EQ(hash, 0x0d330a3b06371361ull);
 }
 
-// Effects are synthesized only when first needed, ahead of it by the warm-up worker, and sound the
-// same whichever thread made them.
+// Effects are synthesized only when first needed, ahead of it by the warm-up worker (all but the
+// chimes no screen plays), and sound the same whichever thread made them.
 TEST(SoundSynthTest, EffectsAreMadeOnFirstUseOrByTheWorkerAlike) {
     Warmup::Stop();
     std::vector<std::vector<float>> onGameThread;
@@ -114,8 +115,9 @@ TEST(SoundSynthTest, EffectsAreMadeOnFirstUseOrByTheWorkerAlike) {
     ASSERT_TRUE(Warmup::Start());
     Warmup::WaitIdle();
     for (int i = 0; i < SoundSynth::EFFECT_COUNT; ++i) {
-        EXPECT_TRUE(byWorker[size_t(i)]->Prepared()) << i;
-        EXPECT_EQ(byWorker[size_t(i)]->Samples(), onGameThread[size_t(i)]) << i;
+        const std::string name = SoundSynth::EFFECT_NAMES[i];
+        EXPECT_EQ(byWorker[size_t(i)]->Prepared(), name != "Star1" && name != "Star2") << name;
+        EXPECT_EQ(byWorker[size_t(i)]->Samples(), onGameThread[size_t(i)]) << name;
     }
     Warmup::Stop();
 }

@@ -131,10 +131,13 @@ Color BadgeColor(int difficulty) {
 }
 
 // A picture `width` x `height` painted by `paint` the first time it is needed: by the game thread
-// when it is drawn (or read) before the warm-up worker got to it, by the worker otherwise.
+// when it is drawn (or read) before the warm-up worker got to it, by the worker otherwise. A
+// picture made `onDemand` is left to the game thread: the worker does not paint it ahead.
+struct Slices {
+    float left = 0, bottom = 0, right = 0, top = 0;
+};
 std::shared_ptr<Sprite> MakeSprite(const std::string& name, int width, int height,
-                                   std::function<void(Painter&)> paint, float left = 0, float bottom = 0,
-                                   float right = 0, float top = 0) {
+                                   std::function<void(Painter&)> paint, Slices slices = {}, bool onDemand = false) {
     auto texture = std::make_shared<Texture>(name, width, height,
                                              [name, width, height, paint = std::move(paint)](uint8_t* rgba) {
                                                  // The pictures of the last start's first frame are
@@ -144,14 +147,15 @@ std::shared_ptr<Sprite> MakeSprite(const std::string& name, int width, int heigh
                                                  paint(painter);
                                                  painter.CopyTo(rgba);
                                              });
-    Warmup::Add([weak = std::weak_ptr<Texture>(texture)] {
-        if (auto t = weak.lock()) t->Prepare();
-    });
+    if (!onDemand)
+        Warmup::Add([weak = std::weak_ptr<Texture>(texture)] {
+            if (auto t = weak.lock()) t->Prepare();
+        });
     auto sprite = Sprite::Whole(std::move(texture), name);
-    sprite->border[0] = left;
-    sprite->border[1] = bottom;
-    sprite->border[2] = right;
-    sprite->border[3] = top;
+    sprite->border[0] = slices.left;
+    sprite->border[1] = slices.bottom;
+    sprite->border[2] = slices.right;
+    sprite->border[3] = slices.top;
     return sprite;
 }
 
@@ -254,7 +258,7 @@ std::shared_ptr<Sprite> DrawWellBackground() {
             const float x = b + float(col * CELL_SIZE);
             p.Fill(Shape::RoundRect(x - 1, 4, 2, h - 8, 0), Color(1, 1, 1, 0.05f), Blend::Atop);
         }
-    }, b, b, b, b);
+    }, {b, b, b, b});
 }
 
 std::shared_ptr<Sprite> DrawPanel(int style) {
@@ -271,7 +275,7 @@ std::shared_ptr<Sprite> DrawPanel(int style) {
         p.Fill(inner, Paint::Linear({0, 2}, Color::Hex(st.top, st.alpha), {0, b}, face), Blend::Atop);
         p.Fill(inner & Shape::RoundRect(0, s - b, s, b, 0),
                Paint::Linear({0, s - b}, face, {0, s - 2}, Color::Hex(st.bottom, st.alpha)), Blend::Atop);
-    }, b, b, b, b);
+    }, {b, b, b, b});
     sprite->cornerRadius = r;
     return sprite;
 }
@@ -288,7 +292,7 @@ std::shared_ptr<Sprite> DrawButtonFace(int style) {
         p.Fill(faceShape, Paint::Linear({0, 0}, top, {0, BUTTON_TOP}, face), Blend::Atop);
         // A thin light line along the top edge.
         p.Fill(faceShape - faceShape.Moved({0, 2}), Color(1, 1, 1, 0.35f), Blend::Atop);
-    }, BUTTON_SIDE, BUTTON_BOTTOM, BUTTON_SIDE, BUTTON_TOP);
+    }, {BUTTON_SIDE, BUTTON_BOTTOM, BUTTON_SIDE, BUTTON_TOP});
     sprite->cornerRadius = r;
     return sprite;
 }
@@ -558,6 +562,9 @@ std::shared_ptr<Sprite> DrawIcon(const std::string& name) {
 
 // ---- badges ------------------------------------------------------------------------------
 
+// The scenes ask for every speed's badge at once (the chooser steps through them, the result card
+// shows the one reached), and a player sees one or two of the 21 in a session: they are painted
+// when first shown, not ahead (1.3 MB of pictures nobody sees otherwise).
 std::shared_ptr<Sprite> DrawBadge(int difficulty) {
     const float s = BADGE_SIZE, c = s / 2;
     const Color base = BadgeColor(difficulty);
@@ -576,7 +583,7 @@ std::shared_ptr<Sprite> DrawBadge(int difficulty) {
         const Shape number = Painter::Number(text, {c, c + 1}, height, stroke);
         p.Fill(number.Moved({0, 3}), Color(0, 0, 0, 0.35f), Blend::Over, 2.5f);
         p.Fill(number, WHITE);
-    });
+    }, {}, true);
 }
 
 std::shared_ptr<Sprite> DrawWhite() {

@@ -210,20 +210,23 @@ TEST_F(GameArtTest, WhiteIsPlainOpaqueWhite) {
 }
 
 // Nothing is painted before it is needed; the warm-up worker paints what the game has asked for
-// but not drawn yet, and a picture comes out the same whichever thread painted it.
+// but not drawn yet (all but the speed badges, of which a player sees one or two), and a picture
+// comes out the same whichever thread painted it.
 TEST_F(GameArtTest, PicturesArePaintedOnFirstUseOrByTheWorkerAlike) {
     Warmup::Stop();
-    auto onGameThread = GameArt::DifficultyBadge(12);
+    auto onGameThread = GameArt::Icon("clock");
     EXPECT_FALSE(onGameThread->texture->Prepared());
     const std::vector<uint8_t> painted = onGameThread->texture->Pixels();
 
     GameArt::Clear();
-    auto onWorker = GameArt::DifficultyBadge(12);
+    auto onWorker = GameArt::Icon("clock");
+    auto badge = GameArt::DifficultyBadge(12);
     ASSERT_NE(onWorker, onGameThread);
     ASSERT_TRUE(Warmup::Start());
     Warmup::WaitIdle();
     EXPECT_TRUE(onWorker->texture->Prepared());
     EXPECT_EQ(onWorker->texture->Pixels(), painted);
+    EXPECT_FALSE(badge->texture->Prepared());
     Warmup::Stop();
 }
 

@@ -1,6 +1,9 @@
 #include "app/SoundSynth.h"
 
+#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "app/MusicTrack.h"
 #include "app/SoundEffects.h"
 #include "engine/Log.h"
+#include "engine/LoopCache.h"
 #include "engine/RenderAhead.h"
 #include "engine/Warmup.h"
 
@@ -32,7 +36,25 @@ bool PlayedToday(int index) {
     return name != "Star1" && name != "Star2";
 }
 
+// Where the music's loop is kept: set by the window run once the store has the data folder.
+struct MusicFolder {
+    std::mutex mutex;
+    std::string folder;
+    bool mayWrite = false;
+};
+MusicFolder& TheMusicFolder() {
+    static MusicFolder where;
+    return where;
+}
+
 }  // namespace
+
+void SoundSynth::KeepMusicIn(const std::string& folder, bool mayWrite) {
+    MusicFolder& where = TheMusicFolder();
+    std::lock_guard lock(where.mutex);
+    where.folder = folder;
+    where.mayWrite = mayWrite;
+}
 
 std::shared_ptr<AudioClip> SoundSynth::MakeButtonClick() {
     return MadeOnFirstUse("Click", SoundEffects::Click);
@@ -51,12 +73,29 @@ std::shared_ptr<AudioClip> SoundSynth::MakeMainMusic() {
     // Composing the track (its wave tables, drums and note lists) waits for the warm-up worker, or
     // for the first time the music plays, whichever comes first.
     // It plays from blocks made ahead on a thread of its own, so the sound device's thread only
-    // copies samples.
+    // copies samples; the blocks are read from the loop's file in the data folder once it is there
+    // (made once, after the game's own background work), and synthesized until then.
     auto clip = AudioClip::FromGeneratorMaker("MainMusic", MUSIC_LENGTH_SAMPLES, [] {
+        std::string folder;
+        bool mayWrite = false;
+        {
+            MusicFolder& where = TheMusicFolder();
+            std::lock_guard lock(where.mutex);
+            folder = where.folder;
+            mayWrite = where.mayWrite;
+        }
         auto track = std::make_shared<const MusicTrack>();
-        auto ahead = std::make_shared<RenderAhead>(
-            [track](float* out, int count, int64_t position) { track->Render(out, count, position); },
-            MUSIC_LENGTH_SAMPLES);
+        RenderAhead::Generator blocks = [track](float* out, int count, int64_t position) {
+            track->Render(out, count, position);
+        };
+        if (!folder.empty()) {
+            auto kept = std::make_shared<LoopCache>(
+                blocks, MUSIC_LENGTH_SAMPLES, RenderAhead::BLOCK_SAMPLES,
+                (std::filesystem::path(folder) / MUSIC_CACHE_FILE).string(), mayWrite,
+                [] { return Warmup::Pending() == 0; });
+            blocks = [kept](float* out, int count, int64_t position) { kept->Render(out, count, position); };
+        }
+        auto ahead = std::make_shared<RenderAhead>(blocks, MUSIC_LENGTH_SAMPLES);
         return [ahead](float* out, int count, int64_t position) { ahead->Render(out, count, position); };
     });
     Warmup::Add([weak = std::weak_ptr<AudioClip>(clip)] {

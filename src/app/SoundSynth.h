@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/AudioClip.h"
 
@@ -29,6 +30,14 @@ public:
     static std::shared_ptr<AudioClip> MakeButtonClick();
     // The game effect of the given Sound::Others index; an unknown index gets a short silent clip.
     static std::shared_ptr<AudioClip> MakeEffect(int index);
-    // The looping main music, generated as it plays from the sample position alone.
+    // The looping main music, generated as it plays from the sample position alone, or read from
+    // its copy in the data folder once one is there (see KeepMusicIn).
     static std::shared_ptr<AudioClip> MakeMainMusic();
+
+    // The file in the data folder that keeps the whole music loop, rendered once.
+    static constexpr const char* MUSIC_CACHE_FILE = "music.cache";
+    // Music made from now on keeps its loop in MUSIC_CACHE_FILE in `folder` and plays it from
+    // there (the first start makes it; "" keeps none, as in tests and the headless runner). Only
+    // a copy that `mayWrite` (the one holding the folder's lock) makes or mends the file.
+    static void KeepMusicIn(const std::string& folder, bool mayWrite);
 };

@@ -25,6 +25,9 @@ struct SourceState {
 std::mutex mutex;
 std::vector<Voice> voices;
 std::map<int, SourceState> sources;
+// Each voice's samples before its gain; grows to the largest buffer asked for and stays, so that
+// the device's thread does not wait on the allocator.
+std::vector<float> scratch;
 // Names of the clips started since the last take, and how many older ones gave way.
 std::deque<std::string> playedLog;
 int64_t playedLeftOut = 0;
@@ -69,7 +72,7 @@ void AudioMixer::SetSource(int sourceId, float volume, bool mute) {
 void AudioMixer::Render(float* out, int count) {
     std::fill(out, out + count, 0.f);
     std::lock_guard lock(mutex);
-    std::vector<float> scratch(static_cast<size_t>(count));
+    if (scratch.size() < size_t(count)) scratch.resize(size_t(count));
     for (auto& v : voices) {
         auto s = sources.find(v.sourceId);
         float gain = v.volumeScale;

@@ -13,6 +13,14 @@ static_assert(SdlAudio::FREQUENCY == AudioClip::SAMPLE_RATE, "the device must ru
 
 namespace {
 
+// The device's 16-bit sample of a mixed one: clamped to -1..1 and rounded half away from zero,
+// as std::lround rounds, without a library call per sample. The sum in double is exact for every
+// float of this range large enough to round to anything but zero, so the two agree on every float.
+inline int16_t DeviceSample(float mixed) {
+    const double v = double(std::clamp(mixed, -1.f, 1.f) * 32767.f);
+    return int16_t(v < 0 ? -int(0.5 - v) : int(v + 0.5));
+}
+
 void SaySilent(const std::string& why) {
     Log::Warn("Audio", "no sound device could be opened (", why, "); the game runs silent.");
 }
@@ -94,8 +102,7 @@ void SdlAudio::Feed(void* self, uint8_t* stream, int length) {
     if (audio->mono.size() < size_t(frames)) audio->mono.resize(size_t(frames));
     AudioMixer::Render(audio->mono.data(), frames);
     for (int i = 0; i < frames; ++i) {
-        float v = std::clamp(audio->mono[size_t(i)], -1.f, 1.f);
-        auto sample = int16_t(std::lround(v * 32767.f));
+        const int16_t sample = DeviceSample(audio->mono[size_t(i)]);
         for (int ch = 0; ch < CHANNELS; ++ch) out[i * CHANNELS + ch] = sample;
     }
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/Scenes.h"
+#include "app/SoundSynth.h"
 #include "bot/Autoplay.h"
 #include "engine/DurableFile.h"
 #include "engine/Engine.h"
@@ -147,6 +148,10 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
         PictureCache::Open(buildKey.empty() ? "" : dataFolder, buildKey);
         GameSetup();
         PrefStore::Open(dataFolder);
+#ifndef __EMSCRIPTEN__
+        // The music's loop is kept beside the store; a second copy on the folder reads it only.
+        SoundSynth::KeepMusicIn(dataFolder, !PrefStore::ReadOnly());
+#endif
         Random::Seed(seed);
         if (SceneManager::SceneCount() == 0) {
             prepared = Prepared::NoScenes;

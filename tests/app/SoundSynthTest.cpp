@@ -1,14 +1,19 @@
 #include "app/SoundSynth.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/MusicTrack.h"
+#include "engine/LoopCache.h"
+#include "engine/RenderAhead.h"
 #include "engine/Warmup.h"
 
 namespace {
@@ -98,6 +103,55 @@ TEST(SoundSynthTest, TheMusicsSamplesAreTheComposedOnesToTheBit) {
         }
     }
     EXPECT_EQ(hash, 0x0d330a3b06371361ull);
+}
+
+// The loop the game keeps in its data folder and plays from there is the composed track to the
+// bit: read back block by block, as the blocks made ahead read it, it has the same fingerprint.
+TEST(SoundSynthTest, TheMusicKeptInItsFileIsTheComposedTrackToTheBit) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("brickwell-soundsynth-music-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const int64_t len = SoundSynth::MUSIC_LENGTH_SAMPLES;
+    const MusicTrack track;
+    {
+        LoopCache kept([&](float* out, int count, int64_t at) { track.Render(out, count, at); }, len,
+                       RenderAhead::BLOCK_SAMPLES, (folder / SoundSynth::MUSIC_CACHE_FILE).string(), true);
+        float first[64];
+        kept.Render(first, 64, 0);
+        kept.WaitSettled();
+        ASSERT_EQ(kept.FilesMade(), 1);
+    }
+    // The next start reads it; nothing it plays is synthesized.
+    LoopCache kept([](float* out, int count, int64_t) { std::fill(out, out + count, 0.f); }, len,
+                   RenderAhead::BLOCK_SAMPLES, (folder / SoundSynth::MUSIC_CACHE_FILE).string(), false);
+    ::testing::internal::CaptureStderr();
+    float first[64];
+    kept.Render(first, 64, 0);
+    kept.WaitSettled();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("holds another track"), std::string::npos)
+        << "a silent track is not the music: " << said;
+    EXPECT_FALSE(kept.Streaming());
+    LoopCache same([&](float* out, int count, int64_t at) { track.Render(out, count, at); }, len,
+                   RenderAhead::BLOCK_SAMPLES, (folder / SoundSynth::MUSIC_CACHE_FILE).string(), false);
+    same.Render(first, 64, 0);
+    same.WaitSettled();
+    ASSERT_TRUE(same.Streaming());
+    uint64_t hash = 0xcbf29ce484222325ull;
+    std::vector<float> block(RenderAhead::BLOCK_SAMPLES);
+    for (int64_t at = 0; at < len; at += int64_t(block.size())) {
+        const int count = int(std::min<int64_t>(int64_t(block.size()), len - at));
+        same.Render(block.data(), count, at);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+        for (size_t i = 0; i < size_t(count) * sizeof(float); ++i) {
+            hash ^= bytes[i];
+            hash *= 0x100000001b3ull;
+        }
+    }
+    EXPECT_EQ(same.SamplesFromFile(), len);
+    EXPECT_EQ(hash, 0x0d330a3b06371361ull);
+    std::filesystem::remove_all(folder);
 }
 
 // Effects are synthesized only when first needed, ahead of it by the warm-up worker (all but the

@@ -1,0 +1,124 @@
+// The real program in a window (SDL's dummy video and sound drivers): the music's loop is kept in
+// the data folder by the copy of the game that holds the folder, never by a second copy, and a
+// damaged file is said and made again.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestFiles.h"
+#include "app/SoundSynth.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Header, one sum per block of 11025 samples, the samples as floats.
+constexpr uintmax_t FILE_BYTES = 48 + 8 * 244 + 4 * uintmax_t(SoundSynth::MUSIC_LENGTH_SAMPLES);
+
+class MusicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game = std::string(BRICKWELL_BINARY_DIR) + "/brickwell";
+        if (!fs::exists(game)) GTEST_SKIP() << game << " is not built";
+        folder = fs::temp_directory_path() / ("brickwell-music-file-test-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "data");
+        music = folder / "data" / SoundSynth::MUSIC_CACHE_FILE;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // Plays the game on the home screen until `done` holds (or `limit` passes), then quits it as
+    // Ctrl+C does; returns what it said on stderr.
+    std::string Play(const std::function<bool()>& done, std::chrono::seconds limit) {
+        const fs::path err = folder / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {game, "--data-dir", (folder / "data").string()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> vars = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        for (char** e = environ; *e != nullptr; ++e)
+            if (!std::string(*e).starts_with("SDL_VIDEODRIVER=") && !std::string(*e).starts_with("SDL_AUDIODRIVER="))
+                vars.push_back(*e);
+        std::vector<char*> envp;
+        for (auto& v : vars) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, game.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return "cannot start the game";
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(pid, SIGINT);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return ReadFile(err);
+    }
+    // The file's identity: a file made again is renamed over the old one, so it is another.
+    ino_t Inode() const {
+        struct stat st {};
+        return ::stat(music.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+    bool NoTemporaryFile() const {
+        for (const auto& entry : fs::directory_iterator(folder / "data"))
+            if (entry.path().extension() == ".tmp") return false;
+        return true;
+    }
+
+    std::string game;
+    fs::path folder, music;
+};
+
+TEST_F(MusicFileTest, TheCopyThatHoldsTheFolderKeepsTheMusicAndMendsItASecondCopyNever) {
+    // Another copy holds the folder: this one plays the music live and writes none of it.
+    {
+        const int lock = ::open((folder / "data" / "prefs.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        const std::string said = Play([] { return false; }, std::chrono::seconds(4));
+        ::close(lock);
+        EXPECT_NE(said.find("another copy of the game"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(music)) << said;
+        EXPECT_TRUE(NoTemporaryFile());
+    }
+
+    // Alone on the folder, it makes the file once the start's own work is done.
+    std::string said = Play([&] { return fs::exists(music); }, std::chrono::seconds(90));
+    ASSERT_TRUE(fs::exists(music)) << said;
+    EXPECT_EQ(fs::file_size(music), FILE_BYTES);
+    EXPECT_EQ(said.find("Music"), std::string::npos) << said;
+
+    // A sample changed on the disk is found as it plays (here three seconds in), said, played
+    // live, and the file is made again.
+    std::string bytes = ReadFile(music);
+    const size_t at = 48 + 8 * 244 + 4 * 3 * 44100;
+    bytes[at] = char(bytes[at] ^ 0x10);
+    WriteFile(music, bytes);
+    const ino_t damaged = Inode();
+    said = Play([&] { return Inode() != damaged; }, std::chrono::seconds(90));
+    EXPECT_NE(said.find("music.cache\" has a damaged block"), std::string::npos) << said;
+    EXPECT_NE(ReadFile(music)[at], bytes[at]) << said;
+    EXPECT_EQ(fs::file_size(music), FILE_BYTES);
+    EXPECT_TRUE(NoTemporaryFile());
+}
+
+}  // namespace

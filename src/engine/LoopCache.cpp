@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__)
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #endif
@@ -316,6 +317,7 @@ void LoopCache::Keep() {
 #if defined(__linux__)
     // Behind everything else the game does: this is work for when the machine has nothing to do.
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
+    pthread_setname_np(pthread_self(), "music file");
 #endif
     const uint64_t fingerprint = Fingerprint(live, length);
     std::unique_lock lock(mutex);

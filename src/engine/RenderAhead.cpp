@@ -4,6 +4,7 @@
 #include <system_error>
 
 #if defined(__linux__)
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -83,6 +84,7 @@ void RenderAhead::Work() {
 #if defined(__linux__)
     // Behind the game and the sound device: the blocks are made long before they are needed.
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+    pthread_setname_np(pthread_self(), "music ahead");
 #endif
     const int64_t count = BlockCount();
     std::unique_lock lock(mutex);

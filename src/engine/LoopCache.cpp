@@ -152,7 +152,7 @@ void LoopCache::WaitSettled() {
 
 #ifdef LOOP_CACHE_FILES
 
-bool LoopCache::ReadBlock(const File& f, int64_t block, float* out, int count) const {
+bool LoopCache::ReadBlock(const File& f, int64_t block, float* out, int count) {
     const size_t bytes = sizeof(float) * size_t(count);
     const auto offset = off_t(f.dataOffset + uint64_t(block) * uint64_t(blockSamples) * sizeof(float));
     size_t got = 0;
@@ -163,8 +163,7 @@ bool LoopCache::ReadBlock(const File& f, int64_t block, float* out, int count) c
         got += size_t(n);
     }
     if (got == bytes && size_t(block) < f.sums.size() && Checksum(out, bytes) == f.sums[size_t(block)]) return true;
-    const_cast<LoopCache*>(this)->Drop(got == bytes ? "has a damaged block (it fails its checksum)"
-                                                    : "was cut short while it played");
+    Drop(got == bytes ? "has a damaged block (it fails its checksum)" : "was cut short while it played");
     return false;
 }
 
@@ -363,7 +362,7 @@ void LoopCache::Keep() {
 
 #else
 
-bool LoopCache::ReadBlock(const File&, int64_t, float*, int) const { return false; }
+bool LoopCache::ReadBlock(const File&, int64_t, float*, int) { return false; }
 void LoopCache::Drop(const std::string&) {}
 std::shared_ptr<const LoopCache::File> LoopCache::Open(uint64_t, std::string&) const { return nullptr; }
 bool LoopCache::Make(uint64_t, std::string&) { return false; }

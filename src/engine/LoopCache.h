@@ -59,7 +59,7 @@ private:
     std::shared_ptr<const File> Open(uint64_t fingerprint, std::string& problem) const;
     // Renders the loop into a new file at `path`; false with `problem` when it cannot (or stops).
     bool Make(uint64_t fingerprint, std::string& problem);
-    bool ReadBlock(const File& file, int64_t block, float* out, int count) const;
+    bool ReadBlock(const File& file, int64_t block, float* out, int count);
     void Drop(const std::string& problem);
 
     Generator live;

@@ -490,24 +490,39 @@ void DrawListPlayer::Draw(const DrawCommand& c, const Step& step) {
     }
 }
 
+void DrawListPlayer::Convert(const Texture& texture, Converted& into) {
+    const int w = texture.Width(), h = texture.Height();
+    into.version = texture.Version();
+    into.opaque = Opaque(texture.Pixels().data(), w, h, w * 4);
+    if (!into.opaque) return;
+    into.converted.resize(size_t(w) * size_t(h) * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, texture.Pixels().data(), w * 4, OPAQUE_FORMAT,
+                      into.converted.data(), w * 4);
+}
+
 DrawListPlayer::Picture* DrawListPlayer::PictureFor(const Texture& texture) {
     Picture& p = pictures[texture.Id()];
     p.lastUsed = playCount;
     if (p.texture && p.version == texture.Version()) return &p;
     const int w = texture.Width(), h = texture.Height();
     if (w <= 0 || h <= 0 || texture.Pixels().size() < size_t(w) * size_t(h) * 4) return nullptr;
-    bool opaque = Opaque(texture.Pixels().data(), w, h, w * 4);
+    // Converted ahead, or now.
+    Converted made;
+    bool ready = false;
+    if (ahead) {
+        if (auto it = ahead->pictures.find(texture.Id()); it != ahead->pictures.end()) {
+            ready = it->second.version == texture.Version();
+            if (ready) made = std::move(it->second);
+            ahead->pictures.erase(it);
+        }
+    }
+    if (!ready) Convert(texture, made);
+    const bool opaque = made.opaque;
     if (p.texture && opaque != p.opaque) {
         SDL_DestroyTexture(p.texture);
         p.texture = nullptr;
     }
-    std::vector<uint8_t> converted;
-    const uint8_t* data = texture.Pixels().data();
-    if (opaque) {
-        converted.resize(size_t(w) * size_t(h) * 4);
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, data, w * 4, OPAQUE_FORMAT, converted.data(), w * 4);
-        data = converted.data();
-    }
+    const uint8_t* data = opaque ? made.converted.data() : texture.Pixels().data();
     if (p.texture) {
         SDL_UpdateTexture(p.texture, nullptr, data, w * 4);
     } else {
@@ -555,12 +570,17 @@ std::unique_ptr<DrawListPlayer::Ahead> DrawListPlayer::MakeAhead(const DrawList&
         SDL_Rect bounds{0, 0, texture.Width(), texture.Height()};
         if (!Meet(src, bounds, src) || dst.w <= 0 || dst.h <= 0) continue;
         if ((src.w == dst.w && src.h == dst.h) ||
-            int64_t(dst.w) * dst.h > std::max(MIN_SCALED_LIMIT, int64_t(width) * height))
+            int64_t(dst.w) * dst.h > std::max(MIN_SCALED_LIMIT, int64_t(width) * height)) {
+            // Drawn from the picture's own texture.
+            if (!made->pictures.count(texture.Id())) Convert(texture, made->pictures[texture.Id()]);
             continue;
+        }
         ScaledKey key{texture.Id(), texture.Version(), src.x, src.y, src.w, src.h, dst.w, dst.h};
         if (made->scaled.count(key)) continue;
         Rows rows{dst.w, dst.h, std::vector<uint8_t>(size_t(dst.w) * size_t(dst.h) * 4)};
-        if (ScaleRows(texture, src, dst.w, dst.h, rows.bytes.data())) made->scaled.emplace(key, std::move(rows));
+        if (!ScaleRows(texture, src, dst.w, dst.h, rows.bytes.data())) continue;
+        rows.opaque = Opaque(rows.bytes.data(), dst.w, dst.h, dst.w * 4);
+        made->scaled.emplace(key, std::move(rows));
     }
     return made;
 }
@@ -607,9 +627,10 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
         const size_t bytes = size_t(width) * size_t(height) * 4;
         if (scratch.size() < bytes) scratch.resize(bytes);
         if (ScaleRows(texture, source, width, height, scratch.data())) rows = scratch.data();
+        made.opaque = rows && Opaque(rows, width, height, width * 4);
     }
     if (rows) {
-        entry.opaque = Opaque(rows, width, height, width * 4);
+        entry.opaque = made.opaque;
         // An opaque part whose rows are all alike (the middle of a frame stretched up and down: the
         // well's face, a panel's) keeps one row, which the player copies or blends into every row
         // it is drawn at. The well's face alone is a megabyte a copy on a phone's screen.

@@ -132,11 +132,20 @@ private:
     Picture* PictureFor(const Texture& texture);
     Scaled* ScaledFor(const Texture& texture, const SDL_Rect& source, int width, int height);
     SDL_Texture* RenderText(const TextKey& key, int outline, int& width, int& height, Pixels& pixels);
-    // Pixels in rows of `width` x 4 bytes.
+    // Pixels in rows of `width` x 4 bytes, and whether every one of them is opaque.
     struct Rows {
         int width = 0, height = 0;
         std::vector<uint8_t> bytes;
+        bool opaque = false;
     };
+    // A picture as its texture holds it: opaque ones in OPAQUE_FORMAT's order (`converted`), the
+    // others as they are; for the version of the picture it was made of.
+    struct Converted {
+        uint32_t version = 0;
+        bool opaque = false;
+        std::vector<uint8_t> converted;
+    };
+    static void Convert(const Texture& texture, Converted& into);
     // A text's letters (white, in OPAQUE_FORMAT's order), from the first frame's cache or drawn.
     static bool TextRows(FontLibrary* fonts, const TextKey& key, int outline, Rows& rows);
     // A part of `texture` scaled to `width` x `height` into `into` (RGBA rows); false when SDL cannot.
@@ -145,6 +154,7 @@ private:
 public:
     struct Ahead {
         std::map<ScaledKey, Rows> scaled;
+        std::map<uint32_t, Converted> pictures;  // by texture id
         std::map<std::pair<TextKey, int>, Rows> texts;  // by text and outline thickness (0: the letters)
     };
 

@@ -173,6 +173,29 @@ void BM_BuildDrawList(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDrawList)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// The same with the processor's caches emptied before each build, as they are in a window, where
+// the game sleeps between frames while other programs run: walking the scene is then mostly
+// waiting for memory.
+void BM_BuildDrawListColdCaches(benchmark::State& state) {
+    HeadlessBackend backend;
+    Dropper d = CrowdedGame(backend);
+    DrawList list;
+    std::vector<uint8_t> other(size_t(64) << 20, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        backend.Step();
+        d.KeepDropping();
+        for (size_t i = 0; i < other.size(); i += 64) other[i] = uint8_t(other[i] + 1);
+        state.ResumeTiming();
+        SceneRenderer::Build(list);
+        benchmark::DoNotOptimize(list);
+    }
+    benchmark::DoNotOptimize(other.data());
+    CheckStillPlaying(state);
+    BotGame::Finish();
+}
+BENCHMARK(BM_BuildDrawListColdCaches)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 // A minute of bot play, every frame drawn.
 void BM_BotClassicMinuteDrawn(benchmark::State& state) {
     constexpr long FRAMES = 60L * 60;

@@ -30,7 +30,7 @@ void Behaviour::SetComponentEnabled(bool value) {
 }
 
 bool Behaviour::IsActiveAndEnabled() const {
-    return enabled && life->alive && gameObject && gameObject->ActiveInHierarchy();
+    return enabled && !dead && gameObject && gameObject->ActiveInHierarchy();
 }
 
 void Behaviour::StartRoutine(Routine routine) {

@@ -53,7 +53,9 @@ public:
     double NextTimedWake() const;
 
     const std::shared_ptr<LifeToken>& Life() const { return life; }
-    bool IsDestroyed() const { return !life->alive; }
+    // The same as the life token says, kept beside the other flags: the drawing pass asks it of every
+    // behaviour in every frame, and the token is an allocation of its own, far from the behaviour.
+    bool IsDestroyed() const { return dead; }
 
     // Engine bookkeeping.
     bool created = false;
@@ -65,7 +67,7 @@ public:
     // What a behaviour is to the frame and the drawing pass, so that they need not ask each
     // behaviour's type on every frame: a graphic, a canvas group, a mask, a canvas, an animator
     // (which the engine advances after the routines).
-    enum Role : unsigned { DRAWS = 1, GROUP = 2, MASK = 4, CANVAS = 8, ANIMATES = 16 };
+    enum Role : unsigned { DRAWS = 1, GROUP = 2, MASK = 4, CANVAS = 8, ANIMATES = 16, STILL = 32 };
     virtual unsigned Roles() const { return 0; }
     // Bumped whenever a behaviour joins or leaves what the engine's frame must visit (attached,
     // enabled or disabled, first routine started); the scene tree keeps a version of its own.
@@ -79,6 +81,7 @@ protected:
 private:
     friend class GameObject;
     bool enabled = true;
+    bool dead = false;
     std::shared_ptr<LifeToken> life = std::make_shared<LifeToken>();
     struct Running {
         std::coroutine_handle<Routine::promise_type> root;

@@ -36,7 +36,7 @@ GameObject::~GameObject() {
 
 bool GameObject::ActiveInHierarchy() const {
     if (activeMemoVersion != treeVersion) {
-        activeMemo = activeSelf && life->alive && (!parent || parent->ActiveInHierarchy());
+        activeMemo = activeSelf && !dead && (!parent || parent->ActiveInHierarchy());
         activeMemoVersion = treeVersion;
     }
     return activeMemo;
@@ -55,7 +55,7 @@ void GameObject::Attach(std::unique_ptr<Behaviour> behaviour) {
 }
 
 void GameObject::RunCreationSteps() {
-    if (!ActiveInHierarchy() || !life->alive) return;
+    if (!ActiveInHierarchy() || dead) return;
     // Index loops: a creation step may add behaviours or children, which then run their own steps.
     for (size_t i = 0; i < behaviours.size(); ++i) CreateBehaviour(behaviours[i].get());
     for (size_t i = 0; i < children.size(); ++i) children[i]->RunCreationSteps();
@@ -181,9 +181,11 @@ void GameObject::KillTree() {
             b->OnDestroy();
         }
         b->life->alive = false;
+        b->dead = true;
     }
     for (auto& c : children) c->KillTree();
     life->alive = false;
+    dead = true;
     ++treeVersion;
 }
 
@@ -201,13 +203,13 @@ GameObject* Instantiate(const Template& build, GameObject* parent) {
 }
 
 void Destroy(GameObject* object) {
-    if (!object || object->destroyPending || !object->life->alive) return;
+    if (!object || object->destroyPending || object->dead) return;
     object->destroyPending = true;
     SceneManager::QueueDestroy(object);
 }
 
 void DestroyImmediate(GameObject* object) {
-    if (!object || !object->life->alive) return;
+    if (!object || object->dead) return;
     object->KillTree();
     std::unique_ptr<GameObject> owned;
     if (object->parent) {

@@ -87,7 +87,10 @@ public:
     unsigned Roles() const { return roles; }
 
     const std::shared_ptr<LifeToken>& Life() const { return life; }
-    bool IsDestroyed() const { return !life->alive || destroyPending; }
+    bool IsDestroyed() const { return dead || destroyPending; }
+    // False once the object has been freed or taken out of the tree: what its life token says, kept
+    // beside the object's other flags for the passes that ask it of every object in every frame.
+    bool Alive() const { return !dead; }
 
     // Engine bookkeeping: set while a build runs, so creation steps wait until the build ends.
     static bool DeferCreation();
@@ -113,6 +116,7 @@ private:
     }
 
     bool activeSelf = true;
+    bool dead = false;
     bool destroyPending = false;
     unsigned roles = 0;
     // Every frame phase asks whether thousands of objects are active; the answer is kept until

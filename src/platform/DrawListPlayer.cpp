@@ -291,6 +291,7 @@ void DrawListPlayer::SetClip(const SDL_Rect& r) {
 }
 
 void DrawListPlayer::Place(const DrawList& list) {
+    lastScaled = nullptr;
     steps.clear();
     covers.clear();
     // Nested clips meet; one that meets nothing hides what it holds.
@@ -607,9 +608,15 @@ bool DrawListPlayer::ScaleRows(const Texture& texture, const SDL_Rect& source, i
 DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const SDL_Rect& source, int width,
                                                   int height) {
     ScaledKey key{texture.Id(), texture.Version(), source.x, source.y, source.w, source.h, width, height};
+    // Runs of the same part at the same size (a tiled background) find it once.
+    if (lastScaled && key == lastScaledKey) return lastScaled;
     Scaled& entry = scaled[key];
     entry.lastUsed = playCount;
-    if (entry.texture) return &entry;
+    if (entry.texture) {
+        lastScaledKey = key;
+        lastScaled = &entry;
+        return &entry;
+    }
     entry.firstUsed = playCount;
     // Scaled ahead, or now: the picture's own pixels, read in place, scaled into rows (the
     // player's scratch rows) and from there written once into the texture (converted to the

@@ -177,6 +177,9 @@ private:
     std::map<uint32_t, Picture> pictures;
     std::map<ScaledKey, Scaled> scaled;
     int64_t scaledBytes = 0;
+    // The part the last sprite of the list being placed was drawn with (none between placings).
+    ScaledKey lastScaledKey;
+    Scaled* lastScaled = nullptr;
     std::map<TextKey, TextPicture> texts;
     std::unique_ptr<Ahead> ahead;
     uint64_t playCount = 0;

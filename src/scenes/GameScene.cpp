@@ -13,6 +13,7 @@
 #include "engine/Image.h"
 #include "engine/KeyboardClaim.h"
 #include "engine/RectMask.h"
+#include "engine/StillDrawing.h"
 #include "engine/Text.h"
 #include "game/Brick.h"
 #include "game/GameSnapshot.h"
@@ -108,6 +109,8 @@ void AskToLeave(std::function<void()> leave) {
 void BuildBackground(GameObject* canvas) {
     GameObject* bg = Fill("Background", canvas);
     Picture(bg, nullptr, Color::Hex(0x121A3F));  // the tile's own ground colour
+    // The tiles never change once laid: they are drawn as they were while the screen keeps its size.
+    bg->AddComponent<StillDrawing>();
     // Tiles from the centre out, enough to cover a tall phone; wider windows show the plain ground
     // colour, which matches the tile's, at their sides.
     constexpr int COLS = 10, ROWS = 12;

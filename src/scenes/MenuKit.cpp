@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
+#include "engine/StillDrawing.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "scenes/ControlLook.h"
@@ -179,6 +180,8 @@ Screen MakeScreen(const std::string& canvasName) {
     canvas->AddComponent<Canvas>();
     GameObject* bg = Fill("Background", canvas);
     Picture(bg, nullptr, BACKGROUND);
+    // The tiles never change once laid: they are drawn as they were while the screen keeps its size.
+    bg->AddComponent<StillDrawing>();
     GameObject* tiles = Node("Tiles", bg, {0.5f, 0.5f}, {0, 0}, {0, 0});
     auto* grid = tiles->AddComponent<GridTile>();
     grid->tile = BackgroundTile;

@@ -294,6 +294,22 @@ void DrawListPlayer::Place(const DrawList& list) {
     lastScaled = nullptr;
     steps.clear();
     covers.clear();
+    // A command that is the same as one of the list on the target, at its place from either end
+    // of the lists and under the same clip, lands where that one did: it is not worked out again
+    // (rounded, its picture, part or text looked up). Most of two frames' commands are alike.
+    const bool sameTarget = full.w == shownWidth && full.h == shownHeight;
+    shownStepOf.assign(sameTarget ? shown.commands.size() : 0, -1);
+    if (sameTarget)
+        for (size_t k = 0; k < shownSteps.size(); ++k) shownStepOf[size_t(shownSteps[k].command)] = int(k);
+    const std::ptrdiff_t shift = std::ptrdiff_t(shown.commands.size()) - std::ptrdiff_t(list.commands.size());
+    const auto placedBefore = [&](size_t i, const DrawCommand& c, const SDL_Rect& within) -> const Step* {
+        for (std::ptrdiff_t j : {std::ptrdiff_t(i), std::ptrdiff_t(i) + shift}) {
+            if (j < 0 || size_t(j) >= shownStepOf.size() || shownStepOf[size_t(j)] < 0) continue;
+            const Step& old = shownSteps[size_t(shownStepOf[size_t(j)])];
+            if (old.clip == within && shown.commands[size_t(j)] == c) return &old;
+        }
+        return nullptr;
+    };
     // Nested clips meet; one that meets nothing hides what it holds.
     std::vector<SDL_Rect> clips{full};
     for (size_t i = 0; i < list.commands.size(); ++i) {
@@ -310,11 +326,19 @@ void DrawListPlayer::Place(const DrawList& list) {
         }
         if (clips.back().w <= 0 || clips.back().h <= 0) continue;
         Step step;
+        bool draws = true;
+        if (const Step* old = placedBefore(i, c, clips.back())) {
+            step = *old;
+            step.cover = {};
+            // What it draws with is kept as if looked up again.
+            if (step.lastUsed) *step.lastUsed = playCount;
+        } else {
+            step.clip = clips.back();
+            draws = c.kind == DrawCommand::Kind::Sprite ? PlaceSprite(c, step)
+                    : c.kind == DrawCommand::Kind::Fill ? PlaceFill(c, step)
+                                                        : PlaceText(c, step);
+        }
         step.command = int(i);
-        step.clip = clips.back();
-        bool draws = c.kind == DrawCommand::Kind::Sprite ? PlaceSprite(c, step)
-                     : c.kind == DrawCommand::Kind::Fill ? PlaceFill(c, step)
-                                                         : PlaceText(c, step);
         // Opaque fills on whole pixels and opaque pictures copied at their own size overwrite every
         // pixel they reach.
         SDL_Rect covered{};
@@ -363,6 +387,7 @@ bool DrawListPlayer::PlaceSprite(const DrawCommand& c, Step& step) {
     bool sameSize = src.w == dst.w && src.h == dst.h;
     if (!sameSize && int64_t(dst.w) * dst.h <= std::max(MIN_SCALED_LIMIT, int64_t(full.w) * full.h)) {
         if (Scaled* part = ScaledFor(texture, src, dst.w, dst.h)) {
+            step.lastUsed = &part->lastUsed;
             step.texture = part->texture;
             step.pixels = part->pixels;
             step.wholeTexture = true;
@@ -372,6 +397,7 @@ bool DrawListPlayer::PlaceSprite(const DrawCommand& c, Step& step) {
     }
     Picture* picture = PictureFor(texture);
     if (!picture) return false;
+    step.lastUsed = &picture->lastUsed;
     step.texture = picture->texture;
     step.pixels = picture->pixels;
     step.source = src;
@@ -387,6 +413,7 @@ bool DrawListPlayer::PlaceText(const DrawCommand& c, Step& step) {
     TextKey key{c.text, c.fontSize, c.bold, wrapWidth, hAlign};
     TextPicture& t = texts[key];
     t.lastUsed = playCount;
+    step.lastUsed = &t.lastUsed;
     if (!t.fill) t.fill = RenderText(key, 0, t.width, t.height, t.fillPixels);
     if (!t.fill) return false;
     bool outlined = c.outline.a > 0;

@@ -96,6 +96,7 @@ private:
         bool opaque = false;        // every pixel of what is copied covers what lies below
         bool stretched = false;     // scaled while drawn: a clip may shift its pixels
         SDL_Rect cover{};           // what it overwrites with opaque pixels, whatever lies below
+        uint64_t* lastUsed = nullptr;  // the play count of the kept picture, part or text it draws
     };
     struct TextPicture {
         SDL_Texture* fill = nullptr;
@@ -191,6 +192,8 @@ private:
     std::vector<Step> shownSteps, steps;
     // The steps that cover something with opaque pixels, in order.
     std::vector<int> covers;
+    // For each command of the list on the target, the step it was placed as (-1: none).
+    std::vector<int> shownStepOf;
     bool shownValid = false;
     int shownWidth = 0, shownHeight = 0;
     Color shownBackground;

@@ -77,7 +77,8 @@ TEST_P(GameDrawingTest, DrawingOnlyWhatChangedLeavesWhatAWholeDrawWould) {
         if (!incremental.DrewAll()) ++partial;
         // Whole reference pictures are dear at the tall size: compare on a spread of frames.
         if (frame % (height > 1500 ? 29 : 7) != 0 && frame != gameFrames + 1) continue;
-        reference.RedrawAll();
+        // The reference keeps nothing from one frame to the next: every command is placed afresh.
+        reference.Forget();
         reference.Play(list);
         SDL_RenderFlush(shown.renderer);
         SDL_RenderFlush(whole.renderer);

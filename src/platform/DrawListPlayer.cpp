@@ -90,6 +90,33 @@ bool operator==(const SDL_Rect& a, const SDL_Rect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
+// The clips a draw list's commands lie in, as they are pushed and popped: nested clips meet, and
+// one that meets nothing hides what it holds. Placing a frame and making its parts ahead walk the
+// list through the same one, so both reach exactly the same commands.
+class ClipStack {
+public:
+    explicit ClipStack(SDL_Rect whole) : clips{whole} {}
+    // Takes a push or a pop of a clip (true); any other command is left to the caller (false).
+    bool Take(const DrawCommand& c) {
+        if (c.kind == DrawCommand::Kind::PushClip) {
+            SDL_Rect both;
+            if (!Meet(clips.back(), ToPixels(c.dest), both)) both = {0, 0, 0, 0};
+            clips.push_back(both);
+            return true;
+        }
+        if (c.kind == DrawCommand::Kind::PopClip) {
+            if (clips.size() > 1) clips.pop_back();
+            return true;
+        }
+        return false;
+    }
+    const SDL_Rect& Current() const { return clips.back(); }
+    bool HidesAll() const { return clips.back().w <= 0 || clips.back().h <= 0; }
+
+private:
+    std::vector<SDL_Rect> clips;
+};
+
 void Tint(SDL_Texture* texture, Color c) {
     SDL_SetTextureColorMod(texture, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(texture, Byte(c.a));
@@ -310,30 +337,19 @@ void DrawListPlayer::Place(const DrawList& list) {
         }
         return nullptr;
     };
-    // Nested clips meet; one that meets nothing hides what it holds.
-    std::vector<SDL_Rect> clips{full};
+    ClipStack clips(full);
     for (size_t i = 0; i < list.commands.size(); ++i) {
         const DrawCommand& c = list.commands[i];
-        if (c.kind == DrawCommand::Kind::PushClip) {
-            SDL_Rect both;
-            if (!Meet(clips.back(), ToPixels(c.dest), both)) both = {0, 0, 0, 0};
-            clips.push_back(both);
-            continue;
-        }
-        if (c.kind == DrawCommand::Kind::PopClip) {
-            if (clips.size() > 1) clips.pop_back();
-            continue;
-        }
-        if (clips.back().w <= 0 || clips.back().h <= 0) continue;
+        if (clips.Take(c) || clips.HidesAll()) continue;
         Step step;
         bool draws = true;
-        if (const Step* old = placedBefore(i, c, clips.back())) {
+        if (const Step* old = placedBefore(i, c, clips.Current())) {
             step = *old;
             step.cover = {};
             // What it draws with is kept as if looked up again.
             if (step.lastUsed) *step.lastUsed = playCount;
         } else {
-            step.clip = clips.back();
+            step.clip = clips.Current();
             draws = c.kind == DrawCommand::Kind::Sprite ? PlaceSprite(c, step)
                     : c.kind == DrawCommand::Kind::Fill ? PlaceFill(c, step)
                                                         : PlaceText(c, step);
@@ -569,19 +585,9 @@ std::unique_ptr<DrawListPlayer::Ahead> DrawListPlayer::MakeAhead(const DrawList&
     auto made = std::make_unique<Ahead>();
     const bool withTexts = fonts && fonts->IsOpen();
     // What Play will reach: what lies inside the clips (as Place sees them), placed as it places it.
-    std::vector<SDL_Rect> clips{{0, 0, width, height}};
+    ClipStack clips({0, 0, width, height});
     for (const DrawCommand& c : list.commands) {
-        if (c.kind == DrawCommand::Kind::PushClip) {
-            SDL_Rect both;
-            if (!Meet(clips.back(), ToPixels(c.dest), both)) both = {0, 0, 0, 0};
-            clips.push_back(both);
-            continue;
-        }
-        if (c.kind == DrawCommand::Kind::PopClip) {
-            if (clips.size() > 1) clips.pop_back();
-            continue;
-        }
-        if (clips.back().w <= 0 || clips.back().h <= 0) continue;
+        if (clips.Take(c) || clips.HidesAll()) continue;
         if (c.kind == DrawCommand::Kind::Text && withTexts) {
             const int hAlign = c.align % 3;
             const TextKey key{c.text, c.fontSize, c.bold, c.wrap ? std::max(1, int(Nearest(c.dest.w))) : 0, hAlign};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/DurableFile.h"
+#include "engine/FileChecksum.h"
 #include "engine/Log.h"
 
 #if !defined(__EMSCRIPTEN__)
@@ -35,23 +36,6 @@ constexpr size_t FIXED_HEADER = 8 + 4 * 4 + 8 + 8;
 // The samples are the floats as the processor holds them: a little-endian one.
 constexpr bool SAMPLES_AS_STORED = std::endian::native == std::endian::little;
 
-// FNV-1a, 64 bits, taken eight bytes at a time: enough to tell a damaged block from a good one.
-constexpr uint64_t CHECKSUM_START = 0xcbf29ce484222325ull;
-uint64_t Checksum(const void* data, size_t size, uint64_t hash = CHECKSUM_START) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes + i, 8);
-        hash ^= word;
-        hash *= 0x100000001b3ull;
-    }
-    for (; i < size; ++i) {
-        hash ^= bytes[i];
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
 
 void PutLE(std::vector<uint8_t>& out, uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
@@ -104,7 +88,7 @@ uint64_t LoopCache::Fingerprint(const Generator& live, int64_t lengthSamples) {
     // next, so that a change anywhere in the score (a note, a part's sound) is almost surely seen.
     constexpr int PROBES = 512;
     constexpr int PROBE = 16;
-    uint64_t hash = Checksum(&lengthSamples, sizeof lengthSamples);
+    uint64_t hash = FileChecksum::Of(&lengthSamples, sizeof lengthSamples);
     if (lengthSamples <= 0 || !live) return hash;
     float samples[PROBE];
     for (int i = 0; i < PROBES; ++i) {
@@ -115,7 +99,7 @@ uint64_t LoopCache::Fingerprint(const Generator& live, int64_t lengthSamples) {
         const int count = int(std::min<int64_t>(PROBE, lengthSamples - at));
         if (count <= 0) continue;
         live(samples, count, at);
-        hash = Checksum(samples, sizeof(float) * size_t(count), hash);
+        hash = FileChecksum::Of(samples, sizeof(float) * size_t(count), hash);
     }
     return hash;
 }
@@ -162,7 +146,8 @@ bool LoopCache::ReadBlock(const File& f, int64_t block, float* out, int count) {
         if (n <= 0) break;
         got += size_t(n);
     }
-    if (got == bytes && size_t(block) < f.sums.size() && Checksum(out, bytes) == f.sums[size_t(block)]) return true;
+    if (got == bytes && size_t(block) < f.sums.size() && FileChecksum::Of(out, bytes) == f.sums[size_t(block)])
+        return true;
     Drop(got == bytes ? "has a damaged block (it fails its checksum)" : "was cut short while it played");
     return false;
 }
@@ -216,7 +201,8 @@ std::shared_ptr<const LoopCache::File> LoopCache::Open(uint64_t fingerprint, std
         problem = "holds another track";
         return nullptr;
     }
-    if (uint64_t(n) != headerBytes || GetLE(header.data() + headerBytes - 8, 8) != Checksum(header.data(), headerBytes - 8)) {
+    if (uint64_t(n) != headerBytes ||
+        GetLE(header.data() + headerBytes - 8, 8) != FileChecksum::Of(header.data(), headerBytes - 8)) {
         problem = "has a damaged header";
         return nullptr;
     }
@@ -289,12 +275,12 @@ bool LoopCache::Make(uint64_t fingerprint, std::string& problem) {
         const int64_t start = b * blockSamples;
         const int n = int(std::min<int64_t>(blockSamples, length - start));
         live(block.data(), n, start);
-        const uint64_t sum = Checksum(block.data(), sizeof(float) * size_t(n));
+        const uint64_t sum = FileChecksum::Of(block.data(), sizeof(float) * size_t(n));
         for (int i = 0; i < 8; ++i) header[sumsAt + 8 * size_t(b) + size_t(i)] = uint8_t(sum >> (8 * i));
         if (!writeAll(block.data(), sizeof(float) * size_t(n)))
             return fail(std::string("cannot be written (") + std::strerror(errno) + ")");
     }
-    const uint64_t headerSum = Checksum(header.data(), header.size() - 8);
+    const uint64_t headerSum = FileChecksum::Of(header.data(), header.size() - 8);
     for (int i = 0; i < 8; ++i) header[header.size() - 8 + size_t(i)] = uint8_t(headerSum >> (8 * i));
     if (::pwrite(fd, header.data(), header.size(), 0) != ssize_t(header.size()) || ::fsync(fd) != 0)
         return fail(std::string("cannot be written (") + std::strerror(errno) + ")");

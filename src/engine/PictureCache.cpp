@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/DurableFile.h"
+#include "engine/FileChecksum.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
 
@@ -46,24 +47,6 @@ State& TheState() {
     return state;
 }
 
-// FNV-1a, 64 bits, taken eight bytes at a time (a byte at a time it cost more than reading the
-// file): enough to tell a damaged file from a good one. The state carries over between calls
-// only at multiples of eight bytes, which is how the writer and the reader both feed it.
-constexpr uint64_t CHECKSUM_START = 0xcbf29ce484222325ull;
-uint64_t Checksum(const uint8_t* data, size_t size, uint64_t hash = CHECKSUM_START) {
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, data + i, 8);
-        hash ^= word;
-        hash *= 0x100000001b3ull;
-    }
-    for (; i < size; ++i) {
-        hash ^= data[i];
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
 
 // Writes the file's fields in order, summing them as they go in the checksum's eight-byte steps.
 class Writer {
@@ -78,11 +61,11 @@ public:
             std::memcpy(carry + carried, bytes, used);
             carried += used;
             if (carried < 8) return;
-            sum = Checksum(carry, 8, sum);
+            sum = FileChecksum::Of(carry, 8, sum);
             carried = 0;
         }
         const size_t whole = (n - used) / 8 * 8;
-        sum = Checksum(bytes + used, whole, sum);
+        sum = FileChecksum::Of(bytes + used, whole, sum);
         carried = n - used - whole;
         std::memcpy(carry, bytes + used + whole, carried);
     }
@@ -91,7 +74,7 @@ public:
         Bytes(b, 4);
     }
     void Finish() {
-        sum = Checksum(carry, carried, sum);
+        sum = FileChecksum::Of(carry, carried, sum);
         uint8_t b[8];
         for (int i = 0; i < 8; ++i) b[i] = uint8_t(sum >> (8 * i));
         out.write(reinterpret_cast<const char*>(b), 8);
@@ -99,7 +82,7 @@ public:
 
 private:
     std::ofstream& out;
-    uint64_t sum = CHECKSUM_START;
+    uint64_t sum = FileChecksum::START;
     uint8_t carry[8] = {};
     size_t carried = 0;
 };
@@ -146,7 +129,7 @@ bool Parse(const std::vector<uint8_t>& file, const std::string& key, std::map<st
     const size_t body = file.size() - 8;
     uint64_t stored = 0;
     for (int i = 7; i >= 0; --i) stored = stored << 8 | file[body + size_t(i)];
-    if (stored != Checksum(file.data(), body)) {
+    if (stored != FileChecksum::Of(file.data(), body)) {
         problem = "its checksum does not match";
         return false;
     }

@@ -29,10 +29,11 @@ constexpr int MOUSE_POINTER = Input::MOUSE_POINTER;
 // A frame never covers more than this much time, so a stall does not fling the game forward.
 constexpr double MAX_FRAME_SECONDS = 0.25;
 // A screen that has not changed for this many frames, with nothing moving on its own, lets the
-// loop rest: it waits for input, or for the next timed task, up to REST_SECONDS (under the longest
-// frame, so that a rested frame still advances the game clock by the whole time it waited).
+// loop rest: it waits for input, or for the next timed task, up to REST_SECONDS. The frame that
+// ends a rest covers the whole time it waited (the longest frame does not cut it short), so the
+// game clock keeps up with the wall clock through rests of any length.
 constexpr int STILL_FRAMES_BEFORE_REST = 6;
-constexpr double REST_SECONDS = 0.2;
+constexpr double REST_SECONDS = 1.0;
 
 double FramePeriod() {
     int rate = Time::targetFrameRate > 0 ? std::clamp(Time::targetFrameRate, 1, 240) : 60;
@@ -304,11 +305,14 @@ bool SdlBackend::Tick(bool mayRest) {
     if (nextFrameAt <= now) nextFrameAt = now + period;
     // A still screen with nothing due soon: no frame until input comes or a timed task is due.
     resting = false;
+    longestFrame = MAX_FRAME_SECONDS;
     if (mayRest && stillFrames >= STILL_FRAMES_BEFORE_REST) {
         double wait = std::min(Engine::SecondsUntilDue(), REST_SECONDS);
         if (wait > 2 * FramePeriod()) {
             nextFrameAt = now + uint64_t(wait * frequency);
             resting = true;
+            // Waking a little late is the system's doing, not a stall.
+            longestFrame = std::max(MAX_FRAME_SECONDS, wait + 2 * FramePeriod());
         }
     }
     return !Engine::QuitRequested();
@@ -341,7 +345,7 @@ void SdlBackend::RunLogic(double seconds) {
     for (int i = 0; i < runs; ++i) {
         if (beforeFrame) beforeFrame();
         FrameSource* source = FrameSource::Current();
-        Engine::Frame(source ? source->NextFrameSeconds() : float(std::clamp(seconds, 0.0, MAX_FRAME_SECONDS)));
+        Engine::Frame(source ? source->NextFrameSeconds() : float(std::clamp(seconds, 0.0, longestFrame)));
         ++framesRun;
         // Edges were for this frame; events from now on belong to the next.
         Input::BeginFrame();

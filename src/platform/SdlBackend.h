@@ -160,6 +160,8 @@ private:
     // waiting for input, or for the engine's next timed task, longer than a frame.
     int stillFrames = 0;
     bool resting = false;
+    // The most time the next frame may cover: longer after a rest, by the time it waited.
+    double longestFrame = 0.25;
     std::unordered_map<SDL_Keycode, KeyCode> keys;
     std::map<SDL_FingerID, int> fingers;
     int nextFingerId = 1;

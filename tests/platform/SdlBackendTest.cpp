@@ -14,6 +14,7 @@
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/PrefStore.h"
+#include "engine/Routine.h"
 #include "engine/SceneManager.h"
 #include "platform/SdlBackend.h"
 
@@ -132,6 +133,33 @@ TEST_F(SdlBackendTest, AStillScreenRestsUntilInputAndAMovingOneDoesNot) {
     before = backend.FramesRun();
     backend.RunFor(0.5);
     EXPECT_EQ(backend.FramesRun() - before, 30) << "half a second at sixty frames a second";
+}
+
+// A long still stretch costs about a frame a second, and the game's clock keeps up with the
+// wall clock through it: a task timed three seconds ahead comes within a frame of its time, and
+// time counted frame by frame (as the ads' retry timer counts it) is the time that went by.
+TEST_F(SdlBackendTest, ALongRestKeepsTheGameClockWithTheWallClock) {
+    struct Timed : public Behaviour {
+        double firedAt = -1;
+        double counted = 0;
+        Routine After(float seconds) {
+            co_await Wait(seconds);
+            firedAt = Time::time;
+        }
+        void OnFrame() override { counted += Time::unscaledDeltaTime; }
+    };
+    backend.RunFor(1.0);
+    auto* timed = SceneManager::Find("Canvas")->AddComponent<Timed>();
+    backend.RunFor(0.1);
+    const double start = Time::time, countedBefore = timed->counted;
+    const long before = backend.FramesRun();
+    timed->StartRoutine(timed->After(3.0f));
+    backend.RunFor(10.0);
+    EXPECT_LE(backend.FramesRun() - before, 30) << "ten seconds of a still screen";
+    EXPECT_NEAR(Time::time - start, 10.0, 1.0) << "game time through the rests";
+    EXPECT_NEAR(timed->counted - countedBefore, Time::time - start, 1e-3) << "each frame's time adds up";
+    ASSERT_GE(timed->firedAt, 0) << "the timed task ran";
+    EXPECT_NEAR(timed->firedAt - start, 3.0, 2.0 / 60) << "on time";
 }
 
 // The colour the window shows at a point (its own surface, as the screen gets it).

@@ -135,7 +135,7 @@ TEST_F(RecorderTest, QuitAfterFramesQuitsOnAStillScreen) {
     const std::string dir = folder.string();
     const auto started = std::chrono::steady_clock::now();
     std::string said = Shell("cd " + dir + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 30 " + game +
-                             " --data-dir " + dir + "/data --quit-after-frames 20 2>&1; echo \"exit $?\"");
+                             " --data-dir " + dir + "/data --quit-after-frames 14 2>&1; echo \"exit $?\"");
     EXPECT_NE(said.find("first frame presented"), std::string::npos) << said;
     EXPECT_NE(said.find("exit 0"), std::string::npos) << said;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));

@@ -51,8 +51,6 @@ void Autoplay::Stop() {
 
 void Autoplay::BeforeFrame() {
     if (!active) return;
-    // The demo counts its pauses in frames and plays on its own: the loop keeps the frame rate.
-    Engine::StayAwake();
     // Only a person's input can be down at this point: the bot has not sent this frame's keys.
     if (Input::AnyDown()) {
         Stop();
@@ -61,6 +59,17 @@ void Autoplay::BeforeFrame() {
     long frame = Time::frameCount + 1;
     int scene = SceneManager::ActiveSceneIndex();
     MainController* mc = scene == Scenes::GAME ? MainController::instance : nullptr;
+    // The demo counts its pauses in frames: the loop keeps the frame rate, except while the bot
+    // plays a piece, when it says itself whether it has a key to press or let go in the next
+    // frame (the game tells the loop the rest).
+    if (mc && mc->gameState != MainController::GAMESTATE::ENDGAME && !mc->waitForStart) {
+        cardSince = -1;
+        endedAt = -1;
+        homeSince = -1;
+        if (bot.BeforeFrame()) Engine::StayAwake();
+        return;
+    }
+    Engine::StayAwake();
     if (mc && mc->gameState == MainController::GAMESTATE::ENDGAME) {
         bot.ReleaseAll();
         if (endedAt < 0) {
@@ -82,9 +91,6 @@ void Autoplay::BeforeFrame() {
             nextTapFrame = frame + TAP_INTERVAL;
             Tap("guideCard");
         }
-    } else if (mc) {
-        cardSince = -1;
-        bot.BeforeFrame();
     } else if (scene == Scenes::HOME && frame >= nextTapFrame) {
         // The classic card first, then the play button, as a finger would choose.
         // A notice over the screen (the privacy notice of the first launch) stays up long enough

@@ -66,15 +66,17 @@ void Bot::Replan(const MainController& mc, const Brick& current, bool allowHold)
     lastMove = KeyCode::None;
 }
 
-void Bot::BeforeFrame() {
+bool Bot::BeforeFrame() {
     // Every press lasts one frame.
     released = held;
     ReleaseAll();
 
+    // A key pressed now is let go in the next frame; a piece on its way to its place takes a
+    // press every other frame. Else the bot waits for the game: a new piece, which the game shows.
     MainController* mc = MainController::instance;
-    if (!mc || !mc->IsPlaying()) return;
+    if (!mc || !mc->IsPlaying()) return false;
     Brick* c = mc->currentBrick.Get();
-    if (!c || !c->movable || c->gameObject->IsDestroyed() || c->parts.size() != 4) return;
+    if (!c || !c->movable || c->gameObject->IsDestroyed() || c->parts.size() != 4) return false;
 
     if (piece.Get() != c) {
         piece = c;
@@ -83,14 +85,14 @@ void Bot::BeforeFrame() {
         replans = 0;
         Replan(*mc, *c, true);
     }
-    if (dropped || !plan.valid) return;
+    if (dropped || !plan.valid) return false;
 
     if (plan.hold) {
         if (!mc->holdable) {
             Replan(*mc, *c, false);
         } else {
             if (!JustReleased(KeyCode::F)) Press(KeyCode::F);
-            return;
+            return true;
         }
     }
 
@@ -113,7 +115,7 @@ void Bot::BeforeFrame() {
             Press(KeyCode::Up);
             ++turnPresses;
         }
-        return;
+        return true;
     }
     if (x != plan.targetX && stuck < STUCK_PRESSES) {
         KeyCode key = x > plan.targetX ? KeyCode::Left : KeyCode::Right;
@@ -122,11 +124,12 @@ void Bot::BeforeFrame() {
             lastMove = key;
             lastX = x;
         }
-        return;
+        return true;
     }
     if (!JustReleased(KeyCode::Space)) {
         Press(KeyCode::Space);
         dropped = true;
         ++piecesDropped;
     }
+    return true;
 }

@@ -21,8 +21,9 @@ public:
     // Presses of one key that leave the piece where it was before the bot plans again.
     static constexpr int STUCK_PRESSES = 3;
 
-    // Looks at the game and sends this frame's key events. Call before the frame runs.
-    void BeforeFrame();
+    // Looks at the game and sends this frame's key events. Call before the frame runs. True when
+    // the bot has a key to let go of or press in the next frame.
+    bool BeforeFrame();
     // Lets go of every key the bot holds, as when a person takes over.
     void ReleaseAll();
 

@@ -22,6 +22,10 @@ bool quitRequested = false;
 std::function<void()> quitHandler;
 double physicsAccumulator = 0;
 bool awakeAsked = false;
+// The earliest WakeIn() ask since the loop last heard, in unscaled seconds of game time, and
+// whether any came (one of nothing due at all says so too).
+double wakeAskedAt = std::numeric_limits<double>::infinity();
+bool wakeTold = false;
 // Set while a frame runs: its phases walk the rosters taken at their start, so a frame never
 // starts inside another.
 bool inFrame = false;
@@ -142,20 +146,29 @@ void Engine::ApplicationPause(bool paused) {
 
 void Engine::StayAwake() { awakeAsked = true; }
 
-double Engine::SecondsUntilDue() {
+void Engine::WakeIn(double seconds) {
+    wakeTold = true;
+    wakeAskedAt = std::min(wakeAskedAt, Time::unscaledTime + std::max(0.0, seconds));
+}
+
+Engine::Due Engine::NextDue() {
     constexpr double NEVER = std::numeric_limits<double>::infinity();
     // An ask holds until the loop has heard it, whether it came during a frame or before one
     // (the demo player's keys are sent before the frame).
-    if (std::exchange(awakeAsked, false) || Tween::AnyRunning()) return 0;
+    const bool awake = std::exchange(awakeAsked, false);
+    const double asked = std::exchange(wakeAskedAt, NEVER);
+    const bool told = std::exchange(wakeTold, false);
+    if (awake || Tween::AnyRunning()) return {0, told};
     auto r = Current();
     for (Animator* a : r->animators)
-        if (Runs(a) && a->Moving()) return 0;
+        if (Runs(a) && a->Moving()) return {0, told};
     double due = NEVER;
     for (Behaviour* b : r->routines)
         if (b->RunningRoutines() > 0 && Runs(b)) due = std::min(due, b->NextTimedWake());
-    if (due == NEVER) return NEVER;
-    if (Time::timeScale <= 0) return NEVER;
-    return std::max(0.0, (due - Time::time) / Time::timeScale);
+    double wait = NEVER;
+    if (due != NEVER && Time::timeScale > 0) wait = std::max(0.0, (due - Time::time) / Time::timeScale);
+    if (asked != NEVER) wait = std::min(wait, std::max(0.0, asked - Time::unscaledTime));
+    return {wait, told};
 }
 
 void Engine::RequestQuit() { quitRequested = true; }
@@ -181,6 +194,8 @@ void Engine::Reset() {
     inFrame = false;
     roster.reset();
     awakeAsked = false;
+    wakeAskedAt = std::numeric_limits<double>::infinity();
+    wakeTold = false;
     quitRequested = false;
     quitHandler = nullptr;
     screenSize = {540, 960};

@@ -26,12 +26,25 @@ public:
     // game clock, a countdown) calls this on every frame it does, so that the next frame comes
     // at the usual rate. The ask holds until the loop next calls SecondsUntilDue().
     static void StayAwake();
+    // A behaviour that changes things by the clock and knows when it next will (a falling piece's
+    // next row, its lock, a held key's repeat, the next second on a clock) says so instead: it
+    // has nothing to do for this many seconds from the start of the frame running now (0: at the
+    // next frame). The earliest ask wins; it holds until the loop next calls SecondsUntilDue().
+    static void WakeIn(double seconds);
+    // When the loop must run its next frame, and whether a behaviour said so (WakeIn): a loop
+    // may then rest as soon as the screen is still, where a time it only inferred from the
+    // routines waits for the screen to stay still a while.
+    struct Due {
+        double seconds;
+        bool told;
+    };
     // After a frame: how many seconds the loop may wait for input before another frame is needed.
     // 0 when something moves on its own (a tween, an animator in a clip, a behaviour that asked
-    // to stay awake); otherwise the time until the earliest timed routine is due, or infinity.
-    // Routines that wait a frame at a time only watch for something else to change, and do not
-    // count. A loop uses this together with whether its screen stopped changing.
-    static double SecondsUntilDue();
+    // to stay awake); otherwise the time until the earliest timed routine or WakeIn() is due, or
+    // infinity. Routines that wait a frame at a time only watch for something else to change,
+    // and do not count. A loop uses this together with whether its screen stopped changing.
+    static Due NextDue();
+    static double SecondsUntilDue() { return NextDue().seconds; }
     // Clears the scene, input and time (tests).
     static void Reset();
 };

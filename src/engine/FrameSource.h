@@ -10,6 +10,13 @@ public:
     virtual int FramesPerShown() = 0;
     // The duration of the next frame; called just before that frame runs.
     virtual float NextFrameSeconds() = 0;
+    // Seconds of the loop's clock between the last frame shown and the next: the time the frames
+    // of the next one took where they came from, at the speed watched (a recorded game that
+    // rested between its moves ran long frames). 0: the loop's usual pace.
+    virtual double SecondsUntilNextShown() { return 0; }
+    // The next frame shown runs none of the source's frames and lasts no time: it answers input
+    // that came while the loop waits for them.
+    virtual void HoldNextShown() {}
 
     // The source in use, or none when the loop's own clock paces it.
     static FrameSource* Current() { return current; }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "app/CUtils.h"
 #include "app/Sound.h"
+#include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -26,6 +28,8 @@ void PlaceAt(GameObject* object, Vector2 pos) { object->transform.SetLocalPositi
 
 // The most loop passes one frame may run; a frame of a quarter second at the drop speed needs 500.
 constexpr double MAX_PASSES = 100000;
+
+constexpr double NEVER = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
@@ -53,7 +57,44 @@ void Brick::OnFrame() {
     // A pass does nothing unless the piece is movable or settling, and only a pass changes
     // either flag, so a piece that is neither has nothing to do this frame.
     if (!movable && !falling) return;
+    Move(controller);
+    tickedFrame = Time::frameCount;
+    // The loop need not run a frame before the next move is due.
+    const double wait = SecondsUntilNextMove();
+    if (wait != NEVER) Engine::WakeIn(wait);
+}
 
+void Brick::TellNextMove() {
+    // Before the tick, the tick tells it.
+    if (tickedFrame != Time::frameCount) return;
+    const double wait = SecondsUntilNextMove();
+    if (wait != NEVER) Engine::WakeIn(wait);
+}
+
+double Brick::SecondsUntilNextMove() const {
+    MainController* controller = MainController::instance;
+    if (!controller || isShadow || (!movable && !falling) || gameObject->IsDestroyed()) return NEVER;
+    // The times each test of a pass compares with (all of them strictly: a move comes once the
+    // clock has gone past its time).
+    const bool canDescend = brickPos.y + botLeft.y > 0 && controller->CanMove(this, {0, -1});
+    double due = canDescend ? lastMoveDownTime + double(speed)
+                            : lastMoveTime + (falling ? FALLING_LOCK_DELAY : LOCK_DELAY);
+    if (movable) {
+        // A press not tried yet is tried at once; a held key moves again after its interval, when
+        // the way is free (a blocked one waits for the piece to move or turn, which says so itself).
+        const auto side = [&](bool press, bool tap, bool first, double last, float interval, bool free) {
+            if (tap || (press && first && free)) due = std::min(due, Now());
+            else if (press && free) due = std::min(due, last + double(interval));
+        };
+        side(leftPress, leftTap, leftFirst, lastMoveLeftTime, leftSpeed,
+             brickPos.x + botLeft.x > 0 && controller->CanMove(this, {-1, 0}));
+        side(rightPress, rightTap, rightFirst, lastMoveRightTime, rightSpeed,
+             brickPos.x + topRight.x < MainController::NUM_COL - 1 && controller->CanMove(this, {1, 0}));
+    }
+    return std::max(0.0, due - Now());
+}
+
+void Brick::Move(MainController* controller) {
     double ratio = speed > 0 ? double(Time::deltaTime) / double(speed) : 1.0;
     int passes = int(std::max(1.0, std::min(std::floor(ratio), MAX_PASSES)));
     for (int i = 0; i < passes; ++i) {

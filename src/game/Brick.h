@@ -13,6 +13,7 @@
 #include "game/GridPos.h"
 
 class BrickPart;
+class MainController;
 
 // A piece: a list of square cells at whole-number offsets from its origin. The same class is the
 // falling piece, a landed piece, the grey layout of a challenge level, the two preview boxes, the
@@ -110,6 +111,8 @@ public:
     // Smallest and largest x and y of the cell offsets.
     GridPos botLeft;
     GridPos topRight;
+    // The frame whose tick last ran the movement loop.
+    long tickedFrame = -1;
     // The piece is the ghost piece.
     bool isShadow = false;
     // The drop command has been used on this piece.
@@ -124,8 +127,15 @@ public:
     Brick();
 
     void OnActivate() override;
-    // The movement loop.
+    // The movement loop; then tells the loop when the next move is due.
     void OnFrame() override;
+    // Seconds from the clock's reading now until the movement loop may next move or land the
+    // piece (the next row of the fall, the lock, a held key's repeat, a press not tried yet: 0);
+    // infinity when it has nothing due (not in play, or blocked until something else changes).
+    double SecondsUntilNextMove() const;
+    // After a command to the piece (a press, a release, a turn, the drop): when its frame tick has
+    // run this frame already, tells the loop when the piece next moves.
+    void TellNextMove();
 
     // Builds the four cells of a shape; `shadow` makes them ghost cells.
     void SpawnBrick(int type, bool shadow);
@@ -181,6 +191,8 @@ public:
     Routine ShowStopHighlight();
 
 private:
+    // The passes of one frame's movement loop.
+    void Move(MainController* controller);
     // Places one cell at its offset within the piece.
     static void PlacePart(BrickPart* part);
     // Builds one cell from the template under partRegion.

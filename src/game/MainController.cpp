@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "app/BackPanel.h"
@@ -167,10 +168,14 @@ void MainController::OnFrame() {
         waitedForStart = false;
         recorder.Note(C::Start);
     }
-    // Pieces fall and the clock runs by the time of each frame.
-    if (IsPlaying()) Engine::StayAwake();
-    Brick* c = currentBrick.Get();
-    if (!c) return;
+    if (currentBrick.Get()) ReadKeys();
+    // Pieces fall and the clock runs by the time of each frame: the pieces tell the loop when
+    // they next move, and the game when its clock next changes (or that nothing else is due).
+    if (IsPlaying()) Engine::WakeIn(SecondsUntilDue());
+}
+
+void MainController::ReadKeys() {
+    using C = Replay::Command;
     // Each test stands on its own and they run in this order: presses, the turn, releases, then
     // the drop, the hold and the pause.
     if (Input::GetKeyDown(KeyCode::Left) || Input::GetKeyDown(KeyCode::A)) FromPlayer(C::LeftDown);
@@ -192,6 +197,18 @@ void MainController::OnFrame() {
         else if (gameState == GAMESTATE::PLAYING)
             FromPlayer(C::Pause);
     }
+}
+
+double MainController::SecondsUntilDue() const {
+    double due = std::numeric_limits<double>::infinity();
+    if (gameMode == GameMode::CHALLENGE_MODE && !timeUp) {
+        // The clock shows whole seconds: it changes when the time left goes under the one it shows
+        // (and ends at none); the warning sounds at WARNING_TIME.
+        const double left = double(totalTime) - double(passTime);
+        due = std::min(due, std::max(0.0, left - std::floor(left)));
+        if (!warningTime) due = std::min(due, std::max(0.0, left - double(WARNING_TIME)));
+    }
+    return due;
 }
 
 void MainController::FromPlayer(Replay::Command command) {
@@ -226,6 +243,8 @@ void MainController::Do(Replay::Command command) {
             break;
         case C::Count: break;
     }
+    // A command given after the piece's frame tick moves it in the next frame.
+    if (c) c->TellNextMove();
 }
 
 // ---- Pieces and the preview queue ------------------------------------------------------------

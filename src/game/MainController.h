@@ -171,6 +171,10 @@ public:
     void SpawnNextBrick(float time);
     // Playing, not held still by a replay the viewer paused, and not waiting for the first tap
     // or key.
+    // Seconds until the next change the game makes on its own while in play, besides the pieces'
+    // moves (which they tell themselves): the challenge clock's next second shown or its
+    // warning; infinity when nothing is due (a classic game, or the time is up).
+    double SecondsUntilDue() const;
     bool IsPlaying() const { return gameState == GAMESTATE::PLAYING && !frozen && !waitForStart; }
     // True when this game is a recorded one played back.
     bool Replaying() const { return replaying; }
@@ -236,6 +240,8 @@ public:
     static std::string FormatClock(double seconds);
 
 private:
+    // The player's keys of this frame, as commands.
+    void ReadKeys();
     // A command from the player's own keys or buttons: recorded, and ignored while a replay plays.
     void FromPlayer(Replay::Command command);
     // Records the finished classic game with its replay.

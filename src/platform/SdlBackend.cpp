@@ -34,6 +34,14 @@ constexpr double MAX_FRAME_SECONDS = 0.25;
 // game clock keeps up with the wall clock through rests of any length.
 constexpr int STILL_FRAMES_BEFORE_REST = 6;
 constexpr double REST_SECONDS = 1.0;
+// When the game has said when it next has work (a piece in play: its next row, its lock, a held
+// key's repeat), the loop rests from the first still frame, until the first frame of the usual
+// pace after that time: the game moves in the very frames it would at the full frame rate.
+constexpr int STILL_FRAMES_BEFORE_TOLD_REST = 1;
+// A replay's frame that took longer than this many of the loop's frames when it was recorded (the
+// recorded game rested, or hitched) is shown as late as it came: the replay keeps the game's pace.
+// Shorter ones come at the loop's own pace, as every frame of a game played at the full rate did.
+constexpr double RECORDED_REST_FRAMES = 1.75;
 
 double FramePeriod() {
     int rate = Time::targetFrameRate > 0 ? std::clamp(Time::targetFrameRate, 1, 240) : 60;
@@ -273,41 +281,94 @@ uint64_t SdlBackend::Now() const {
     return manualNow ? *manualNow : SDL_GetPerformanceCounter();
 }
 
+double SdlBackend::ClockSeconds() const { return double(Now()) / double(SDL_GetPerformanceFrequency()); }
+
+void SdlBackend::PushAt(double seconds, const SDL_Event& event) {
+    eventsDue.emplace(uint64_t(seconds * double(SDL_GetPerformanceFrequency())), event);
+}
+
 bool SdlBackend::WaitEvent(SDL_Event& event, int ms) {
     if (!manualNow) return SDL_WaitEventTimeout(&event, ms) != 0;
     if (SDL_PollEvent(&event)) return true;
-    *manualNow += uint64_t(ms) * SDL_GetPerformanceFrequency() / 1000;
+    const uint64_t until = *manualNow + uint64_t(ms) * SDL_GetPerformanceFrequency() / 1000;
+    if (!eventsDue.empty() && eventsDue.begin()->first <= until) {
+        // The wait ends when the event comes.
+        *manualNow = std::max(*manualNow, eventsDue.begin()->first);
+        SDL_Event due = eventsDue.begin()->second;
+        eventsDue.erase(eventsDue.begin());
+        SDL_PushEvent(&due);
+        return SDL_PollEvent(&event);
+    }
+    *manualNow = until;
     return false;
 }
 
 bool SdlBackend::Tick(bool mayRest) {
     uint64_t now = Now();
     SDL_Event event;
+    // On the manual clock, the events due by now have arrived.
+    while (!eventsDue.empty() && eventsDue.begin()->first <= now) {
+        SDL_PushEvent(&eventsDue.begin()->second);
+        eventsDue.erase(eventsDue.begin());
+    }
     if (now < nextFrameAt) {
         // Sleep in the event queue until the next frame is due or something happens.
         double ms = double(nextFrameAt - now) * 1000.0 / double(SDL_GetPerformanceFrequency());
         if (WaitEvent(event, std::max(1, int(std::ceil(ms))))) {
             HandleEvent(event);
             while (SDL_PollEvent(&event)) HandleEvent(event);
-            // A resting loop answers input at once, in a frame of its own.
-            if (resting) nextFrameAt = Now();
+            // A resting loop answers input at once, in a frame of its own; so does one waiting
+            // for a replay's next recorded frame, in a still frame.
+            if (resting || recordedDueAt) nextFrameAt = Now();
             resting = false;
         }
         return !closing;
     }
     while (SDL_PollEvent(&event)) HandleEvent(event);
     if (closing) return false;
+    // Input before a replay's next recorded frame is due: a frame that runs none of them.
+    const bool holding = recordedDueAt && now < *recordedDueAt && FrameSource::Current();
+    if (holding) FrameSource::Current()->HoldNextShown();
     RunFrame(now);
+    if (!holding) lastShownAt = now;
     const double frequency = double(SDL_GetPerformanceFrequency());
     auto period = uint64_t(FramePeriod() * frequency);
     nextFrameAt += period;
     // Behind by more than a frame: start afresh rather than run a burst to catch up.
     if (nextFrameAt <= now) nextFrameAt = now + period;
+    // A replay's recorded frames come as late as they came in the game recorded.
+    recordedDueAt.reset();
+    if (FrameSource* source = FrameSource::Current()) {
+        const double seconds = source->SecondsUntilNextShown();
+        const uint64_t due = lastShownAt + uint64_t(seconds * frequency);
+        if (seconds > RECORDED_REST_FRAMES * FramePeriod() && due > nextFrameAt) recordedDueAt = due;
+    }
     // A still screen with nothing due soon: no frame until input comes or a timed task is due.
     resting = false;
     longestFrame = MAX_FRAME_SECONDS;
-    if (mayRest && stillFrames >= STILL_FRAMES_BEFORE_REST) {
-        double wait = std::min(Engine::SecondsUntilDue(), REST_SECONDS);
+    if (mayRest) Rest(now);
+    if (recordedDueAt) {
+        nextFrameAt = *recordedDueAt;
+        resting = false;
+    }
+    return !Engine::QuitRequested();
+}
+
+void SdlBackend::Rest(uint64_t now) {
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    const auto period = uint64_t(FramePeriod() * frequency);
+    const Engine::Due due = Engine::NextDue();
+    if (due.told && stillFrames >= STILL_FRAMES_BEFORE_TOLD_REST) {
+        // The frames of the usual pace due before then are skipped: the frame after them is the
+        // first to come strictly after the time said.
+        const uint64_t until = now + uint64_t(std::min(due.seconds, REST_SECONDS) * frequency);
+        if (until >= nextFrameAt) {
+            nextFrameAt += (until - nextFrameAt) / period * period + period;
+            resting = true;
+            longestFrame = std::max(MAX_FRAME_SECONDS, double(nextFrameAt - now) / frequency + 2 * FramePeriod());
+        }
+    } else if (stillFrames >= STILL_FRAMES_BEFORE_REST) {
+        double wait = std::min(due.seconds, REST_SECONDS);
         if (wait > 2 * FramePeriod()) {
             nextFrameAt = now + uint64_t(wait * frequency);
             resting = true;
@@ -315,7 +376,6 @@ bool SdlBackend::Tick(bool mayRest) {
             longestFrame = std::max(MAX_FRAME_SECONDS, wait + 2 * FramePeriod());
         }
     }
-    return !Engine::QuitRequested();
 }
 
 void SdlBackend::RunFrame(uint64_t now) {

@@ -69,6 +69,11 @@ public:
     // for input, the clock moves on by that wait instead (input already queued is taken at once),
     // so a test sees the very frames the loop runs in that much time, on any machine (tests).
     void UseManualClock();
+    // The loop's clock in seconds (on the manual clock, what it reads now).
+    double ClockSeconds() const;
+    // On the manual clock: an event that arrives when the clock reaches `seconds` (ClockSeconds),
+    // as a player's key would, whether the loop waits for its next frame or rests (tests).
+    void PushAt(double seconds, const SDL_Event& event);
 
     // Fills the screen (at the desktop's resolution) or goes back to the window; F11 switches too.
     void SetFullscreen(bool on);
@@ -103,6 +108,9 @@ private:
     uint64_t Now() const;
     bool WaitEvent(SDL_Event& event, int ms);
     void RunFrame(uint64_t now);
+    // After the frame that started at `now`: when the screen is still and nothing is due soon,
+    // the next frame waits (for input, or for what is due next).
+    void Rest(uint64_t now);
     // The logic of one frame shown (more for a replay being watched) of `seconds`.
     void RunLogic(double seconds);
     void Draw();
@@ -153,8 +161,9 @@ private:
     bool closing = false;
     bool focused = true, minimized = false, background = false, paused = false;
     uint64_t nextFrameAt = 0, lastFrameAt = 0;
-    // The manual clock's reading, when the loop runs on one.
+    // The manual clock's reading, when the loop runs on one, and the events due on it.
     std::optional<uint64_t> manualNow;
+    std::multimap<uint64_t, SDL_Event> eventsDue;
     long framesRun = 0, framesDrawn = 0;
     // Frames in a row whose drawing changed nothing on screen, and whether the loop is resting:
     // waiting for input, or for the engine's next timed task, longer than a frame.
@@ -162,6 +171,10 @@ private:
     bool resting = false;
     // The most time the next frame may cover: longer after a rest, by the time it waited.
     double longestFrame = 0.25;
+    // When the last frame that ran a replay's recorded frames (or the loop's own) started, and
+    // when the replay's next recorded frame is due, while the loop waits longer than a frame for it.
+    uint64_t lastShownAt = 0;
+    std::optional<uint64_t> recordedDueAt;
     std::unordered_map<SDL_Keycode, KeyCode> keys;
     std::map<SDL_FingerID, int> fingers;
     int nextFingerId = 1;

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <sstream>
+#include <utility>
 
 #include "app/CUtils.h"
 #include "app/Scenes.h"
@@ -79,11 +80,23 @@ void ReplayPlayer::RestoreRandom() {
 }
 
 int ReplayPlayer::FramesPerShown() {
-    if (outcome != Outcome::Playing || pauseAsked) return 1;
+    if (outcome != Outcome::Playing || pauseAsked || holding) return 1;
     return speed;
 }
 
+double ReplayPlayer::SecondsUntilNextShown() {
+    if (outcome != Outcome::Playing || pauseAsked || !replay) return 0;
+    double recorded = 0;
+    for (size_t i = next; i < next + size_t(speed) && i < replay->frameSeconds.size(); ++i)
+        recorded += double(replay->frameSeconds[i]);
+    return recorded / double(speed);
+}
+
 float ReplayPlayer::NextFrameSeconds() {
+    if (std::exchange(holding, false)) {
+        still = true;
+        return STILL_FRAME_SECONDS;
+    }
     // The pause and the end take effect between frames, never in the middle of a recorded one.
     if (outcome != Outcome::Playing || pauseAsked || !replay) {
         still = true;

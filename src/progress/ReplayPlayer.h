@@ -83,6 +83,8 @@ public:
 
     int FramesPerShown() override;
     float NextFrameSeconds() override;
+    double SecondsUntilNextShown() override;
+    void HoldNextShown() override { holding = true; }
 
 private:
     void Finish(Outcome result);
@@ -93,6 +95,8 @@ private:
     int speed = 1;
     bool pauseAsked = false;
     bool still = false;
+    // The next frame shown is a still one that answers the viewer's input between recorded frames.
+    bool holding = false;
     // The frame running now and the next one to run.
     size_t current = 0;
     size_t next = 0;

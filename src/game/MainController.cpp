@@ -202,11 +202,13 @@ void MainController::ReadKeys() {
 double MainController::SecondsUntilDue() const {
     double due = std::numeric_limits<double>::infinity();
     if (gameMode == GameMode::CHALLENGE_MODE && !timeUp) {
-        // The clock shows whole seconds: it changes when the time left goes under the one it shows
-        // (and ends at none); the warning sounds at WARNING_TIME.
-        const double left = double(totalTime) - double(passTime);
-        due = std::min(due, std::max(0.0, left - std::floor(left)));
-        if (!warningTime) due = std::min(due, std::max(0.0, left - double(WARNING_TIME)));
+        // The time left as UpdateTime counts it. The clock shows its whole seconds once rounded to
+        // the millisecond: the next second down shows when the time left goes half a millisecond
+        // under the one shown (and the time is up at none); the warning sounds at WARNING_TIME.
+        const float left = totalTime - passTime;
+        const double shown = double(std::llround(double(left) * 1000.0) / 1000);
+        due = std::min(due, std::max(0.0, double(left) - (shown - 0.0005)));
+        if (!warningTime) due = std::min(due, std::max(0.0, double(left - WARNING_TIME)));
     }
     return due;
 }

@@ -5,7 +5,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,14 +18,21 @@
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
+#include "engine/Text.h"
 #include "engine/Time.h"
 #include "game/Brick.h"
 #include "game/BrickPart.h"
 #include "game/MainController.h"
 #include "platform/SdlBackend.h"
 #include "progress/GameMode.h"
+#include "progress/GameRecords.h"
+#include "progress/LevelController.h"
+#include "progress/Replay.h"
+#include "progress/ReplayPlayer.h"
 #include "scenes/GameSetup.h"
 #include "ui/Guide.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -69,10 +81,15 @@ struct Seen {
 };
 
 struct Play {
+    // The keys' part of the game, frame by frame.
     std::vector<Seen> frames;
     // Each landed piece's cells on the board, in the order they landed.
     std::vector<std::vector<std::pair<int, int>>> landed;
     long framesRun = 0;
+    // The board, the score and the replay at the end of the game.
+    std::vector<std::pair<int, int>> board;
+    int score = 0;
+    std::optional<Replay> replay;
 };
 
 std::vector<std::pair<int, int>> CellsOf(const Brick& b, bool onBoard) {
@@ -83,23 +100,64 @@ std::vector<std::pair<int, int>> CellsOf(const Brick& b, bool onBoard) {
     return out;
 }
 
+std::vector<std::pair<int, int>> BoardOf(const MainController& mc) {
+    std::vector<std::pair<int, int>> cells;
+    for (const Brick* b : mc.bricks)
+        for (auto cell : CellsOf(*b, true)) cells.push_back(cell);
+    std::sort(cells.begin(), cells.end());
+    return cells;
+}
+
 // Asks for every frame, as the game did before it could say when it next has work.
 class EveryFrame : public Behaviour {
     void OnFrame() override { Engine::StayAwake(); }
 };
 
-// Plays the keys in a fresh game and watches it, at sixty frames a second or at the loop's own pace.
-Play PlayGame(bool everyFrame) {
-    Engine::Reset();
-    PrefStore::Reset();
-    GameSetup();
-    Random::Seed(5);
-    Play play;
+// The first 15.5 s of play are the keys'; then a drop every half second ends the game.
+constexpr double KEYS_SECONDS = 15.5;
+
+// A fresh game on a store of its own, in a window on the manual clock that the pieces read too.
+struct Window {
+    fs::path folder;
     SdlBackend backend;
-    std::string problem;
-    EXPECT_EQ(backend.Start(540, 960, problem), SdlBackend::StartResult::Started) << problem;
-    backend.UseManualClock();
-    Time::SetWallClock([&backend] { return backend.ClockSeconds(); });
+    explicit Window(const std::string& name) {
+        folder = fs::temp_directory_path() / ("brickwell-pace-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(folder);
+        Engine::Reset();
+        PrefStore::Reset();
+        GameRecords::Reset();
+        GameSetup();
+        PrefStore::Open(folder.string());
+        Random::Seed(5);
+        std::string problem;
+        EXPECT_EQ(backend.Start(540, 960, problem), SdlBackend::StartResult::Started) << problem;
+        backend.UseManualClock();
+        Time::SetWallClock([this] { return backend.ClockSeconds(); });
+    }
+    ~Window() {
+        backend.afterFrame = nullptr;
+        SceneManager::Clear();
+        Engine::Reset();
+        PrefStore::Reset();
+        GameRecords::Reset();
+        ReplayPlayer::ClearQueue();
+        Time::SetWallClock(nullptr);
+        fs::remove_all(folder);
+    }
+    void Push(double at, Uint32 type, SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        backend.PushAt(at, e);
+    }
+};
+
+// Plays the keys in a fresh game and watches it, at sixty frames a second or at the loop's own
+// pace, then ends the game and keeps its replay.
+Play PlayGame(bool everyFrame) {
+    Play play;
+    Window window(everyFrame ? "full" : "paced");
+    SdlBackend& backend = window.backend;
     PrefStore::SetInt("game_mode", GameMode::CLASSIC_MODE);
     PrefStore::SetInt("difficulty_index", DIFFICULTY);
     Guide::SetDone(Guide::Type::FirstGameControls, true);
@@ -112,31 +170,43 @@ Play PlayGame(bool everyFrame) {
     if (everyFrame) mc->gameObject->AddComponent<EveryFrame>();
     const double start = backend.ClockSeconds() + 0.5;
     for (const Key& k : Keys()) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = k.key;
-        backend.PushAt(start + k.at, e);
-        e.type = SDL_KEYUP;
-        backend.PushAt(start + k.at + k.held, e);
+        window.Push(start + k.at, SDL_KEYDOWN, k.key);
+        window.Push(start + k.at + k.held, SDL_KEYUP, k.key);
     }
     backend.afterFrame = [&] {
         const Brick* c = mc->currentBrick.Get();
-        if (!c || c->parts.size() != 4) return;
-        play.frames.push_back({backend.ClockSeconds() - start, c, CellIndex(c->brickPos.x), CellIndex(c->brickPos.y),
-                               CellsOf(*c, false), c->movable});
+        const double at = backend.ClockSeconds() - start;
+        if (!c || c->parts.size() != 4 || at > KEYS_SECONDS) return;
+        play.frames.push_back({at, c, CellIndex(c->brickPos.x), CellIndex(c->brickPos.y), CellsOf(*c, false),
+                               c->movable});
         if (play.frames.size() > 1 && play.frames[play.frames.size() - 2].movable && !c->movable)
             play.landed.push_back(CellsOf(*c, true));
     };
     backend.RunFor(0.5);
     const long before = backend.FramesRun();
-    backend.RunFor(15.5);
+    backend.RunFor(KEYS_SECONDS);
     play.framesRun = backend.FramesRun() - before;
-    backend.afterFrame = nullptr;
-    SceneManager::Clear();
-    Engine::Reset();
-    PrefStore::Reset();
-    Time::SetWallClock(nullptr);
+    for (int i = 0; i < 120 && mc->gameState != MainController::GAMESTATE::ENDGAME; ++i) {
+        const double at = backend.ClockSeconds();
+        window.Push(at + 0.1, SDL_KEYDOWN, SDLK_SPACE);
+        window.Push(at + 0.16, SDL_KEYUP, SDLK_SPACE);
+        backend.RunFor(0.5);
+    }
+    EXPECT_EQ(mc->gameState, MainController::GAMESTATE::ENDGAME);
+    play.board = BoardOf(*mc);
+    play.score = mc->totalScore;
+    if (GameRecords::Best().size() == 1) {
+        std::string problem;
+        play.replay = GameRecords::LoadReplay(GameRecords::Best()[0].id, problem);
+        EXPECT_TRUE(play.replay) << problem;
+    }
     return play;
+}
+
+// Both games, played once for the tests that look at them.
+const Play& Played(bool everyFrame) {
+    static const Play full = PlayGame(true), paced = PlayGame(false);
+    return everyFrame ? full : paced;
 }
 
 // The piece's moves as a player sees them: when it went down a row, sideways or turned, and
@@ -207,14 +277,118 @@ void CheckTimings(const Play& play, const std::string& run) {
 }
 
 TEST(PlayPaceTest, AtAPlayersPaceTheLoopRestsBetweenMovesAndTheGameIsTheSame) {
-    const Play full = PlayGame(true);
-    const Play paced = PlayGame(false);
+    const Play& full = Played(true);
+    const Play& paced = Played(false);
     CheckTimings(full, "sixty frames a second");
     CheckTimings(paced, "the loop's own pace");
     EXPECT_EQ(paced.landed, full.landed) << "the pieces land in the same places";
     ASSERT_EQ(full.landed.size(), 5u);
-    EXPECT_NEAR(double(full.framesRun), 15.5 * 60, 2);
+    EXPECT_NEAR(double(full.framesRun), KEYS_SECONDS * 60, 2);
     EXPECT_LT(paced.framesRun, full.framesRun / 2) << "frames run in 15.5 s of play";
+}
+
+// A replay watched in the window: the recorded frames come as long after each other as they
+// did in the game (a frame that ended a rest as late as it came, the others at the loop's pace),
+// a key of the viewer's while it waits is answered at once without taking a recorded frame, and
+// the game ends as it did.
+TEST(PlayPaceTest, AReplayKeepsThePaceItWasPlayedAt) {
+    for (bool everyFrame : {true, false}) {
+        SCOPED_TRACE(everyFrame ? "recorded at sixty frames a second" : "recorded at the loop's own pace");
+        const Play& played = Played(everyFrame);
+        ASSERT_TRUE(played.replay);
+        const std::vector<float>& recorded = played.replay->frameSeconds;
+        const float longest = *std::max_element(recorded.begin(), recorded.end());
+        if (everyFrame)
+            EXPECT_LT(longest, 1.5 * FRAME) << "recorded frame by frame";
+        else
+            EXPECT_GT(longest, 0.1) << "recorded with rests";
+
+        Window window("watch");
+        ReplayPlayer::Queue(*played.replay, 0);
+        SceneManager::LoadSceneNow(GAME_SCENE);
+        ReplayPlayer* player = ReplayPlayer::instance;
+        ASSERT_TRUE(player && player->Active());
+        // When each recorded frame ran, and when frames that ran none of them did.
+        std::vector<double> ranAt(recorded.size(), -1);
+        std::vector<double> heldAt;
+        size_t lastIndex = player->FrameIndex();
+        window.backend.afterFrame = [&] {
+            const size_t index = player->FrameIndex();
+            if (index > lastIndex) ranAt[index - 1] = window.backend.ClockSeconds();
+            else heldAt.push_back(window.backend.ClockSeconds());
+            lastIndex = index;
+        };
+        // A key in the middle of the longest wait for a recorded frame.
+        const size_t longestAt = size_t(std::max_element(recorded.begin() + 1, recorded.end()) - recorded.begin());
+        double keyAt = window.backend.ClockSeconds();
+        for (size_t i = 1; i <= longestAt; ++i) keyAt += std::max(double(recorded[i]), FRAME);
+        keyAt -= recorded[longestAt] / 2;
+        window.Push(keyAt, SDL_KEYDOWN, SDLK_LEFT);
+        double total = 0;
+        for (float seconds : recorded) total += std::max(double(seconds), FRAME);
+        window.backend.RunFor(total + 1);
+
+        EXPECT_EQ(player->GetOutcome(), ReplayPlayer::Outcome::Reproduced);
+        ASSERT_TRUE(MainController::instance);
+        EXPECT_EQ(BoardOf(*MainController::instance), played.board);
+        EXPECT_EQ(MainController::instance->totalScore, played.score);
+        int late = 0;
+        for (size_t i = 1; i < recorded.size() && ranAt[i] >= 0; ++i) {
+            const double expected = recorded[i] > 1.75 * FRAME ? double(recorded[i]) : FRAME;
+            if (std::fabs(ranAt[i] - ranAt[i - 1] - expected) > SLACK) ++late;
+        }
+        EXPECT_EQ(late, 0) << "recorded frames shown at another pace than recorded";
+        const bool answered = std::any_of(heldAt.begin(), heldAt.end(), [&](double t) { return std::fabs(t - keyAt) < SLACK; });
+        EXPECT_EQ(answered, !everyFrame) << "the key answered at once while the replay waits";
+    }
+}
+
+// A challenge level left to itself: its clock shows each second, sounds its warning and runs out
+// in the very frames it does at sixty frames a second, though the loop rests between (until the
+// clock's last ten seconds, when it pulses).
+TEST(PlayPaceTest, TheChallengeClockChangesInTheFramesItDoesAtSixtyFramesASecond) {
+    struct Change {
+        double at;
+        std::string shown;
+        bool warned, ended;
+    };
+    std::vector<Change> changes[2];
+    long framesRun[2] = {0, 0};
+    for (bool everyFrame : {true, false}) {
+        Window window(everyFrame ? "clock-full" : "clock-paced");
+        PrefStore::SetInt("game_mode", GameMode::CHALLENGE_MODE);
+        LevelController::SetCurrentWorld(1);
+        LevelController::SetCurrentLevel(1, 1);
+        Guide::SetDone(Guide::Type::FirstGameControls, true);
+        SceneManager::LoadSceneNow(GAME_SCENE);
+        MainController* mc = MainController::instance;
+        ASSERT_TRUE(mc && mc->timerTxt);
+        if (everyFrame) mc->gameObject->AddComponent<EveryFrame>();
+        window.backend.RunFrames(1);
+        mc->totalTime = 16.5f;
+        const double start = window.backend.ClockSeconds();
+        std::vector<Change>& seen = changes[everyFrame ? 0 : 1];
+        window.backend.afterFrame = [&] {
+            Change now{window.backend.ClockSeconds() - start, mc->timerTxt->text, mc->warningTime,
+                       mc->gameState == MainController::GAMESTATE::ENDGAME};
+            if (seen.empty() || now.shown != seen.back().shown || now.warned != seen.back().warned ||
+                now.ended != seen.back().ended)
+                seen.push_back(now);
+        };
+        const long before = window.backend.FramesRun();
+        window.backend.RunFor(6);
+        framesRun[everyFrame ? 0 : 1] = window.backend.FramesRun() - before;
+        window.backend.RunFor(12);
+        ASSERT_TRUE(!seen.empty() && seen.back().ended) << "the time ran out";
+    }
+    ASSERT_EQ(changes[1].size(), changes[0].size());
+    for (size_t i = 0; i < changes[0].size(); ++i) {
+        SCOPED_TRACE(changes[0][i].shown);
+        EXPECT_EQ(changes[1][i].shown, changes[0][i].shown);
+        EXPECT_EQ(changes[1][i].warned, changes[0][i].warned);
+        EXPECT_NEAR(changes[1][i].at, changes[0][i].at, FRAME + SLACK);
+    }
+    EXPECT_LT(framesRun[1], framesRun[0] / 2);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ public:
     // A behaviour that changes things by the clock and knows when it next will (a falling piece's
     // next row, its lock, a held key's repeat, the next second on a clock) says so instead: it
     // has nothing to do for this many seconds from the start of the frame running now (0: at the
-    // next frame). The earliest ask wins; it holds until the loop next calls SecondsUntilDue().
+    // next frame; infinity: not until something else changes). The earliest ask wins; it holds
+    // until the loop next calls SecondsUntilDue().
     static void WakeIn(double seconds);
     // When the loop must run its next frame, and whether a behaviour said so (WakeIn): a loop
     // may then rest as soon as the screen is still, where a time it only inferred from the

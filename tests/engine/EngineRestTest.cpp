@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "EngineFixture.h"
 #include "engine/Engine.h"
@@ -60,6 +61,22 @@ TEST_F(EngineRestTest, TheNextFrameIsNeededWhenSomethingIsDueOrMoving) {
     EXPECT_EQ(Engine::SecondsUntilDue(), 0) << "a tween moves every frame";
     Frames(40);
     EXPECT_GT(Engine::SecondsUntilDue(), 0) << "the tween has ended";
+
+    // Told by the behaviours themselves: the earliest ask, from the start of the frame it came in.
+    Engine::WakeIn(0.8);
+    Engine::WakeIn(0.3);
+    Engine::WakeIn(std::numeric_limits<double>::infinity());
+    Engine::Due due = Engine::NextDue();
+    EXPECT_TRUE(due.told);
+    EXPECT_NEAR(due.seconds, 0.3, 1e-9);
+    EXPECT_FALSE(Engine::NextDue().told) << "an ask is heard once";
+    Engine::WakeIn(std::numeric_limits<double>::infinity());
+    due = Engine::NextDue();
+    EXPECT_TRUE(due.told) << "told that nothing of its own is due";
+    EXPECT_NEAR(due.seconds, 0.8, 0.05) << "the routine still is";
+    waiter->StartRoutine(waiter->WaitThen(0.1f));
+    Engine::WakeIn(0.5);
+    EXPECT_NEAR(Engine::NextDue().seconds, 0.1, 0.01) << "a timed routine due sooner";
 
     auto* awake = object->AddComponent<Awake>();
     Frames(1);

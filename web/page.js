@@ -232,8 +232,17 @@ Module['brickwellKeepFiles'] = function (files) {
 Module['brickwellListen'] = function () {
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') Module['_brickwell_web_pass']();
+    else Module['_brickwell_web_wake']();
     brickwellKeepAwake();
   });
+  // A still screen lets the game's loop rest between display refreshes; whatever the player does
+  // wakes it (the game's own listeners take the input itself, by the next refresh).
+  var wake = function () { Module['_brickwell_web_wake'](); };
+  ['pointerdown', 'pointerup', 'pointermove', 'touchstart', 'touchmove', 'touchend', 'touchcancel',
+   'mousedown', 'mouseup', 'keydown', 'keyup', 'wheel'].forEach(function (type) {
+    document.addEventListener(type, wake, { capture: true, passive: true });
+  });
+  ['resize', 'focus', 'blur'].forEach(function (type) { window.addEventListener(type, wake); });
   window.addEventListener('pagehide', function () { Module['_brickwell_web_pass'](); });
   if (Module['brickwellCovered'] && Module['brickwellCovered']()) Module['brickwellCover'](true);
 };

@@ -236,16 +236,32 @@ void SdlBackend::Run() {
     static SdlBackend* running = nullptr;
     running = this;
     WebPage::RunLoop([] {
+        const double frequency = double(SDL_GetPerformanceFrequency());
         uint64_t now = SDL_GetPerformanceCounter();
-        auto period = uint64_t(FramePeriod() * double(SDL_GetPerformanceFrequency()));
+        auto period = uint64_t(FramePeriod() * frequency);
+        // While the game rests, the page calls the next pass by a timer when the next frame is due.
+        auto restUntilDue = [period, frequency] {
+            uint64_t at = SDL_GetPerformanceCounter(), due = running->nextFrameAt - period / 4;
+            WebPage::RestFor(running->resting && due > at ? double(due - at) / frequency : 0);
+        };
         if (now + period / 4 < running->nextFrameAt) {
             SDL_Event event;
-            while (SDL_PollEvent(&event)) running->HandleEvent(event);
-            return !running->closing;
+            bool heard = false;
+            while (SDL_PollEvent(&event)) {
+                running->HandleEvent(event);
+                heard = true;
+            }
+            // A resting page answers input at once, in a frame of its own.
+            if (!heard || !running->resting || running->closing) {
+                restUntilDue();
+                return !running->closing;
+            }
+            running->resting = false;
         }
         running->nextFrameAt = std::min(running->nextFrameAt, now);
-        bool going = running->Tick(false);
+        bool going = running->Tick(true);
         if (running->framesDrawn > 0) WebPage::FrameShown();
+        restUntilDue();
         return going;
     });
 #else

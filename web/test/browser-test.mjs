@@ -146,9 +146,11 @@ async function until(page, what, test, timeout = STEP_TIMEOUT) {
     await page.waitForTimeout(30);
   }
 }
+// n frames, or at least one and the time n take: on a still screen the game runs a frame only
+// when something is due (a second at most) or the player does something.
 const frames = async (page, n) => {
-  const start = (await snapshot(page)).frame;
-  return until(page, `${n} frames`, (s) => s.frame >= start + n);
+  const start = (await snapshot(page)).frame, time = Date.now() + (n * 1000) / 60;
+  return until(page, `${n} frames`, (s) => s.frame >= start + n || (s.frame > start && Date.now() >= time));
 };
 const started = (page, timeout = 60000) =>
   page.waitForFunction(() => window.Module && Module.brickwellFirstFrameMs !== undefined, null, { timeout });
@@ -444,6 +446,21 @@ async function play(browser, url, server, names) {
   s = await reload(page);
   check(s.prefs.difficulty_index === difficulty, 'the speed chosen is still there after a reload at once', `difficulty_index = ${s.prefs.difficulty_index}`);
   await tapWhenThere(page, hand, 'soundBtn');
+
+  // A still screen lets the page rest: its loop waits on a timer instead of the display's
+  // refreshes and runs a frame only when something is due; a touch puts it back on the
+  // refreshes at once.
+  await sleep(1500);
+  const restFrom = (await snapshot(page)).frame;
+  await sleep(3000);
+  const waitsOn = await page.evaluate(() => Browser.mainLoop.method);
+  const rested = (await snapshot(page)).frame - restFrom;
+  check(rested < 20 && waitsOn === 'timeout', 'a still screen rests between frames', `${rested} frames in 3 s, the loop on ${waitsOn}`);
+  await hand.press(1, { x: PHONE.width * 0.05, y: PHONE.height * 0.39 });  // on nothing
+  const woken = await page.evaluate(() => Browser.mainLoop.method);
+  await frames(page, 2);
+  await hand.lift(1);
+  check(woken === 'rAF', 'a touch wakes it at once', woken);
 
   // A classic game, by touch.
   s = await classicGame(page, hand);

@@ -3,6 +3,7 @@
 
 #include "platform/WebPage.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <system_error>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bot/Bot.h"
@@ -34,6 +36,8 @@
 
 namespace {
 
+// Whether the loop waits on a timer instead of the display's refreshes.
+bool resting = false;
 bool firstFrameShown = false;
 int savesWritten = 0;
 bool playing = false;
@@ -172,6 +176,29 @@ void WebPage::RunLoop(Pass pass) {
     emscripten_set_main_loop(RunPass, 0, true);
 }
 
+void WebPage::RestFor(double seconds) {
+    if (seconds <= 0) {
+        if (!std::exchange(resting, false)) return;
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+        return;
+    }
+    // A refresh loop costs the browser work at every refresh even when the game draws nothing:
+    // a timer calls the next pass instead, when it is due.
+    resting = true;
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, std::max(1, int(seconds * 1000)));
+}
+
+// The player did something (a touch, a key, the page resized or shown): a resting loop goes back
+// to the refreshes at once, and the pass at the next one answers it.
+extern "C" EMSCRIPTEN_KEEPALIVE void brickwell_web_wake() {
+    if (!std::exchange(resting, false) || !running) return;
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    // The timer already set would still come, and only then hand over to the refreshes: the loop
+    // starts again on them.
+    emscripten_pause_main_loop();
+    emscripten_resume_main_loop();
+}
+
 void WebPage::FrameShown() {
     if (firstFrameShown) return;
     firstFrameShown = true;
@@ -193,6 +220,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brickwell_web_cover(int cover) {
     if ((cover != 0) == covered) return;
     covered = cover != 0;
     Engine::ApplicationPause(covered);
+    // The pass draws what the pause changed, even on a screen that was resting.
+    SDL_Event changed{};
+    changed.type = SDL_USEREVENT;
+    SDL_PushEvent(&changed);
+    brickwell_web_wake();
     RunPass();
 }
 

@@ -24,6 +24,10 @@ public:
     // Runs `pass` under the browser until it returns false, then runs the quit handler. Never
     // returns to its caller.
     static void RunLoop(Pass pass);
+    // Between passes: the game has nothing to do for `seconds` (a still screen), so no display
+    // refresh runs a pass until then, or until the player does something (the page's listeners
+    // wake it at once). 0 asks for a pass at every refresh again.
+    static void RestFor(double seconds);
     // The game's first frame is on screen: the page takes its loading text away.
     static void FrameShown();
     // Hands a file to the player: the browser downloads `text` under the name `name`.

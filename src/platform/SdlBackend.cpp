@@ -251,8 +251,9 @@ void SdlBackend::Run() {
                 running->HandleEvent(event);
                 heard = true;
             }
-            // A resting page answers input at once, in a frame of its own.
-            if (!heard || !running->resting || running->closing) {
+            // A resting page answers input at once, in a frame of its own; so does one waiting
+            // for a replay's next recorded frame, in a still frame.
+            if (!heard || !(running->resting || running->recordedDueAt) || running->closing) {
                 restUntilDue();
                 return !running->closing;
             }

@@ -449,17 +449,18 @@ async function play(browser, url, server, names) {
 
   // A still screen lets the page rest: its loop waits on a timer instead of the display's
   // refreshes and runs a frame only when something is due; a touch puts it back on the
-  // refreshes at once.
+  // refreshes at once (every tap of this test on a still screen is answered so).
   await sleep(1500);
   const restFrom = (await snapshot(page)).frame;
   await sleep(3000);
   const waitsOn = await page.evaluate(() => Browser.mainLoop.method);
   const rested = (await snapshot(page)).frame - restFrom;
   check(rested < 20 && waitsOn === 'timeout', 'a still screen rests between frames', `${rested} frames in 3 s, the loop on ${waitsOn}`);
-  await hand.press(1, { x: PHONE.width * 0.05, y: PHONE.height * 0.39 });  // on nothing
-  const woken = await page.evaluate(() => Browser.mainLoop.method);
-  await frames(page, 2);
-  await hand.lift(1);
+  // (Read in the same task as the touch: the pass it brings answers it and rests again.)
+  const woken = await page.evaluate(() => {
+    document.dispatchEvent(new PointerEvent('pointerdown'));
+    return Browser.mainLoop.method;
+  });
   check(woken === 'rAF', 'a touch wakes it at once', woken);
 
   // A classic game, by touch.

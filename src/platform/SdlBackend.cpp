@@ -247,10 +247,7 @@ void SdlBackend::Run() {
         if (now + period / 4 < running->nextFrameAt) {
             SDL_Event event;
             bool heard = false;
-            while (SDL_PollEvent(&event)) {
-                running->HandleEvent(event);
-                heard = true;
-            }
+            while (SDL_PollEvent(&event)) heard = running->HandleEvent(event) || heard;
             // A resting page answers input at once, in a frame of its own; so does one waiting
             // for a replay's next recorded frame, in a still frame.
             if (!heard || !(running->resting || running->recordedDueAt) || running->closing) {
@@ -332,12 +329,15 @@ bool SdlBackend::Tick(bool mayRest) {
         // Sleep in the event queue until the next frame is due or something happens.
         double ms = double(nextFrameAt - now) * 1000.0 / double(SDL_GetPerformanceFrequency());
         if (WaitEvent(event, std::max(1, int(std::ceil(ms))))) {
-            HandleEvent(event);
-            while (SDL_PollEvent(&event)) HandleEvent(event);
+            bool heard = HandleEvent(event);
+            while (SDL_PollEvent(&event)) heard = HandleEvent(event) || heard;
             // A resting loop answers input at once, in a frame of its own; so does one waiting
-            // for a replay's next recorded frame, in a still frame.
-            if (resting || recordedDueAt) nextFrameAt = Now();
-            resting = false;
+            // for a replay's next recorded frame, in a still frame. What nothing reads (a mouse
+            // moving over the window, a held key's repeats) lets it rest on.
+            if (heard) {
+                if (resting || recordedDueAt) nextFrameAt = Now();
+                resting = false;
+            }
         }
         return !closing;
     }
@@ -564,7 +564,7 @@ int SdlBackend::FingerId(SDL_FingerID finger) {
     return fingers[finger] = nextFingerId++;
 }
 
-void SdlBackend::HandleEvent(const SDL_Event& e) {
+bool SdlBackend::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             closing = true;
@@ -588,15 +588,17 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            // A held key's repeats are no presses: nothing reads them.
+            if (e.key.repeat) return false;
             if (e.key.keysym.sym == SDLK_F11) {
-                if (e.type == SDL_KEYDOWN && !e.key.repeat) SetFullscreen(!fullscreen);
+                if (e.type == SDL_KEYDOWN) SetFullscreen(!fullscreen);
                 break;
             }
-            Input::KeyEvent(KeyFor(e.key.keysym.sym), e.type == SDL_KEYDOWN, e.key.repeat != 0);
+            Input::KeyEvent(KeyFor(e.key.keysym.sym), e.type == SDL_KEYDOWN);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+            if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) return false;
             Input::Pointer(
                 {MOUSE_POINTER,
                  e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Phase::Down : PointerEvent::Phase::Up,
@@ -604,7 +606,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_MOUSEMOTION:
             // Only drags matter: a hovering mouse moves nothing in the game.
-            if (!(e.motion.state & SDL_BUTTON_LMASK) || e.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (!(e.motion.state & SDL_BUTTON_LMASK) || e.motion.which == SDL_TOUCH_MOUSEID) return false;
             Input::Pointer(
                 {MOUSE_POINTER, PointerEvent::Phase::Move, ToScreen(float(e.motion.x), float(e.motion.y))});
             break;
@@ -626,6 +628,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             gamepads.Handle(e);
             break;
     }
+    return true;
 }
 
 void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {

@@ -124,7 +124,9 @@ private:
     bool MakeRenderer(std::string& problem);
     // After a resize: a window surface of the old size is replaced by one of the new.
     void RefreshSurface();
-    void HandleEvent(const SDL_Event& event);
+    // Hands an event to the game; false for one that nothing reads (a hovering mouse, a key's
+    // repeat), which need not wake a resting loop.
+    bool HandleEvent(const SDL_Event& event);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void UpdateScreenSize();
     void UpdatePause();

@@ -135,6 +135,24 @@ TEST_F(SdlBackendTest, AStillScreenRestsUntilInputAndAMovingOneDoesNot) {
     EXPECT_EQ(backend.FramesRun() - before, 30) << "half a second at sixty frames a second";
 }
 
+// What nothing in the game reads (a mouse moving over the window without a button down, a held
+// key's repeats) lets a resting loop rest on.
+TEST_F(SdlBackendTest, AHoveringMouseAndAKeysRepeatsLetAStillScreenRestOn) {
+    backend.RunFor(1.0);
+    const double from = backend.ClockSeconds();
+    for (int i = 1; i <= 40; ++i) {
+        SDL_Event hover{};
+        hover.type = SDL_MOUSEMOTION;
+        hover.motion.x = 100 + i;
+        hover.motion.y = 200;
+        backend.PushAt(from + 0.05 * i, i % 2 ? hover : Key(SDL_KEYDOWN, SDLK_SPACE, 1));
+    }
+    const long before = backend.FramesRun();
+    backend.RunFor(2.1);
+    EXPECT_LT(backend.FramesRun() - before, 8) << "two seconds of a still screen under a moving mouse";
+    EXPECT_EQ(seen.spaceDowns, 0);
+}
+
 // A long still stretch costs about a frame a second, and the game's clock keeps up with the
 // wall clock through it: a task timed three seconds ahead comes within a frame of its time, and
 // time counted frame by frame (as the ads' retry timer counts it) is the time that went by.

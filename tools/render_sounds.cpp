@@ -91,9 +91,11 @@ bool Save(const std::filesystem::path& dir, const std::string& file, const Audio
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: render_sounds OUT_DIR [--loops N]\n");
-        return 2;
+    // An option where the folder goes (--help) is never taken for a folder to fill.
+    if (argc < 2 || argv[1][0] == '-') {
+        const bool asked = argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+        std::fprintf(asked ? stdout : stderr, "usage: render_sounds OUT_DIR [--loops N]\n");
+        return asked ? 0 : 2;
     }
     const std::filesystem::path dir = argv[1];
     int loops = 2;

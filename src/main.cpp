@@ -1,6 +1,9 @@
 // Brickwell: reads the command line, then runs the game in a window or headless.
 #include <iostream>
 #include <string>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -25,6 +28,14 @@ std::string ExecutablePath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Every thread allocates from the one heap. Left to itself the C library gives each thread that
+    // allocates at the same time as another a heap of its own, and keeps what is freed in each: the
+    // pictures painted and the screen built beside the window's opening left a second heap with
+    // 0.4-1.5 MiB of freed memory resident for the rest of the game (which thread got which heap
+    // changed from start to start). The threads besides the game's own allocate little once started.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // The bot's and the recorder's options are taken out first; the rest is the usual command line.
     PlayOptions play = PlayOptions::Take(argc, argv);
     CommandLine options = CommandLine::Parse(int(play.rest.size()), play.rest.data());

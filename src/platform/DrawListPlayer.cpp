@@ -182,13 +182,12 @@ void Align(int n, int m, const Same& same, int maxEdits, std::vector<int>& trace
     const int N = hiA - lo, M = hiB - lo;
     if (N == 0 || M == 0) return;
     const int limit = std::min(maxEdits, N + M);
-    const size_t width = size_t(2 * limit + 3);
-    const int offset = limit + 1;
-    // Row d holds, for every diagonal k = x - y, the furthest x reached with d edits.
-    auto at = [&](int d, int k) -> int& { return trace[size_t(d) * width + size_t(k + offset)]; };
+    // Row d holds, for each diagonal k = x - y it can reach (k = -d, -d + 2, ..., d), the furthest
+    // x reached with d edits; the rows are packed one after the other, row d from d(d + 1) / 2.
+    auto at = [&](int d, int k) -> int& { return trace[size_t(d) * size_t(d + 1) / 2 + size_t((k + d) / 2)]; };
     trace.clear();
     for (int d = 0; d <= limit; ++d) {
-        trace.resize(size_t(d + 1) * width);
+        trace.resize(size_t(d + 1) * size_t(d + 2) / 2);
         for (int k = -d; k <= d; k += 2) {
             int x = d == 0                                                       ? 0
                     : (k == -d || (k != d && at(d - 1, k - 1) < at(d - 1, k + 1))) ? at(d - 1, k + 1)

@@ -314,8 +314,15 @@ bool PictureCache::Write(const std::string& folder, const std::string& key,
             file.Bytes(picture->Name().data(), picture->Name().size());
             file.U32(uint32_t(picture->Width()));
             file.U32(uint32_t(picture->Height()));
-            const auto& rgba = picture->Pixels();
-            file.Bytes(rgba.data(), rgba.size());
+            std::vector<uint8_t> spread;
+            const uint8_t* rgba = picture->Rgba(spread);
+            const size_t bytes = size_t(picture->Width()) * size_t(picture->Height()) * 4;
+            if (rgba) {
+                file.Bytes(rgba, bytes);
+            } else {
+                spread.assign(bytes, 0);
+                file.Bytes(spread.data(), bytes);
+            }
         }
         for (const Made& m : made) {
             file.U32(uint32_t(m.name.size()));

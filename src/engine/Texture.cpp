@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace {
 std::atomic<uint32_t> nextId{1};
@@ -25,18 +26,80 @@ void Texture::Prepare() const {
         std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
         maker(rgba.data());
         pixels = std::move(rgba);
+        KeepSmall();
         maker = nullptr;  // whatever it held is not needed again
         ready.store(true, std::memory_order_release);
     });
 }
 
-std::vector<uint8_t>& Texture::Pixels() {
+void Texture::KeepSmall() const {
+    const size_t count = size_t(width) * size_t(height);
+    if (count == 0 || pixels.size() != count * 4) return;
+    const uint8_t* p = pixels.data();
+    // The first pixel that shows anything and the first clear one give the two colours.
+    const uint8_t* firstInk = nullptr;
+    const uint8_t* firstClear = nullptr;
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        const uint8_t*& first = p[3] ? firstInk : firstClear;
+        if (!first)
+            first = p;
+        else if (p[0] != first[0] || p[1] != first[1] || p[2] != first[2])
+            return;
+    }
+    std::vector<uint8_t> alpha(count);
+    for (size_t i = 0; i < count; ++i) alpha[i] = pixels[i * 4 + 3];
+    for (int c = 0; c < 3; ++c) {
+        ink[c] = firstInk ? firstInk[c] : 0;
+        clear[c] = firstClear ? firstClear[c] : 0;
+    }
+    pixels = std::move(alpha);
+    oneColour = true;
+}
+
+void Texture::Spread(uint8_t* rgba) const {
+    const size_t count = size_t(width) * size_t(height);
+    for (size_t i = 0; i < count; ++i, rgba += 4) {
+        const uint8_t a = pixels[i];
+        const uint8_t* c = a ? ink : clear;
+        rgba[0] = c[0];
+        rgba[1] = c[1];
+        rgba[2] = c[2];
+        rgba[3] = a;
+    }
+}
+
+bool Texture::KeptInOneColour() const {
     Prepare();
-    return pixels;
+    return oneColour;
+}
+
+bool Texture::HasPixels() const {
+    Prepare();
+    const size_t count = size_t(width) * size_t(height);
+    return count > 0 && pixels.size() >= (oneColour ? count : count * 4);
+}
+
+const uint8_t* Texture::Rgba(std::vector<uint8_t>& scratch) const {
+    Prepare();
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    if (!oneColour) return pixels.size() >= bytes && bytes > 0 ? pixels.data() : nullptr;
+    scratch.resize(bytes);
+    Spread(scratch.data());
+    return scratch.data();
+}
+
+std::vector<uint8_t>& Texture::Pixels() {
+    return const_cast<std::vector<uint8_t>&>(std::as_const(*this).Pixels());
 }
 
 const std::vector<uint8_t>& Texture::Pixels() const {
     Prepare();
+    if (oneColour) {
+        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+        Spread(rgba.data());
+        pixels = std::move(rgba);
+        oneColour = false;
+    }
     return pixels;
 }
 
@@ -54,6 +117,11 @@ void Texture::SetPixel(int x, int y, Color c) {
 
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
+    if (KeptInOneColour()) {
+        const uint8_t a = pixels[size_t(y) * size_t(width) + size_t(x)];
+        const uint8_t* c = a ? ink : clear;
+        return {c[0] / 255.f, c[1] / 255.f, c[2] / 255.f, a / 255.f};
+    }
     const uint8_t* p = &Pixels()[(size_t(y) * size_t(width) + size_t(x)) * 4];
     return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }

@@ -32,9 +32,21 @@ public:
     int Height() const { return height; }
     uint32_t Id() const { return id; }
     uint32_t Version() const { return version; }
-    // Pixels as 0xAABBGGRR words in memory order R, G, B, A.
+    // Pixels as 0xAABBGGRR words in memory order R, G, B, A. A picture kept in one colour (see
+    // below) is spread out to four bytes a pixel for good by these: the game thread's, for tests and
+    // for pictures written after they are made.
     std::vector<uint8_t>& Pixels();
     const std::vector<uint8_t>& Pixels() const;
+    // The pixels in the layout of Pixels(), for reading from any thread: where they are kept, or,
+    // for a picture kept in one colour, spread into `scratch`. Null when the texture has none of
+    // its size.
+    const uint8_t* Rgba(std::vector<uint8_t>& scratch) const;
+    // Whether a made picture is kept in one colour: every pixel that shows anything has the same
+    // red, green and blue, and so has every clear one, so one byte a pixel (its alpha) and the two
+    // colours say all of it (an icon: 9 KB instead of 36). Rgba() gives back the same bytes.
+    bool KeptInOneColour() const;
+    // Whether the texture holds pixels of its size, made now if they are not yet.
+    bool HasPixels() const;
     void SetPixel(int x, int y, Color c);
     Color GetPixel(int x, int y) const;
     // Marks the pixels changed so backends upload them again.
@@ -58,7 +70,16 @@ private:
     mutable Maker maker;
     mutable std::once_flag made;
     mutable std::atomic<bool> ready{true};
+    // Four bytes a pixel, or one (the alpha) when `oneColour`, with `ink` the colour of every pixel
+    // whose alpha is not 0 and `clear` that of every other.
     mutable std::vector<uint8_t> pixels;
+    mutable bool oneColour = false;
+    mutable uint8_t ink[3] = {0, 0, 0}, clear[3] = {0, 0, 0};
+
+    // Keeps freshly made pixels in one colour when they are; called inside the once.
+    void KeepSmall() const;
+    // Writes the pixels, four bytes each, into `rgba`.
+    void Spread(uint8_t* rgba) const;
 };
 
 // A part of a texture drawn as one picture. `border` (left, bottom, right, top, in texture pixels)

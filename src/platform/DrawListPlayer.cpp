@@ -390,7 +390,7 @@ bool DrawListPlayer::PlaceFill(const DrawCommand& c, Step& step) {
 bool DrawListPlayer::PlaceSprite(const DrawCommand& c, Step& step) {
     if (!c.texture) return false;
     const Texture& texture = *c.texture;
-    if (texture.Pixels().size() < size_t(texture.Width()) * size_t(texture.Height()) * 4) return false;
+    if (!texture.HasPixels()) return false;
     SDL_Rect src = ToPixels(c.source);
     SDL_Rect dst = ToPixels(c.dest);
     SDL_Rect bounds{0, 0, texture.Width(), texture.Height()};
@@ -536,11 +536,12 @@ void DrawListPlayer::Draw(const DrawCommand& c, const Step& step) {
 void DrawListPlayer::Convert(const Texture& texture, Converted& into) {
     const int w = texture.Width(), h = texture.Height();
     into.version = texture.Version();
-    into.opaque = Opaque(texture.Pixels().data(), w, h, w * 4);
+    std::vector<uint8_t> spread;
+    const uint8_t* rgba = texture.Rgba(spread);
+    into.opaque = rgba && Opaque(rgba, w, h, w * 4);
     if (!into.opaque) return;
     into.converted.resize(size_t(w) * size_t(h) * 4);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, texture.Pixels().data(), w * 4, OPAQUE_FORMAT,
-                      into.converted.data(), w * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, OPAQUE_FORMAT, into.converted.data(), w * 4);
 }
 
 DrawListPlayer::Picture* DrawListPlayer::PictureFor(const Texture& texture) {
@@ -548,7 +549,7 @@ DrawListPlayer::Picture* DrawListPlayer::PictureFor(const Texture& texture) {
     p.lastUsed = playCount;
     if (p.texture && p.version == texture.Version()) return &p;
     const int w = texture.Width(), h = texture.Height();
-    if (w <= 0 || h <= 0 || texture.Pixels().size() < size_t(w) * size_t(h) * 4) return nullptr;
+    if (w <= 0 || h <= 0 || !texture.HasPixels()) return nullptr;
     // Converted ahead, or now.
     Converted made;
     bool ready = false;
@@ -565,7 +566,9 @@ DrawListPlayer::Picture* DrawListPlayer::PictureFor(const Texture& texture) {
         SDL_DestroyTexture(p.texture);
         p.texture = nullptr;
     }
-    const uint8_t* data = opaque ? made.converted.data() : texture.Pixels().data();
+    std::vector<uint8_t> spread;
+    const uint8_t* data = opaque ? made.converted.data() : texture.Rgba(spread);
+    if (!data) return nullptr;
     if (p.texture) {
         SDL_UpdateTexture(p.texture, nullptr, data, w * 4);
     } else {
@@ -598,7 +601,7 @@ std::unique_ptr<DrawListPlayer::Ahead> DrawListPlayer::MakeAhead(const DrawList&
         }
         if (c.kind != DrawCommand::Kind::Sprite || !c.texture) continue;
         const Texture& texture = *c.texture;
-        if (texture.Pixels().size() < size_t(texture.Width()) * size_t(texture.Height()) * 4) continue;
+        if (!texture.HasPixels()) continue;
         SDL_Rect src = ToPixels(c.source), dst = ToPixels(c.dest);
         SDL_Rect bounds{0, 0, texture.Width(), texture.Height()};
         if (!Meet(src, bounds, src) || dst.w <= 0 || dst.h <= 0) continue;
@@ -623,9 +626,12 @@ void DrawListPlayer::TakeAhead(std::unique_ptr<Ahead> made) {
 }
 
 bool DrawListPlayer::ScaleRows(const Texture& texture, const SDL_Rect& source, int width, int height, uint8_t* into) {
-    SDL_Surface* whole =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture.Pixels().data()), texture.Width(),
-                                           texture.Height(), 32, texture.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+    std::vector<uint8_t> spread;
+    const uint8_t* rgba = texture.Rgba(spread);
+    if (!rgba) return false;
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), texture.Width(),
+                                                            texture.Height(), 32, texture.Width() * 4,
+                                                            SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(into, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     bool done = false;
     if (whole && part) {

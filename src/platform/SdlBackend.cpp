@@ -691,9 +691,11 @@ void SdlBackend::SetIcon(const Texture& icon) {
     if (!window) return;
     // The texture's bytes are R, G, B, A in memory order, which is SDL's RGBA32 on any machine;
     // SDL only reads them (the picture is freed before this returns).
-    void* pixels = const_cast<uint8_t*>(icon.Pixels().data());
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(pixels, icon.Width(), icon.Height(), 32,
-                                                              icon.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+    std::vector<uint8_t> spread;
+    void* pixels = const_cast<uint8_t*>(icon.Rgba(spread));
+    SDL_Surface* picture = pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, icon.Width(), icon.Height(), 32,
+                                                                       icon.Width() * 4, SDL_PIXELFORMAT_RGBA32)
+                                  : nullptr;
     if (!picture) {
         Log::Warn("brickwell", "the window keeps no icon: ", SDL_GetError());
         return;

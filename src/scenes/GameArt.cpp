@@ -697,7 +697,7 @@ std::shared_ptr<Sprite> DrawWindowIcon() {
 }  // namespace
 
 std::shared_ptr<Sprite> GameArt::WindowIcon() {
-    return Cached("window_icon", DrawWindowIcon);
+    return DrawWindowIcon();
 }
 
 std::shared_ptr<Sprite> GameArt::White() {

@@ -50,7 +50,8 @@ public:
     static std::shared_ptr<Sprite> DifficultyBadge(int difficulty);
     static constexpr int NUM_DIFFICULTY_BADGES = 21;
     // The game's icon for the window (the installed SVG's picture, painted by our own code): a well
-    // with a piece falling into the gap it will close. Square, `ICON_SIZE` pixels.
+    // with a piece falling into the gap it will close. Square, `ICON_SIZE` pixels. Painted anew at
+    // each call and kept by none: the window takes its own copy once.
     static std::shared_ptr<Sprite> WindowIcon();
     static constexpr int ICON_SIZE = 128;
     // A soft white square used for flashes and fades.

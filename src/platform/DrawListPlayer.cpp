@@ -616,6 +616,13 @@ std::unique_ptr<DrawListPlayer::Ahead> DrawListPlayer::MakeAhead(const DrawList&
         Rows rows{dst.w, dst.h, std::vector<uint8_t>(size_t(dst.w) * size_t(dst.h) * 4)};
         if (!ScaleRows(texture, src, dst.w, dst.h, rows.bytes.data())) continue;
         rows.opaque = Opaque(rows.bytes.data(), dst.w, dst.h, dst.w * 4);
+        // An opaque part whose rows are all alike (the well's face, a panel's middle) waits as its
+        // one row, which is all its texture keeps: the well's face alone is a megabyte at full height.
+        if (rows.opaque && dst.h > 1 && SameRows(rows.bytes.data(), dst.w, dst.h)) {
+            rows.bytes.resize(size_t(dst.w) * 4);
+            rows.bytes.shrink_to_fit();
+            rows.alike = true;
+        }
         made->scaled.emplace(key, std::move(rows));
     }
     return made;
@@ -668,6 +675,16 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
         }
     }
     const uint8_t* rows = made.bytes.empty() ? nullptr : made.bytes.data();
+    bool alike = rows && made.alike;
+    if (alike && !readable) {
+        // Only a texture whose pixels the player reads can be kept as one row: the row is laid
+        // down at every row of the part.
+        const size_t row = size_t(width) * 4;
+        if (scratch.size() < row * size_t(height)) scratch.resize(row * size_t(height));
+        for (int y = 0; y < height; ++y) std::memcpy(scratch.data() + row * size_t(y), rows, row);
+        rows = scratch.data();
+        alike = false;
+    }
     if (!rows) {
         const size_t bytes = size_t(width) * size_t(height) * 4;
         if (scratch.size() < bytes) scratch.resize(bytes);
@@ -679,7 +696,7 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
         // An opaque part whose rows are all alike (the middle of a frame stretched up and down: the
         // well's face, a panel's) keeps one row, which the player copies or blends into every row
         // it is drawn at. The well's face alone is a megabyte a copy on a phone's screen.
-        const int kept = readable && entry.opaque && SameRows(rows, width, height) ? 1 : height;
+        const int kept = alike || (readable && entry.opaque && SameRows(rows, width, height)) ? 1 : height;
         entry.texture = MakeTexture(entry.opaque ? OPAQUE_FORMAT : Uint32(SDL_PIXELFORMAT_RGBA32), rows, width * 4,
                                     width, kept, entry.pixels, SDL_PIXELFORMAT_RGBA32);
         if (entry.texture && kept < height) {

@@ -133,11 +133,13 @@ private:
     Picture* PictureFor(const Texture& texture);
     Scaled* ScaledFor(const Texture& texture, const SDL_Rect& source, int width, int height);
     SDL_Texture* RenderText(const TextKey& key, int outline, int& width, int& height, Pixels& pixels);
-    // Pixels in rows of `width` x 4 bytes, and whether every one of them is opaque.
+    // Pixels in rows of `width` x 4 bytes, and whether every one of them is opaque. `alike`: every
+    // row is the same, and `bytes` holds the first only.
     struct Rows {
         int width = 0, height = 0;
         std::vector<uint8_t> bytes;
         bool opaque = false;
+        bool alike = false;
     };
     // A picture as its texture holds it: opaque ones in OPAQUE_FORMAT's order (`converted`), the
     // others as they are; for the version of the picture it was made of.

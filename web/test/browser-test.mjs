@@ -27,6 +27,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
+import { CHROMIUM, launchPhone } from './phone-browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const option = (name, fallback) => {
@@ -35,7 +36,6 @@ const option = (name, fallback) => {
 };
 const site = option('--site', path.join(root, 'build-web'));
 const shots = option('--shots', path.join(root, 'build', 'web-test'));
-const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const PHONE = { width: 390, height: 844 };
 const SIDEWAYS = { width: 844, height: 390 };
 const STEP_TIMEOUT = 30000;
@@ -669,22 +669,7 @@ async function sidewaysStart(browser, url, portraitPlay) {
 async function killed(url) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'brickwell-profile-'));
   const launch = async () => {
-    const child = spawn(CHROMIUM, [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--headless=new', '--remote-debugging-port=0', `--user-data-dir=${profile}`, '--no-first-run',
-      '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required', 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
-    const ws = await new Promise((resolve, reject) => {
-      let err = '';
-      child.stderr.on('data', (d) => {
-        err += d;
-        const m = err.match(/DevTools listening on (ws:\/\/\S+)/);
-        if (m) resolve(m[1]);
-      });
-      child.once('exit', (code) => reject(new Error(`chromium ended (${code}): ${err.slice(-400)}`)));
-    });
-    const browser = await chromium.connectOverCDP(ws);
-    const page = browser.contexts()[0].pages()[0] || await browser.contexts()[0].newPage();
-    const cdp = await page.context().newCDPSession(page);
-    await cdp.send('Emulation.setDeviceMetricsOverride', { width: PHONE.width, height: PHONE.height, deviceScaleFactor: 3, mobile: true });
-    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    const { child, browser, page, cdp } = await launchPhone(profile, PHONE, ['--autoplay-policy=no-user-gesture-required']);
     return { child, browser, page, hand: fingers(cdp) };
   };
   let b = null;

@@ -4,14 +4,13 @@
 // viewport (390x844 at 3x, touch). Run from the checkout after scripts/web-build:
 //   node web/test/idle-figures.mjs [SITE_DIR, default build-web]
 // Prints one line per measure, with the share of each kind of process and the frames the game ran.
-import { chromium } from 'playwright-core';
 import { spawn } from 'child_process';
 import fs from 'fs';
 import os from 'os';
 import path from 'path';
+import { launchPhone } from './phone-browser.mjs';
 
 const site = path.resolve(process.argv[2] || 'build-web');
-const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const PORT = 8700 + Math.floor(Math.random() * 200);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const TICK = 100;  // clock ticks a second in /proc
@@ -40,23 +39,7 @@ function cpu(group) {
 
 async function measure(what, url, prepare) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'brickwell-idle-'));
-  const child = spawn(CHROMIUM, [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--headless=new',
-    '--remote-debugging-port=0', `--user-data-dir=${profile}`, '--no-first-run', '--enable-unsafe-swiftshader', 'about:blank'],
-    { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
-  const ws = await new Promise((resolve, reject) => {
-    let err = '';
-    child.stderr.on('data', (d) => {
-      err += d;
-      const m = err.match(/DevTools listening on (ws:\/\/\S+)/);
-      if (m) resolve(m[1]);
-    });
-    child.once('exit', (code) => reject(new Error(`chromium ended (${code})`)));
-  });
-  const browser = await chromium.connectOverCDP(ws);
-  const page = browser.contexts()[0].pages()[0];
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
-  await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  const { child, page } = await launchPhone(profile, { width: 390, height: 844 });
   await page.goto(url);
   if (prepare) await prepare(page);
   await sleep(5000);

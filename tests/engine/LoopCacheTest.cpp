@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "engine/ChunkedReads.h"
 #include "engine/RenderAhead.h"
 
 namespace fs = std::filesystem;
@@ -92,22 +93,7 @@ TEST_F(LoopCacheTest, TheLoopReadBackIsTheLiveOneToTheBitInAnyChunksAcrossTheEnd
     ASSERT_TRUE(cache->Streaming());
     EXPECT_EQ(EveryBlock(*cache), Live(0, int(LENGTH)));
     RenderAhead ahead([&](float* out, int count, int64_t at) { cache->Render(out, count, at); }, LENGTH, BLOCK, 4);
-    struct Case {
-        const char* what;
-        int64_t from;
-        int chunk, chunks;
-    };
-    for (const Case& c : {Case{"from the start", 0, 333, 12}, Case{"over the loop's end", 9800, 256, 8},
-                          Case{"after a seek", 2500, 1024, 5}}) {
-        int64_t p = c.from;
-        for (int k = 0; k < c.chunks; ++k) {
-            std::vector<float> got(size_t(c.chunk));
-            ahead.Render(got.data(), c.chunk, p);
-            EXPECT_EQ(got, Live(p, c.chunk)) << c.what << ", chunk " << k;
-            ahead.WaitAhead();
-            p = (p + c.chunk) % LENGTH;
-        }
-    }
+    ExpectChunkedReads(ahead, LENGTH, 9800, [&](int64_t from, int count) { return Live(from, count); });
     EXPECT_GT(ahead.SamplesFromBlocks(), 0);
     EXPECT_GT(cache->SamplesFromFile(), LENGTH) << "the blocks made ahead were read from the file";
 }

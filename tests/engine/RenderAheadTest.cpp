@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/ChunkedReads.h"
 #include "engine/RenderAhead.h"
 
 namespace {
@@ -25,23 +26,7 @@ std::vector<float> Direct(int64_t from, int count, int64_t length) {
 TEST(RenderAheadTest, TheDevicesChunksAreTheGeneratorsSamplesAndComeFromBlocksOnceAhead) {
     const int64_t length = 10000;
     RenderAhead ahead(Tone, length, 1000, 4);
-    struct Case {
-        const char* what;
-        int64_t from;
-        int chunk, chunks;
-    };
-    // Chunks that do not divide the blocks, a run over the loop's end, and a seek backwards.
-    for (const Case& c : {Case{"from the start", 0, 333, 12}, Case{"over the loop's end", 9100, 256, 8},
-                          Case{"after a seek", 2500, 1024, 5}}) {
-        int64_t p = c.from;
-        for (int k = 0; k < c.chunks; ++k) {
-            std::vector<float> got(size_t(c.chunk));
-            ahead.Render(got.data(), c.chunk, p);
-            EXPECT_EQ(got, Direct(p, c.chunk, length)) << c.what << ", chunk " << k;
-            ahead.WaitAhead();
-            p = (p + c.chunk) % length;
-        }
-    }
+    ExpectChunkedReads(ahead, length, 9100, [&](int64_t from, int count) { return Direct(from, count, length); });
     EXPECT_GT(ahead.SamplesFromBlocks(), 0);
     // Once the worker is ahead of a seek, the device's thread renders nothing itself.
     std::vector<float> got(500);

@@ -238,10 +238,12 @@ Module['brickwellListen'] = function () {
   // A still screen lets the game's loop rest between display refreshes; whatever the player does
   // wakes it (the game's own listeners take the input itself, by the next refresh).
   var wake = function () { Module['_brickwell_web_wake'](); };
-  ['pointerdown', 'pointerup', 'pointermove', 'touchstart', 'touchmove', 'touchend', 'touchcancel',
+  ['pointerdown', 'pointerup', 'touchstart', 'touchmove', 'touchend', 'touchcancel',
    'mousedown', 'mouseup', 'keydown', 'keyup', 'wheel'].forEach(function (type) {
     document.addEventListener(type, wake, { capture: true, passive: true });
   });
+  // A mouse that only hovers moves nothing in the game: only a drag wakes it.
+  document.addEventListener('pointermove', function (e) { if (e.buttons) wake(); }, { capture: true, passive: true });
   ['resize', 'focus', 'blur'].forEach(function (type) { window.addEventListener(type, wake); });
   window.addEventListener('pagehide', function () { Module['_brickwell_web_pass'](); });
   if (Module['brickwellCovered'] && Module['brickwellCovered']()) Module['brickwellCover'](true);

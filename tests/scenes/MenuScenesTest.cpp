@@ -13,6 +13,7 @@
 #include "engine/SceneRenderer.h"
 #include "engine/Text.h"
 #include "progress/GameMode.h"
+#include "progress/GameRecords.h"
 #include "progress/LevelController.h"
 #include "progress/Utils.h"
 #include "scenes/HomeScene.h"
@@ -31,6 +32,8 @@ class MenuScenesTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
+        // The records of an in-memory store outlive it: games other tests played are not this one's.
+        GameRecords::Reset();
         SceneManager::Register(0, "Home", BuildHomeScene);
         SceneManager::Register(1, "SelectLevel", BuildSelectLevelScene);
         SceneManager::Register(2, "Game", [] { GameObject::Create("game"); });

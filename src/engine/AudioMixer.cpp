@@ -33,8 +33,19 @@ std::deque<std::string> playedLog;
 int64_t playedLeftOut = 0;
 // Written by the thread that opens the device, read by any.
 std::atomic<bool> deviceOpen{false};
+bool parked = false;
 // More voices than this and the oldest one-shots give way.
 constexpr size_t MAX_VOICES = 24;
+
+}  // namespace
+
+namespace {
+
+// Whether a voice of this source could be heard (mutex held).
+bool Heard(int sourceId) {
+    auto s = sources.find(sourceId);
+    return s == sources.end() || (!s->second.mute && s->second.volume > 0);
+}
 
 }  // namespace
 
@@ -46,6 +57,7 @@ void AudioMixer::StartVoice(int sourceId, std::shared_ptr<AudioClip> clip, float
         ++playedLeftOut;
     }
     playedLog.push_back(clip->Name());
+    if (parked && oneShot && !Heard(sourceId)) return;
     if (voices.size() >= MAX_VOICES) {
         auto it = std::find_if(voices.begin(), voices.end(), [](const Voice& v) { return v.oneShot; });
         if (it != voices.end()) voices.erase(it);
@@ -103,6 +115,17 @@ void AudioMixer::Render(float* out, int count) {
     }
 }
 
+bool AudioMixer::Silent() {
+    std::lock_guard lock(mutex);
+    return std::none_of(voices.begin(), voices.end(), [](const Voice& v) { return Heard(v.sourceId); });
+}
+
+void AudioMixer::SetParked(bool value) {
+    std::lock_guard lock(mutex);
+    parked = value;
+    if (parked) std::erase_if(voices, [](const Voice& v) { return v.oneShot && !Heard(v.sourceId); });
+}
+
 int AudioMixer::ActiveVoices() {
     std::lock_guard lock(mutex);
     return int(voices.size());
@@ -127,6 +150,7 @@ bool AudioMixer::DeviceOpen() { return deviceOpen; }
 
 void AudioMixer::Reset() {
     std::lock_guard lock(mutex);
+    parked = false;
     voices.clear();
     sources.clear();
     playedLog.clear();

@@ -17,6 +17,12 @@ public:
     static void StopSource(int sourceId);
     static void RemoveSource(int sourceId);
     static void SetSource(int sourceId, float volume, bool mute);
+    // Whether no voice is heard now: each one's source is muted or at no volume.
+    static bool Silent();
+    // While parked (the device closed because nothing could be heard), a one-shot started on a
+    // silent source is let go at once, its name still logged: kept, every effect of the silent
+    // time would sound together when the device opens again. Parking also lets go of those held.
+    static void SetParked(bool parked);
     // Renders `count` mono samples at AudioClip::SAMPLE_RATE (device thread).
     static void Render(float* out, int count);
     static int ActiveVoices();

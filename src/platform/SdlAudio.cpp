@@ -80,6 +80,10 @@ void SdlAudio::OpenInBackground() {
 
 void SdlAudio::Close() {
     if (opener.joinable()) opener.join();
+    Shut();
+}
+
+void SdlAudio::Shut() {
     if (open) {
         // Closing waits for the callback to return, so nothing feeds from this object afterwards.
         SDL_CloseAudioDevice(device);
@@ -90,6 +94,36 @@ void SdlAudio::Close() {
     if (subsystemStarted) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystemStarted = false;
+    }
+}
+
+void SdlAudio::FollowSilence(bool silent, double now) {
+    if (!silent) {
+        silentSince = -1;
+        if (parked) {
+            parked = false;
+            AudioMixer::SetParked(false);
+            if (opener.joinable()) opener.join();  // the closing, long done
+            OpenInBackground();
+        }
+        return;
+    }
+    if (parked || !open) return;
+    if (silentSince < 0) silentSince = now;
+    if (now - silentSince < CLOSE_AFTER_SILENT_SECONDS) return;
+    // One-shots of the silent sources are let go from now on, so none is waiting to sound when
+    // the device opens again.
+    AudioMixer::SetParked(true);
+    parked = true;
+    // Closing waits for the device's thread to finish its buffer: beside the game, so no frame waits.
+    if (opener.joinable()) opener.join();
+    try {
+        opener = std::thread([this] {
+            Shut();
+            SDL_TLSCleanup();
+        });
+    } catch (const std::system_error&) {
+        Shut();
     }
 }
 

@@ -32,11 +32,27 @@ public:
     void Close();
     bool IsOpen() const { return open; }
 
+    // Seconds of silence after which the device is closed.
+    static constexpr double CLOSE_AFTER_SILENT_SECONDS = 2.0;
+    // Called once a frame with whether nothing could be heard (music and sound turned off, and no
+    // voice heard: AudioMixer::Silent) and the time in seconds. With music and sound both off the device's thread would still wake for
+    // every buffer (43 times a second) to play silence: after CLOSE_AFTER_SILENT_SECONDS of it the
+    // device is closed, and it opens again, in the background, as soon as something could be heard.
+    // A device that never opened (no sound card) is left closed.
+    void FollowSilence(bool silent, double now);
+    // Whether the device is closed for silence.
+    bool Parked() const { return parked; }
+
 private:
     static void Feed(void* self, uint8_t* stream, int length);
+    // Closes the device and SDL's sound; on the caller's thread, with no opening under way.
+    void Shut();
 
+    // The thread opening the device, or closing it for silence.
     std::thread opener;
     std::atomic<bool> open{false};
+    bool parked = false;
+    double silentSince = -1;
     bool subsystemStarted = false;
     SDL_AudioDeviceID device = 0;
     std::vector<float> mono;

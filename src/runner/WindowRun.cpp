@@ -11,9 +11,12 @@
 #include <system_error>
 #include <thread>
 
+#include "app/Music.h"
 #include "app/Scenes.h"
+#include "app/Sound.h"
 #include "app/SoundSynth.h"
 #include "bot/Autoplay.h"
+#include "engine/AudioMixer.h"
 #include "engine/DurableFile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -266,6 +269,15 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
             // The sound device opens beside the game from now on (the music waits for it).
             run.audio.OpenInBackground();
         }
+#ifndef __EMSCRIPTEN__
+        // With music and sound both off the device rests closed. (A page keeps its device: some
+        // browsers start a sound context opened again later only from a player's touch.)
+        if (run.firstShown) {
+            const bool silent = Music::IsMuted() && Sound::IsMuted() && AudioMixer::Silent();
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            run.audio.FollowSilence(silent, std::chrono::duration<double>(now).count());
+        }
+#endif
         // Frames run, not frames drawn: a still screen draws no frame at all, and would never quit.
         if (run.play.quitAfterFrames > 0 && run.backend.FramesDrawn() > 0 &&
             run.backend.FramesRun() >= run.play.quitAfterFrames)

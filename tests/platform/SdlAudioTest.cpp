@@ -41,6 +41,50 @@ TEST(SdlAudioTest, TheDeviceThreadPlaysTheMixersVoices) {
     AudioMixer::Reset();
 }
 
+// Polls for up to a second.
+template <typename Check>
+bool Within(Check check) {
+    for (int i = 0; i < 100 && !check(); ++i) SDL_Delay(10);
+    return check();
+}
+
+TEST(SdlAudioTest, WithEverythingMutedTheDeviceRestsClosedAndOpensForTheNextSound) {
+    DriverScope dummy("dummy");
+    AudioMixer::Reset();
+    const int music = 1, sound = 2;
+    AudioMixer::SetSource(music, 1, true);
+    AudioMixer::SetSource(sound, 1, true);
+    AudioMixer::StartVoice(music, AudioClip::FromSamples("tune", std::vector<float>(44100, 0.1f)), 1, true, false);
+    const auto blip = [] { return AudioClip::FromSamples("blip", std::vector<float>(4410, 0.2f)); };
+    SdlAudio audio;
+    ASSERT_TRUE(audio.Open());
+    ASSERT_TRUE(AudioMixer::Silent());
+    // Short silences keep it open; a long one closes it, beside the caller.
+    audio.FollowSilence(true, 10.0);
+    audio.FollowSilence(true, 11.9);
+    EXPECT_FALSE(audio.Parked());
+    EXPECT_TRUE(audio.IsOpen());
+    audio.FollowSilence(true, 12.0);
+    EXPECT_TRUE(audio.Parked());
+    EXPECT_TRUE(Within([&] { return !audio.IsOpen(); }));
+    // An effect of the silent time is logged but not kept to sound later; the muted music is kept.
+    AudioMixer::TakePlayedLog();
+    AudioMixer::StartVoice(sound, blip(), 1, false, true);
+    EXPECT_EQ(AudioMixer::TakePlayedLog(), std::vector<std::string>{"blip"});
+    EXPECT_EQ(AudioMixer::ActiveVoices(), 1);
+    // Sound on: the device opens again and the next effect is heard and plays through.
+    AudioMixer::SetSource(sound, 1, false);
+    audio.FollowSilence(false, 13.0);
+    EXPECT_FALSE(audio.Parked());
+    EXPECT_TRUE(Within([&] { return audio.IsOpen(); }));
+    AudioMixer::StartVoice(sound, blip(), 1, false, true);
+    EXPECT_FALSE(AudioMixer::Silent());
+    EXPECT_TRUE(Within([] { return AudioMixer::ActiveVoices() == 1; })) << "the effect played out";
+    EXPECT_TRUE(AudioMixer::Silent());
+    audio.Close();
+    AudioMixer::Reset();
+}
+
 TEST(SdlAudioTest, WithoutADeviceTheGameRunsSilentAndSaysSoOnce) {
     DriverScope none("no-such-driver");
     SdlAudio audio;
@@ -50,6 +94,12 @@ TEST(SdlAudioTest, WithoutADeviceTheGameRunsSilentAndSaysSoOnce) {
     EXPECT_FALSE(AudioMixer::DeviceOpen());
     EXPECT_NE(said.find("runs silent"), std::string::npos) << said;
     EXPECT_EQ(said.find("runs silent"), said.rfind("runs silent"));
+    // Sound turned on later does not try the missing device again.
+    testing::internal::CaptureStderr();
+    audio.FollowSilence(true, 0.0);
+    audio.FollowSilence(false, 5.0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(audio.IsOpen());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/FrameSource.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/SceneManager.h"
 #include "engine/SceneRenderer.h"
 #include "engine/Texture.h"
 #include "engine/Time.h"
@@ -480,6 +481,10 @@ void SdlBackend::StartGamepads() {
     if (!gamepads.Start(padProblem)) Log::Warn("brickwell", "no game controllers: ", padProblem);
 }
 
+int SdlBackend::KeptPictures() const {
+    return player ? player->CachedPictures() + player->CachedScaledPictures() + player->CachedTexts() : 0;
+}
+
 void SdlBackend::Draw() {
     if (!player) return;
     if (std::exchange(drawnAhead, false)) {
@@ -497,6 +502,13 @@ void SdlBackend::Draw() {
         return;
     }
     stillFrames = 0;
+    // Another scene shares little with the last one: what the player kept for that one is let go
+    // before the new one's pictures and texts are made, not beside them, so the two scenes' never
+    // take memory at once. Its first frame is drawn whole anyway, under the fader's cover.
+    if (const int scene = SceneManager::ActiveSceneIndex(); scene != drawnScene) {
+        if (drawnScene >= 0) player->Forget();
+        drawnScene = scene;
+    }
     if (needRedraw) player->RedrawAll();
     player->Play(next);
     bool shownWhole = Present();

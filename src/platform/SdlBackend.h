@@ -97,6 +97,8 @@ public:
 
     long FramesRun() const { return framesRun; }
     long FramesDrawn() const { return framesDrawn; }
+    // Pictures, parts and texts the window's player keeps made for the next frames (tests).
+    int KeptPictures() const;
     bool Closing() const { return closing; }
     SDL_Window* Window() const { return window; }
 
@@ -160,6 +162,8 @@ private:
     std::unique_ptr<DrawListPlayer> player;
     DrawList shown, next;
     bool needRedraw = true;
+    // The scene the last frame drawn showed.
+    int drawnScene = -1;
     bool closing = false;
     bool focused = true, minimized = false, background = false, paused = false;
     uint64_t nextFrameAt = 0, lastFrameAt = 0;

@@ -16,6 +16,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Routine.h"
 #include "engine/SceneManager.h"
+#include "engine/Texture.h"
 #include "platform/SdlBackend.h"
 
 namespace {
@@ -36,6 +37,7 @@ public:
 };
 
 Image* panel = nullptr;
+Image* galleryPicture = nullptr;
 
 // A still screen: a background and one button in the middle of a 540x960 window.
 void BuildStill() {
@@ -50,6 +52,23 @@ void BuildStill() {
     button->AddComponent<Button>()->onClick.Add([] { ++seen.clicks; });
 }
 
+// Another screen: three pictures of its own, drawn at twice their size.
+void BuildGallery() {
+    auto* root = GameObject::Create("Canvas");
+    root->transform.Stretch();
+    root->AddComponent<Canvas>();
+    for (int i = 0; i < 3; ++i) {
+        auto texture = std::make_shared<Texture>("picture", 8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) texture->SetPixel(x, y, Color(float(i) / 3, float(x) / 8, float(y) / 8));
+        auto* picture = GameObject::Create("picture", root);
+        picture->transform.SetSize({16, 16});
+        picture->transform.anchoredPosition = {float(40 * i), 0};
+        galleryPicture = picture->AddComponent<Image>();
+        galleryPicture->sprite = Sprite::Whole(texture);
+    }
+}
+
 // The window backend on SDL's dummy video driver, with the still scene loaded.
 class SdlBackendTest : public ::testing::Test {
 protected:
@@ -57,6 +76,7 @@ protected:
         seen = Seen{};
         Engine::Reset();
         SceneManager::Register(0, "Still", BuildStill);
+        SceneManager::Register(1, "Gallery", BuildGallery);
         std::string problem;
         ASSERT_EQ(backend.Start(540, 960, problem), SdlBackend::StartResult::Started) << problem;
         // The loop's pace is the test's subject, not the machine's: it runs on a manual clock.
@@ -111,6 +131,26 @@ TEST_F(SdlBackendTest, AStillScreenIsPresentedOnceAndEveryChangeIsPresented) {
     Push(reset);
     backend.RunFrames(6);
     EXPECT_EQ(backend.FramesDrawn(), 4);
+}
+
+// What was made to draw one screen is let go when another takes its place, before the other's own
+// pictures are made, so the two never take memory at once.
+TEST_F(SdlBackendTest, AnotherSceneLetsGoOfWhatTheLastOneDrew) {
+    // Each screen is drawn for a few frames, one of its pictures fading in.
+    const auto show = [&](int scene, Image*& fading) {
+        SceneManager::LoadSceneNow(scene);
+        for (int i = 0; i < 6; ++i) {
+            fading->color = Color(1, 1, 1, 0.5f + 0.1f * float(i));
+            backend.RunFrames(1);
+        }
+    };
+    show(1, galleryPicture);
+    const int gallery = backend.KeptPictures();
+    EXPECT_GE(gallery, 3);
+    show(0, panel);
+    EXPECT_EQ(backend.KeptPictures(), 0) << "the still screen draws no picture";
+    show(1, galleryPicture);
+    EXPECT_EQ(backend.KeptPictures(), gallery);
 }
 
 // A still screen with nothing due lets the loop rest between inputs (a few frames a second

@@ -54,9 +54,18 @@ struct Partial {
 static constexpr Partial BELL_PARTIALS[] = {
     {1.0, 1.0, 0.55}, {2.0, 0.18, 0.30}, {2.76, 0.40, 0.20}, {5.40, 0.16, 0.09}, {8.93, 0.06, 0.05}};
 
+// How long each effect lasts, indexed like SoundSynth::EFFECT_NAMES, and the click.
+constexpr double EFFECT_SECONDS[SoundSynth::EFFECT_COUNT] = {0.06, 0.11, 0.55, 0.24, 0.16, 0.17,
+                                                             0.21, 1.5,  0.48, 0.9,  1.15, 1.45};
+constexpr double CLICK_SECONDS = 0.045;
+
+size_t SamplesIn(double seconds) {
+    return size_t(std::lround(seconds * SR));
+}
+
 class EffectBuffer {
 public:
-    explicit EffectBuffer(double seconds) : samples(size_t(std::lround(seconds * SR)), 0.0f) {}
+    explicit EffectBuffer(double seconds) : samples(SamplesIn(seconds), 0.0f) {}
 
     void Add(const Tone& tone) {
         const WaveTable& wave = tone.wave != nullptr ? *tone.wave : GetWaves().sine;
@@ -152,7 +161,7 @@ static constexpr float EFFECT_PEAK[SoundSynth::EFFECT_COUNT] = {0.34f, 0.38f, 0.
 
 std::vector<float> BuildClick() {
     const Waves& w = GetWaves();
-    EffectBuffer b(0.045);
+    EffectBuffer b(CLICK_SECONDS);
     b.Add(Tone{.wave = &w.sine, .length = 0.045, .from = 1250, .to = 900, .glide = 0.01, .attack = 0.0015,
                .decay = 0.010, .gain = 1.0});
     b.Add(Tone{.wave = &w.sine, .length = 0.03, .from = 3300, .attack = 0.001, .decay = 0.004, .gain = 0.18});
@@ -162,7 +171,7 @@ std::vector<float> BuildClick() {
 
 std::vector<float> BuildMove() {
     const Waves& w = GetWaves();
-    EffectBuffer b(0.06);
+    EffectBuffer b(EFFECT_SECONDS[0]);
     b.Add(Tone{.wave = &w.triangle, .length = 0.06, .from = 640, .to = 560, .glide = 0.02, .attack = 0.002,
                .decay = 0.018});
     b.Add(Tone{.wave = &w.sine, .length = 0.04, .from = 1280, .to = 1120, .attack = 0.001, .decay = 0.007, .gain = 0.3});
@@ -171,7 +180,7 @@ std::vector<float> BuildMove() {
 
 std::vector<float> BuildRotate() {
     const Waves& w = GetWaves();
-    EffectBuffer b(0.11);
+    EffectBuffer b(EFFECT_SECONDS[1]);
     b.Add(Tone{.wave = &w.hollow, .length = 0.11, .from = 480, .to = 960, .glide = 0.03, .attack = 0.003,
                .decay = 0.045});
     b.Add(Tone{.wave = &w.sine, .length = 0.09, .from = 960, .to = 1920, .glide = 0.03, .attack = 0.003,
@@ -182,7 +191,7 @@ std::vector<float> BuildRotate() {
 
 std::vector<float> BuildClearRow() {
     const Waves& w = GetWaves();
-    EffectBuffer b(0.55);
+    EffectBuffer b(EFFECT_SECONDS[2]);
     // A quick rising arpeggio of bright plucks over a soft chord.
     static constexpr double NOTES[] = {D6_HZ, FS6_HZ, A6_HZ, D7_HZ};
     for (int i = 0; i < 4; ++i) {
@@ -201,7 +210,7 @@ std::vector<float> BuildClearRow() {
 
 std::vector<float> BuildFastMove() {
     const Waves& w = GetWaves();
-    EffectBuffer b(0.24);
+    EffectBuffer b(EFFECT_SECONDS[3]);
     // Air rushing past: a noise band that sweeps down, with a faint falling tone for body.
     b.Add(NoiseBurst{.length = 0.24, .from = 2600, .to = 380, .q = 1.3, .attack = 0.07, .decay = 0.07,
                      .gain = 1.0, .seed = 7});
@@ -212,7 +221,7 @@ std::vector<float> BuildFastMove() {
 
 std::vector<float> BuildBrickStop() {
     const Waves& w = GetWaves();
-    EffectBuffer b(0.16);
+    EffectBuffer b(EFFECT_SECONDS[4]);
     b.Add(Tone{.wave = &w.sine, .length = 0.16, .from = 170, .to = 58, .glide = 0.025, .attack = 0.0015,
                .decay = 0.045});
     b.Add(Tone{.wave = &w.triangle, .length = 0.05, .from = 340, .to = 120, .glide = 0.01, .attack = 0.001,
@@ -224,7 +233,7 @@ std::vector<float> BuildBrickStop() {
 
 std::vector<float> BuildHold() {
     const Waves& w = GetWaves();
-    EffectBuffer b(0.17);
+    EffectBuffer b(EFFECT_SECONDS[5]);
     // Two soft pops going up: the piece tucked away.
     b.Add(Tone{.wave = &w.triangle, .length = 0.08, .from = A5_HZ, .attack = 0.002, .decay = 0.03});
     b.Add(Tone{.wave = &w.triangle, .start = 0.06, .length = 0.11, .from = D6_HZ, .attack = 0.002, .decay = 0.035});
@@ -235,7 +244,7 @@ std::vector<float> BuildHold() {
 
 std::vector<float> BuildCantHold() {
     const Waves& w = GetWaves();
-    EffectBuffer b(0.21);
+    EffectBuffer b(EFFECT_SECONDS[6]);
     // Two short low buzzes, the second lower: a gentle "no". The slightly mistuned pair beats.
     static constexpr double BUZZ_AT[] = {0.0, 0.11};
     static constexpr double BUZZ_HZ[] = {150, 120};
@@ -251,7 +260,7 @@ std::vector<float> BuildCantHold() {
 
 std::vector<float> BuildEndGame() {
     const Waves& w = GetWaves();
-    EffectBuffer b(1.5);
+    EffectBuffer b(EFFECT_SECONDS[7]);
     // A falling phrase that settles on a low D over a soft minor chord.
     static constexpr double FALL[] = {E5_HZ, D5_HZ, AS4_HZ, A4_HZ};
     for (int i = 0; i < 4; ++i) {
@@ -271,7 +280,7 @@ std::vector<float> BuildEndGame() {
 
 std::vector<float> BuildWarningTime() {
     const Waves& w = GetWaves();
-    EffectBuffer b(0.48);
+    EffectBuffer b(EFFECT_SECONDS[8]);
     // Tick-tock, tick-tock: the clock is running out.
     for (int i = 0; i < 4; ++i) {
         const double freq = i % 2 == 0 ? G6_HZ : D6_HZ;
@@ -284,14 +293,14 @@ std::vector<float> BuildWarningTime() {
 
 std::vector<float> BuildStars(int stars) {
     static constexpr double CHIMES[] = {D6_HZ, FS6_HZ, A6_HZ};
-    static constexpr double LENGTH[] = {0.9, 1.15, 1.45};
-    EffectBuffer b(LENGTH[stars - 1]);
+    const double length = EFFECT_SECONDS[8 + stars];
+    EffectBuffer b(length);
     for (int i = 0; i < stars; ++i) {
         const double at = 0.16 * i;
-        b.AddBell(at, CHIMES[i], LENGTH[stars - 1] - at, 1.0);
+        b.AddBell(at, CHIMES[i], length - at, 1.0);
     }
     if (stars == 3) {
-        b.AddBell(0.32, D7_HZ, LENGTH[2] - 0.32, 0.35);
+        b.AddBell(0.32, D7_HZ, length - 0.32, 0.35);
         b.Add(NoiseBurst{.band = Biquad::BAND::HIGH, .start = 0.32, .length = 0.6, .from = 9000, .q = 0.7,
                          .attack = 0.05, .decay = 0.15, .gain = 0.04, .seed = 31});
     }
@@ -302,6 +311,14 @@ std::vector<float> BuildStars(int stars) {
 
 std::vector<float> SoundEffects::Click() {
     return BuildClick();
+}
+
+int64_t SoundEffects::ClickLength() {
+    return int64_t(SamplesIn(CLICK_SECONDS));
+}
+
+int64_t SoundEffects::Length(int index) {
+    return index >= 0 && index < SoundSynth::EFFECT_COUNT ? int64_t(SamplesIn(EFFECT_SECONDS[index])) : 0;
 }
 
 std::vector<float> SoundEffects::Effect(int index) {

@@ -1,5 +1,8 @@
 #include "app/SoundSynth.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -10,6 +13,7 @@
 
 #include "app/MusicTrack.h"
 #include "app/SoundEffects.h"
+#include "engine/FileChecksum.h"
 #include "engine/Log.h"
 #include "engine/LoopCache.h"
 #include "engine/RenderAhead.h"
@@ -17,13 +21,181 @@
 
 namespace {
 
+// The clips the effects file keeps, in its order: the click (-1), then effects by their index.
+constexpr std::array<int, 11> KEPT = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 11};
+// Each kept clip starts at a block of its own, so that reading one reads none of the next.
+constexpr int KEPT_BLOCK = 1024;
+
+std::atomic<int> synthesized{0};
+
+std::vector<float> Synthesize(int id) {
+    synthesized.fetch_add(1, std::memory_order_relaxed);
+    return id < 0 ? SoundEffects::Click() : SoundEffects::Effect(id);
+}
+
+int64_t LengthOf(int id) {
+    return id < 0 ? SoundEffects::ClickLength() : SoundEffects::Length(id);
+}
+
+int SlotOf(int id) {
+    const auto at = std::find(KEPT.begin(), KEPT.end(), id);
+    return at == KEPT.end() ? -1 : int(at - KEPT.begin());
+}
+
+// The clips made in this run for the kept effects, whose samples the file is made from once they
+// have them (a fresh start synthesizes them ahead anyway).
+struct MadeClips {
+    std::mutex mutex;
+    std::array<std::weak_ptr<AudioClip>, KEPT.size()> clips;
+};
+MadeClips& TheMadeClips() {
+    static MadeClips made;
+    return made;
+}
+
+// The kept effects of one data folder: the file (read and made by a LoopCache over every kept clip
+// one after another, each padded with silence to whole blocks), and where each clip begins.
+class KeptEffects {
+public:
+    KeptEffects(const std::string& folder, bool mayWrite, const std::string& build) {
+        int64_t at = 0;
+        for (size_t slot = 0; slot < KEPT.size(); ++slot) {
+            first[slot] = at;
+            at += (LengthOf(KEPT[slot]) + KEPT_BLOCK - 1) / KEPT_BLOCK * KEPT_BLOCK;
+        }
+        first[KEPT.size()] = at;
+        // The samples are this build's: a file another build made is made again, so an effect
+        // changed in the code is never played as it was.
+        uint64_t fingerprint = FileChecksum::Of(build.data(), build.size());
+        for (size_t slot = 0; slot < KEPT.size(); ++slot) {
+            const int64_t entry[2] = {KEPT[slot], LengthOf(KEPT[slot])};
+            fingerprint = FileChecksum::Of(entry, sizeof entry, fingerprint);
+        }
+        file = std::make_unique<LoopCache>(
+            [this](float* out, int count, int64_t position) { Live(out, count, position); }, at, KEPT_BLOCK,
+            (std::filesystem::path(folder) / SoundSynth::EFFECTS_CACHE_FILE).string(), mayWrite,
+            [] { return Warmup::Pending() == 0; }, fingerprint,
+            LoopCache::Wording{"Sound", "an effects file", "the effects are synthesized",
+                               "was made by another build of the game"});
+    }
+
+    // Whether the file holds the effects for this build (looked at once, the first time).
+    bool Good() {
+        file->WaitLooked();
+        return file->Streaming();
+    }
+
+    // The samples of clip `id` read from the file; false (nothing synthesized) when the file does
+    // not hold them intact.
+    bool Read(int id, std::vector<float>& samples) {
+        const int slot = SlotOf(id);
+        if (slot < 0 || !Good()) return false;
+        const int64_t length = LengthOf(id);
+        samples.assign(size_t(length), 0.0f);
+        std::vector<float> last;
+        for (int64_t done = 0; done < length; done += KEPT_BLOCK) {
+            const int64_t left = length - done;
+            float* into = samples.data() + done;
+            if (left < KEPT_BLOCK) {
+                last.resize(KEPT_BLOCK);
+                into = last.data();
+            }
+            if (!file->FromFile(into, KEPT_BLOCK, first[size_t(slot)] + done)) return false;
+            if (left < KEPT_BLOCK) std::copy(last.begin(), last.begin() + left, samples.begin() + done);
+        }
+        return true;
+    }
+
+private:
+    // The kept clips one after another, as the file holds them: from the clip made in this run
+    // when it has its samples, otherwise synthesized (one clip at a time is held for this).
+    void Live(float* out, int count, int64_t position) {
+        std::lock_guard lock(mutex);
+        while (count > 0) {
+            const auto next = std::upper_bound(first.begin(), first.end(), position);
+            const size_t slot = size_t(next - first.begin()) - 1;
+            if (next == first.end() || slot >= KEPT.size()) {
+                std::fill(out, out + count, 0.0f);
+                return;
+            }
+            const int64_t offset = position - first[slot];
+            const int n = int(std::min<int64_t>(count, *next - position));
+            const std::vector<float>* samples = nullptr;
+            std::shared_ptr<AudioClip> clip;
+            {
+                MadeClips& made = TheMadeClips();
+                std::lock_guard madeLock(made.mutex);
+                clip = made.clips[slot].lock();
+            }
+            if (clip && clip->Prepared()) {
+                samples = &clip->Samples();
+            } else {
+                if (heldSlot != slot) {
+                    held = Synthesize(KEPT[slot]);
+                    heldSlot = slot;
+                }
+                samples = &held;
+            }
+            for (int i = 0; i < n; ++i)
+                out[i] = offset + i < int64_t(samples->size()) ? (*samples)[size_t(offset + i)] : 0.0f;
+            out += n;
+            count -= n;
+            position += n;
+        }
+        // The file is made from the front to the back: a clip passed is not needed again.
+        if (position >= first[KEPT.size()]) {
+            held = {};
+            heldSlot = KEPT.size();
+        }
+    }
+
+    std::array<int64_t, KEPT.size() + 1> first{};
+    std::mutex mutex;
+    std::vector<float> held;
+    size_t heldSlot = KEPT.size();
+    std::unique_ptr<LoopCache> file;
+};
+
+// Where the effects are kept: set by the window run once the store has the data folder.
+struct EffectsFolder {
+    std::mutex mutex;
+    std::string folder, build;
+    bool mayWrite = false;
+    std::shared_ptr<KeptEffects> kept;
+};
+EffectsFolder& TheEffectsFolder() {
+    static EffectsFolder where;
+    return where;
+}
+
+std::shared_ptr<KeptEffects> TheKeptEffects() {
+    EffectsFolder& where = TheEffectsFolder();
+    std::lock_guard lock(where.mutex);
+    if (!where.kept && !where.folder.empty() && !where.build.empty())
+        where.kept = std::make_shared<KeptEffects>(where.folder, where.mayWrite, where.build);
+    return where.kept;
+}
+
 // A clip synthesized on first use, queued for the warm-up worker (unless `ahead` is false) so that
-// it is usually ready long before it first plays.
-std::shared_ptr<AudioClip> MadeOnFirstUse(const char* name, AudioClip::Maker maker, bool ahead = true) {
-    auto clip = AudioClip::FromMaker(name, std::move(maker));
+// it is usually ready long before it first plays. A clip the effects file keeps is read from it
+// instead when it first plays, and made ahead only when the file does not hold it.
+std::shared_ptr<AudioClip> MadeOnFirstUse(const char* name, int id, bool ahead = true) {
+    auto clip = AudioClip::FromMaker(name, [id] {
+        std::vector<float> samples;
+        if (auto kept = TheKeptEffects(); kept && kept->Read(id, samples)) return samples;
+        return Synthesize(id);
+    });
+    if (const int slot = SlotOf(id); slot >= 0) {
+        MadeClips& made = TheMadeClips();
+        std::lock_guard lock(made.mutex);
+        made.clips[size_t(slot)] = clip;
+    }
     if (ahead)
         Warmup::Add([weak = std::weak_ptr<AudioClip>(clip)] {
-            if (auto c = weak.lock()) c->Prepare();
+            auto c = weak.lock();
+            if (!c) return;
+            if (auto kept = TheKeptEffects(); kept && kept->Good()) return;
+            c->Prepare();
         });
     return clip;
 }
@@ -56,8 +228,23 @@ void SoundSynth::KeepMusicIn(const std::string& folder, bool mayWrite) {
     where.mayWrite = mayWrite;
 }
 
+void SoundSynth::KeepEffectsIn(const std::string& folder, bool mayWrite, const std::string& build) {
+    EffectsFolder& where = TheEffectsFolder();
+    std::shared_ptr<KeptEffects> old;
+    std::lock_guard lock(where.mutex);
+    if (where.folder == folder && where.mayWrite == mayWrite && where.build == build) return;
+    old = std::move(where.kept);
+    where.folder = folder;
+    where.mayWrite = mayWrite;
+    where.build = build;
+}
+
+int SoundSynth::EffectsSynthesized() {
+    return synthesized.load(std::memory_order_relaxed);
+}
+
 std::shared_ptr<AudioClip> SoundSynth::MakeButtonClick() {
-    return MadeOnFirstUse("Click", SoundEffects::Click);
+    return MadeOnFirstUse("Click", -1);
 }
 
 std::shared_ptr<AudioClip> SoundSynth::MakeEffect(int index) {
@@ -66,7 +253,7 @@ std::shared_ptr<AudioClip> SoundSynth::MakeEffect(int index) {
         return AudioClip::FromSamples("Silence", std::vector<float>(AudioClip::SAMPLE_RATE / 100, 0.0f));
     }
     // A few milliseconds of synthesis each, too many to spend before the first frame.
-    return MadeOnFirstUse(EFFECT_NAMES[index], [index] { return SoundEffects::Effect(index); }, PlayedToday(index));
+    return MadeOnFirstUse(EFFECT_NAMES[index], index, PlayedToday(index));
 }
 
 std::shared_ptr<AudioClip> SoundSynth::MakeMainMusic() {

@@ -6,9 +6,10 @@
 #include "engine/AudioClip.h"
 
 // Builds every sound of the game from our own synthesis code: the button click, the game effects
-// and the main music track. Nothing is read from sound files. Every clip is deterministic. The
-// click and the effects are synthesized on first use (or ahead of it by the warm-up worker), the
-// music as it plays.
+// and the main music track. Nothing is read from sound files but the game's own copies of what it
+// synthesized. Every clip is deterministic. The click and the effects are synthesized on first use
+// (or ahead of it by the warm-up worker) until a start has kept them in the data folder, and read
+// from there when first played after; the music is made as it plays.
 class SoundSynth {
 public:
     // The number of game effects, indexed in the order of Sound::Others.
@@ -40,4 +41,14 @@ public:
     // there (the first start makes it; "" keeps none, as in tests and the headless runner). Only
     // a copy that `mayWrite` (the one holding the folder's lock) makes or mends the file.
     static void KeepMusicIn(const std::string& folder, bool mayWrite);
+
+    // The file in the data folder that keeps the effects a game plays (the click and every effect
+    // but the one- and two-star chimes), one after another, made by the first start of a build.
+    static constexpr const char* EFFECTS_CACHE_FILE = "effects.cache";
+    // Effects made from now on are read from EFFECTS_CACHE_FILE in `folder` when it holds them for
+    // this build (`build` names it: a file of another build is made again), each when it first
+    // plays, instead of being synthesized; "" keeps none. Only a copy that `mayWrite` makes the file.
+    static void KeepEffectsIn(const std::string& folder, bool mayWrite, const std::string& build);
+    // How many effects (the click among them) were synthesized in this run, not read from a file.
+    static int EffectsSynthesized();
 };

@@ -65,9 +65,10 @@ struct LoopCache::File {
 };
 
 LoopCache::LoopCache(Generator live_, int64_t lengthSamples, int blockSamples_, std::string path_, bool mayWrite_,
-                     std::function<bool()> mayBegin_)
+                     std::function<bool()> mayBegin_, std::optional<uint64_t> fingerprint, Wording wording_)
     : live(std::move(live_)), length(std::max<int64_t>(lengthSamples, 0)), blockSamples(std::max(blockSamples_, 1)),
-      path(std::move(path_)), mayWrite(mayWrite_), mayBegin(std::move(mayBegin_)) {}
+      path(std::move(path_)), mayWrite(mayWrite_), mayBegin(std::move(mayBegin_)), givenFingerprint(fingerprint),
+      wording(std::move(wording_)) {}
 
 LoopCache::~LoopCache() {
     {
@@ -104,29 +105,45 @@ uint64_t LoopCache::Fingerprint(const Generator& live, int64_t lengthSamples) {
     return hash;
 }
 
-void LoopCache::Render(float* out, int count, int64_t position) {
-    if (out == nullptr || count <= 0) return;
+void LoopCache::Begin() {
+#ifdef LOOP_CACHE_FILES
+    if (!started && !path.empty() && SAMPLES_AS_STORED) {
+        started = true;
+        try {
+            keeper = std::thread([this] { Keep(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: everything is synthesized as it plays, as it always was.
+        }
+    }
+#endif
+}
+
+bool LoopCache::FromFile(float* out, int count, int64_t position) {
+    if (out == nullptr || count <= 0) return false;
     std::shared_ptr<const File> good;
 #ifdef LOOP_CACHE_FILES
-    const bool wholeBlock = position % blockSamples == 0 && count == std::min<int64_t>(blockSamples, length - position);
+    const bool wholeBlock = position >= 0 && position % blockSamples == 0 &&
+                            count == std::min<int64_t>(blockSamples, length - position);
     {
         std::lock_guard lock(mutex);
-        if (!started && !path.empty() && SAMPLES_AS_STORED) {
-            started = true;
-            try {
-                keeper = std::thread([this] { Keep(); });
-            } catch (const std::system_error&) {
-                // No thread to spare: the music is synthesized as it plays, as it always was.
-            }
-        }
+        Begin();
         if (wholeBlock) good = file;
     }
 #endif
-    if (good && ReadBlock(*good, position / blockSamples, out, count)) {
-        fromFile.fetch_add(count, std::memory_order_relaxed);
-        return;
-    }
-    live(out, count, position);
+    if (!good || !ReadBlock(*good, position / blockSamples, out, count)) return false;
+    fromFile.fetch_add(count, std::memory_order_relaxed);
+    return true;
+}
+
+void LoopCache::Render(float* out, int count, int64_t position) {
+    if (out == nullptr || count <= 0) return;
+    if (!FromFile(out, count, position)) live(out, count, position);
+}
+
+void LoopCache::WaitLooked() {
+    std::unique_lock lock(mutex);
+    Begin();
+    wake.wait(lock, [&] { return !started || !keeper.joinable() || looked || stop; });
 }
 
 void LoopCache::WaitSettled() {
@@ -164,7 +181,7 @@ void LoopCache::Drop(const std::string& problem) {
         }
     }
     if (!said) return;
-    Log::Warn("Music", Quoted(path), " ", problem, "; the music is synthesized as it plays",
+    Log::Warn(wording.tag, Quoted(path), " ", problem, "; ", wording.meanwhile,
               mayWrite ? " and the file is made again" : "");
     wake.notify_all();
 }
@@ -188,7 +205,7 @@ std::shared_ptr<const LoopCache::File> LoopCache::Open(uint64_t fingerprint, std
     std::vector<uint8_t> header(headerBytes);
     const ssize_t n = ::pread(fd, header.data(), header.size(), 0);
     if (n < 0 || uint64_t(n) < FIXED_HEADER || std::memcmp(header.data(), MAGIC, sizeof MAGIC) != 0) {
-        problem = "is not a music file of this game";
+        problem = "is not " + wording.kind + " of this game";
         return nullptr;
     }
     const uint8_t* h = header.data() + sizeof MAGIC;
@@ -198,7 +215,7 @@ std::shared_ptr<const LoopCache::File> LoopCache::Open(uint64_t fingerprint, std
     }
     if (GetLE(h + 4, 4) != uint64_t(blockSamples) || GetLE(h + 8, 4) != uint64_t(blocks) ||
         GetLE(h + 16, 8) != uint64_t(length) || GetLE(h + 24, 8) != fingerprint) {
-        problem = "holds another track";
+        problem = wording.other;
         return nullptr;
     }
     if (uint64_t(n) != headerBytes ||
@@ -304,7 +321,7 @@ void LoopCache::Keep() {
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
     pthread_setname_np(pthread_self(), "music file");
 #endif
-    const uint64_t fingerprint = Fingerprint(live, length);
+    const uint64_t fingerprint = givenFingerprint ? *givenFingerprint : Fingerprint(live, length);
     std::unique_lock lock(mutex);
     // The first pass reads the file there is; a pass after a block failed makes it again at once.
     bool first = true;
@@ -315,11 +332,17 @@ void LoopCache::Keep() {
         if (first) {
             opened = Open(fingerprint, problem);
             if (!opened && !problem.empty())
-                Log::Warn("Music", Quoted(path), " ", problem, "; the music is synthesized as it plays",
+                Log::Warn(wording.tag, Quoted(path), " ", problem, "; ", wording.meanwhile,
                           mayWrite ? " and the file is made again" : "");
         }
-        first = false;
         lock.lock();
+        if (first) {
+            // Blocks may come from a good file from now on; until a file is made, none do.
+            file = opened;
+            looked = true;
+            wake.notify_all();
+        }
+        first = false;
         if (!opened && mayWrite && makes < 2) {
             // The file is made only once the game's own background work is done.
             while (!stop && mayBegin && !mayBegin()) wake.wait_for(lock, std::chrono::milliseconds(250));
@@ -330,8 +353,7 @@ void LoopCache::Keep() {
                 made.fetch_add(1, std::memory_order_relaxed);
                 opened = Open(fingerprint, problem);
             }
-            if (!opened && !problem.empty())
-                Log::Warn("Music", Quoted(path), " ", problem, "; the music is synthesized as it plays");
+            if (!opened && !problem.empty()) Log::Warn(wording.tag, Quoted(path), " ", problem, "; ", wording.meanwhile);
             lock.lock();
         }
         if (stop) break;
@@ -343,6 +365,7 @@ void LoopCache::Keep() {
         settled = false;
     }
     settled = true;
+    looked = true;
     wake.notify_all();
 }
 

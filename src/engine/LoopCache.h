@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,15 +24,31 @@
 // background work is done. Samples are read with plain reads, one block at a time, so the file
 // lives in the system's file cache rather than in the game's memory. Nothing starts before the
 // first samples are asked for. Without threads (the web build) it only ever synthesizes.
+//
+// The same file keeps other generated samples too (the game's effects, one after another): a
+// keeper given its fingerprint renders no probes, and one read only through FromFile never
+// synthesizes what it is asked for.
+// How a LoopCache names what it keeps in what it says on stderr.
+struct LoopCacheWording {
+    std::string tag = "Music";
+    std::string kind = "a music file";
+    std::string meanwhile = "the music is synthesized as it plays";
+    std::string other = "holds another track";
+};
+
 class LoopCache {
 public:
     // Fills `out` with `count` samples from `position` (0 <= position, position + count <= length).
     using Generator = std::function<void(float* out, int count, int64_t position)>;
 
+    using Wording = LoopCacheWording;
+
     // `live` must be safe to call from two threads at once. Blocks are `blockSamples` long (the
-    // last one may be shorter): a request for exactly one block is served from the file.
+    // last one may be shorter): a request for exactly one block is served from the file. With a
+    // `fingerprint` the header carries that instead of stretches of the loop rendered live.
     LoopCache(Generator live, int64_t lengthSamples, int blockSamples, std::string path, bool mayWrite,
-              std::function<bool()> mayBegin = {});
+              std::function<bool()> mayBegin = {}, std::optional<uint64_t> fingerprint = {},
+              Wording wording = {});
     ~LoopCache();
     LoopCache(const LoopCache&) = delete;
     LoopCache& operator=(const LoopCache&) = delete;
@@ -39,6 +56,12 @@ public:
     // Writes `count` samples from `position`: from the file when the request is one whole block
     // and the file holds it intact, otherwise live. Safe from any thread.
     void Render(float* out, int count, int64_t position);
+    // Reads one whole block from the file into `out`, as Render does, but never synthesizes it:
+    // false when there is no good file (yet) or the block fails its check (said, and made again).
+    bool FromFile(float* out, int count, int64_t position);
+    // Starts the keeper (Render and FromFile do on their first call), and waits until it has
+    // looked at the file there is: after it, Streaming() says whether blocks come from the file.
+    void WaitLooked();
 
     // Whether blocks come from the file now, how many samples did, and how many files were made.
     bool Streaming() const;
@@ -54,6 +77,8 @@ private:
     struct File;
 
     void Keep();
+    // Starts the keeper, once (with `mutex` held).
+    void Begin();
     // Reads and checks the header of the file at `path`; null with `problem` said when it is not
     // a good copy of this loop (`problem` stays empty when there is simply no file).
     std::shared_ptr<const File> Open(uint64_t fingerprint, std::string& problem) const;
@@ -68,12 +93,15 @@ private:
     const std::string path;
     const bool mayWrite;
     std::function<bool()> mayBegin;
+    const std::optional<uint64_t> givenFingerprint;
+    const Wording wording;
 
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::shared_ptr<const File> file;  // the good file, while there is one
     bool stop = false;
     bool started = false;
+    bool looked = false;   // the keeper's first look at the file is over
     bool settled = false;  // the keeper is waiting with nothing to do
     bool remake = false;   // a block failed: the file is made again
     int makes = 0;         // files made or begun in this run

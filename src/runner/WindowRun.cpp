@@ -154,6 +154,8 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
 #ifndef __EMSCRIPTEN__
         // The music's loop is kept beside the store; a second copy on the folder reads it only.
         SoundSynth::KeepMusicIn(dataFolder, !PrefStore::ReadOnly());
+        // So are the effects, for this build of the game (none when the build cannot be named).
+        SoundSynth::KeepEffectsIn(buildKey.empty() ? "" : dataFolder, !PrefStore::ReadOnly(), buildKey);
 #endif
         Random::Seed(seed);
         if (SceneManager::SceneCount() == 0) {

@@ -4,14 +4,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <thread>
 #include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "app/MusicTrack.h"
+#include "app/SoundEffects.h"
 #include "engine/LoopCache.h"
 #include "engine/RenderAhead.h"
 #include "engine/Warmup.h"
@@ -174,4 +179,114 @@ TEST(SoundSynthTest, EffectsAreMadeOnFirstUseOrByTheWorkerAlike) {
         EXPECT_EQ(byWorker[size_t(i)]->Samples(), onGameThread[size_t(i)]) << name;
     }
     Warmup::Stop();
+}
+
+namespace {
+
+// A start of the game on a data folder that keeps the effects: the clips made as the game makes
+// them (the click, then every effect) and the warm-up worker run dry.
+std::vector<std::shared_ptr<AudioClip>> StartKeepingEffects(const std::filesystem::path& folder, const std::string& build) {
+    Warmup::Stop();
+    SoundSynth::KeepEffectsIn("", false, "");  // the last start's file let go
+    SoundSynth::KeepEffectsIn(folder.string(), true, build);
+    std::vector<std::shared_ptr<AudioClip>> clips = {SoundSynth::MakeButtonClick()};
+    for (int i = 0; i < SoundSynth::EFFECT_COUNT; ++i) clips.push_back(SoundSynth::MakeEffect(i));
+    EXPECT_TRUE(Warmup::Start());
+    Warmup::WaitIdle();
+    return clips;
+}
+
+// Waits (at most a minute) until `done` holds.
+bool Eventually(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return done();
+}
+
+}  // namespace
+
+// The effects kept in the data folder: the first start synthesizes them and then writes the file;
+// a later start of the same build synthesizes none and reads each from the file when it first
+// plays, the same samples to the bit; a file that is broken, cut short or another build's is said,
+// the effects are synthesized meanwhile (still the same samples), and the file is made again.
+TEST(SoundSynthTest, EffectsKeptInTheirFileAreTheSynthesizedOnesToTheBitAndABrokenOneIsMadeAgain) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("brickwell-effects-file-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path file = folder / SoundSynth::EFFECTS_CACHE_FILE;
+    std::vector<std::vector<float>> made = {SoundEffects::Click()};
+    for (int i = 0; i < SoundSynth::EFFECT_COUNT; ++i) made.push_back(SoundEffects::Effect(i));
+    // The chimes no screen plays (Star1, Star2) are not kept: made if ever played.
+    const auto kept = [](size_t clip) { return clip != 10 && clip != 11; };
+    const auto expectSamples = [&](const std::vector<std::shared_ptr<AudioClip>>& clips, const std::string& when) {
+        for (size_t c = 0; c < clips.size(); ++c)
+            EXPECT_TRUE(clips[c]->Samples() == made[c]) << clips[c]->Name() << " " << when;
+    };
+
+    int before = SoundSynth::EffectsSynthesized();
+    auto clips = StartKeepingEffects(folder, "build 1");
+    EXPECT_EQ(SoundSynth::EffectsSynthesized() - before, 11) << "a fresh start makes the kept effects ahead";
+    ASSERT_TRUE(Eventually([&] { return fs::exists(file); }));
+    expectSamples(clips, "on the start that made the file");
+    clips.clear();
+    const std::string good = ReadFile(file);
+
+    before = SoundSynth::EffectsSynthesized();
+    clips = StartKeepingEffects(folder, "build 1");
+    for (size_t c = 0; c < clips.size(); ++c)
+        EXPECT_EQ(clips[c]->Prepared(), false) << clips[c]->Name() << ": nothing is read before it plays";
+    for (size_t c = 0; c < clips.size(); ++c)
+        if (kept(c)) {
+            EXPECT_TRUE(clips[c]->Samples() == made[c]) << clips[c]->Name() << " read back";
+        }
+    EXPECT_EQ(SoundSynth::EffectsSynthesized(), before) << "a warm start synthesizes no kept effect";
+    clips.clear();
+
+    struct Broken {
+        const char* what;
+        std::function<void(std::string&)> change;
+        const char* said;
+    };
+    const Broken broken[] = {
+        {"cut short", [](std::string& b) { b.resize(b.size() / 2); }, "is cut short"},
+        {"a header byte changed", [](std::string& b) { b[60] = char(b[60] ^ 0x01); }, "has a damaged header"},
+        // The end of a game lies 336-595 KiB before the file's end, under the warning and the chime.
+        {"a sample of the end of a game changed", [](std::string& b) { b[b.size() - 350000] ^= 0x10; },
+         "has a damaged block"},
+        {"not this game's", [](std::string& b) { b.assign(b.size(), 'x'); }, "is not an effects file"},
+        {"empty", [](std::string& b) { b.clear(); }, "is not an effects file"},
+    };
+    for (const Broken& b : broken) {
+        std::string bytes = good;
+        b.change(bytes);
+        WriteFile(file, bytes);
+        testing::internal::CaptureStderr();
+        clips = StartKeepingEffects(folder, "build 1");
+        expectSamples(clips, b.what);
+        const bool mended = Eventually([&] { return ReadFile(file) == good; });
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(mended) << b.what;
+        EXPECT_NE(said.find(std::string(SoundSynth::EFFECTS_CACHE_FILE) + "\" " + b.said), std::string::npos)
+            << b.what << ": " << said;
+        EXPECT_NE(said.find("the effects are synthesized and the file is made again"), std::string::npos) << said;
+        clips.clear();
+    }
+
+    // Another build of the game may sound otherwise: its file is made again for this one.
+    testing::internal::CaptureStderr();
+    clips = StartKeepingEffects(folder, "build 2");
+    expectSamples(clips, "under another build");
+    const bool remade = Eventually([&] {
+        const std::string now = ReadFile(file);
+        return now.size() == good.size() && now != good;
+    });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(remade);
+    EXPECT_NE(said.find("was made by another build of the game"), std::string::npos) << said;
+    clips.clear();
+
+    Warmup::Stop();
+    SoundSynth::KeepEffectsIn("", false, "");
+    fs::remove_all(folder);
 }

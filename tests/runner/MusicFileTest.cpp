@@ -1,6 +1,6 @@
 // The real program in a window (SDL's dummy video and sound drivers): the music's loop is kept in
 // the data folder by the copy of the game that holds the folder, never by a second copy, and a
-// damaged file is said and made again.
+// damaged file is said and made again; the effects kept beside it are what a later start plays.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +23,7 @@
 
 #include "TestFiles.h"
 #include "app/SoundSynth.h"
+#include "engine/FileChecksum.h"
 
 extern char** environ;
 
@@ -44,19 +48,24 @@ protected:
 
     // Plays the game on the home screen until `done` holds (or `limit` passes), then quits it as
     // Ctrl+C does; returns what it said on stderr.
-    std::string Play(const std::function<bool()>& done, std::chrono::seconds limit) {
+    std::string Play(const std::function<bool()>& done, std::chrono::seconds limit,
+                     const std::vector<std::string>& more = {}, const std::string& sound = "dummy") {
         const fs::path err = folder / "stderr.txt";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         std::vector<std::string> args = {game, "--data-dir", (folder / "data").string()};
+        args.insert(args.end(), more.begin(), more.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::vector<std::string> vars = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        // SDL's disk driver writes what the game plays to a file (16-bit stereo).
+        std::vector<std::string> vars = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=" + sound,
+                                         "SDL_DISKAUDIOFILE=" + (folder / "played.raw").string()};
         for (char** e = environ; *e != nullptr; ++e)
-            if (!std::string(*e).starts_with("SDL_VIDEODRIVER=") && !std::string(*e).starts_with("SDL_AUDIODRIVER="))
+            if (!std::string(*e).starts_with("SDL_VIDEODRIVER=") && !std::string(*e).starts_with("SDL_AUDIODRIVER=") &&
+                !std::string(*e).starts_with("SDL_DISKAUDIOFILE="))
                 vars.push_back(*e);
         std::vector<char*> envp;
         for (auto& v : vars) envp.push_back(v.data());
@@ -119,6 +128,51 @@ TEST_F(MusicFileTest, TheCopyThatHoldsTheFolderKeepsTheMusicAndMendsItASecondCop
     EXPECT_NE(ReadFile(music)[at], bytes[at]) << said;
     EXPECT_EQ(fs::file_size(music), FILE_BYTES);
     EXPECT_TRUE(NoTemporaryFile());
+}
+
+// Every effect's sample in an effects file set to `value`, with its checksums made to match: a
+// file the game cannot tell from its own, whose effects no synthesis would ever give.
+void SetEveryEffectSample(const fs::path& file, float value) {
+    std::string bytes = ReadFile(file);
+    ASSERT_GE(bytes.size(), 40u);
+    const auto get = [&](size_t at, int size) {
+        uint64_t v = 0;
+        std::memcpy(&v, bytes.data() + at, size_t(size));
+        return v;
+    };
+    const auto put = [&](size_t at, uint64_t v) { std::memcpy(bytes.data() + at, &v, 8); };
+    const size_t block = get(12, 4), blocks = get(16, 4), length = get(24, 8);
+    const size_t samplesAt = 40 + 8 * blocks + 8;
+    ASSERT_EQ(bytes.size(), samplesAt + 4 * length);
+    for (size_t i = 0; i < length; ++i) std::memcpy(bytes.data() + samplesAt + 4 * i, &value, 4);
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t n = std::min(block, length - b * block);
+        put(40 + 8 * b, FileChecksum::Of(bytes.data() + samplesAt + 4 * b * block, 4 * n));
+    }
+    put(samplesAt - 8, FileChecksum::Of(bytes.data(), samplesAt - 8));
+    WriteFile(file, bytes);
+}
+
+// The first start (the bot playing) synthesizes the effects and keeps them; the next one plays
+// what the file holds, synthesizing none: here every sample of the file is far over full scale, so
+// what the game played (through SDL's disk driver) reaches full scale, which the synthesized
+// effects and the music never do.
+TEST_F(MusicFileTest, AWarmStartPlaysTheEffectsFromTheirFile) {
+    const fs::path effects = folder / "data" / SoundSynth::EFFECTS_CACHE_FILE;
+    std::string said = Play([&] { return fs::exists(effects); }, std::chrono::seconds(90), {"--autoplay"});
+    ASSERT_TRUE(fs::exists(effects)) << said;
+    SetEveryEffectSample(effects, 1000.0f);
+    const std::string planted = ReadFile(effects);
+
+    said = Play([] { return false; }, std::chrono::seconds(5), {"--autoplay"}, "disk");
+    EXPECT_EQ(said.find("effects.cache"), std::string::npos) << said;
+    EXPECT_EQ(ReadFile(effects), planted) << "the file was not made again";
+    const std::string played = ReadFile(folder / "played.raw");
+    std::vector<int16_t> samples(played.size() / 2);
+    std::memcpy(samples.data(), played.data(), 2 * samples.size());
+    ASSERT_GT(samples.size(), 44100u) << said;
+    const auto loud = std::count_if(samples.begin(), samples.end(), [](int16_t s) { return s == 32767; });
+    EXPECT_GT(loud, 1000) << "the effects were not played from their file";
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ public:
             (std::filesystem::path(folder) / SoundSynth::EFFECTS_CACHE_FILE).string(), mayWrite,
             [] { return Warmup::Pending() == 0; }, fingerprint,
             LoopCache::Wording{"Sound", "an effects file", "the effects are synthesized",
-                               "was made by another build of the game"});
+                               "was made by another build of the game", "effects file"});
     }
 
     // Whether the file holds the effects for this build (looked at once, the first time).

@@ -319,7 +319,7 @@ void LoopCache::Keep() {
 #if defined(__linux__)
     // Behind everything else the game does: this is work for when the machine has nothing to do.
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
-    pthread_setname_np(pthread_self(), "music file");
+    pthread_setname_np(pthread_self(), wording.thread.substr(0, 15).c_str());
 #endif
     const uint64_t fingerprint = givenFingerprint ? *givenFingerprint : Fingerprint(live, length);
     std::unique_lock lock(mutex);

@@ -34,6 +34,7 @@ struct LoopCacheWording {
     std::string kind = "a music file";
     std::string meanwhile = "the music is synthesized as it plays";
     std::string other = "holds another track";
+    std::string thread = "music file";
 };
 
 class LoopCache {

@@ -1,6 +1,7 @@
 #include "engine/PictureCache.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,7 +36,9 @@ struct Picture {
 struct State {
     std::mutex mutex;
     std::string folder, key;
-    std::vector<uint8_t> file;  // kept until the first frame is shown, so pictures are copied once
+    // The file, open until the first frame is shown: each picture is read from it when taken, into
+    // the picture itself (never the whole file in memory beside the pictures made from it).
+    std::ifstream file;
     std::map<std::string, Picture> pictures;
     std::set<std::string> served;  // taken from the cache this run
     std::vector<PictureCache::Made> made;  // made by the drawing side for the first frame
@@ -87,18 +90,24 @@ private:
     size_t carried = 0;
 };
 
-// Reads the file's fields in order; any read past the end marks the whole file bad.
+// Reads the file's fields in order from the file itself, from `from` up to `end`; any read past
+// the end (or that the file cannot give) marks the whole file bad. Pixels are only stepped over.
 class Reader {
 public:
-    Reader(const uint8_t* data_, size_t size_) : data(data_), size(size_) {}
+    Reader(std::ifstream& in_, size_t from, size_t end_) : in(in_), at(from), end(end_) {}
     bool Bytes(void* out, size_t n) {
-        if (!ok || n > size - at) return ok = false;
-        std::memcpy(out, data + at, n);
+        if (!ok || n > end - at) return ok = false;
+        // Fields that follow one another are read on from where the last one ended.
+        if (n > 0 && ((at != next && !in.seekg(std::streamoff(at))) || !in.read(static_cast<char*>(out), std::streamsize(n)))) {
+            in.clear();
+            return ok = false;
+        }
         at += n;
+        next = at;
         return true;
     }
     bool Skip(size_t n) {
-        if (!ok || n > size - at) return ok = false;
+        if (!ok || n > end - at) return ok = false;
         at += n;
         return true;
     }
@@ -111,29 +120,54 @@ public:
     size_t At() const { return at; }
 
 private:
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
+    std::ifstream& in;
+    size_t at;
+    size_t end;
+    size_t next = SIZE_MAX;  // where the file stands after the last read
     bool ok = true;
 };
 
-// Parses a whole cache file; false with `problem` when it is damaged, true with `sameBuild` false
-// when it is sound but from another build.
-bool Parse(const std::vector<uint8_t>& file, const std::string& key, std::map<std::string, Picture>& out,
+// The checksum of the file's first `size` bytes, read a piece at a time (in the checksum's
+// eight-byte steps), so that the file is never whole in memory; false when it cannot be read.
+bool SumOf(std::ifstream& in, size_t size, uint64_t& sum) {
+    std::vector<uint8_t> piece(size_t(64) << 10);
+    sum = FileChecksum::START;
+    if (!in.seekg(0)) return false;
+    for (size_t done = 0; done < size;) {
+        const size_t n = std::min(piece.size(), size - done);
+        if (!in.read(reinterpret_cast<char*>(piece.data()), std::streamsize(n))) return false;
+        sum = FileChecksum::Of(piece.data(), n, sum);
+        done += n;
+    }
+    return true;
+}
+
+// Parses a whole cache file of `size` bytes; false with `problem` when it is damaged, true with
+// `sameBuild` false when it is sound but from another build. The pixels stay in the file.
+bool Parse(std::ifstream& file, size_t size, const std::string& key, std::map<std::string, Picture>& out,
            bool& sameBuild, std::string& problem) {
     sameBuild = false;
-    if (file.size() < sizeof(MAGIC) + 8 || std::memcmp(file.data(), MAGIC, sizeof(MAGIC)) != 0) {
+    char magic[sizeof(MAGIC)] = {};
+    if (size < sizeof(MAGIC) + 8 || !file.seekg(0) || !file.read(magic, sizeof magic) ||
+        std::memcmp(magic, MAGIC, sizeof(MAGIC)) != 0) {
+        file.clear();
         problem = "it is not a picture cache of this game";
         return false;
     }
-    const size_t body = file.size() - 8;
-    uint64_t stored = 0;
-    for (int i = 7; i >= 0; --i) stored = stored << 8 | file[body + size_t(i)];
-    if (stored != FileChecksum::Of(file.data(), body)) {
+    const size_t body = size - 8;
+    uint8_t last[8] = {};
+    uint64_t stored = 0, sum = 0;
+    if (!file.seekg(std::streamoff(body)) || !file.read(reinterpret_cast<char*>(last), 8) || !SumOf(file, body, sum)) {
+        file.clear();
+        problem = "it cannot be read to its end";
+        return false;
+    }
+    for (int i = 7; i >= 0; --i) stored = stored << 8 | last[i];
+    if (stored != sum) {
         problem = "its checksum does not match";
         return false;
     }
-    Reader in(file.data() + sizeof(MAGIC), body - sizeof(MAGIC));
+    Reader in(file, sizeof(MAGIC), body);
     const uint32_t keyLength = in.U32();
     if (keyLength > MAX_NAME) {
         problem = "its build key is too long";
@@ -166,11 +200,11 @@ bool Parse(const std::vector<uint8_t>& file, const std::string& key, std::map<st
             problem = "picture \"" + name + "\" has an impossible size";
             return false;
         }
-        picture.offset = sizeof(MAGIC) + in.At();
+        picture.offset = in.At();
         in.Skip(size_t(picture.width) * picture.height * 4);
         if (in.Ok()) out[name] = picture;
     }
-    if (!in.Ok() || in.At() != body - sizeof(MAGIC)) {
+    if (!in.Ok() || in.At() != body) {
         out.clear();
         problem = "it is cut short or has bytes past its pictures";
         return false;
@@ -194,7 +228,7 @@ int PictureCache::Open(const std::string& folder, const std::string& key) {
     state.served.clear();
     state.made.clear();
     state.shown = false;
-    std::vector<uint8_t>().swap(state.file);
+    state.file = std::ifstream();
     if (folder.empty()) return 0;
     const std::string path = FilePath(folder);
     std::error_code ec;
@@ -204,21 +238,20 @@ int PictureCache::Open(const std::string& folder, const std::string& key) {
         Log::Warn("PictureCache", path, " is too big to be ours; the pictures are painted anew");
         return 0;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t>& file = state.file;
-    file.assign(size_t(size), 0);
-    if (!in || !in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()))) {
+    std::ifstream& file = state.file;
+    file.open(path, std::ios::binary);
+    if (!file) {
         Log::Warn("PictureCache", "cannot read ", path, "; the pictures are painted anew");
-        file.clear();
+        file = std::ifstream();
         return 0;
     }
     bool sameBuild = false;
     std::string problem;
-    if (!Parse(file, key, state.pictures, sameBuild, problem)) {
+    if (!Parse(file, size_t(size), key, state.pictures, sameBuild, problem)) {
         Log::Warn("PictureCache", path, " is damaged (", problem, "); the pictures are painted anew");
         state.pictures.clear();
     }
-    if (state.pictures.empty()) std::vector<uint8_t>().swap(file);
+    if (state.pictures.empty()) file = std::ifstream();
     return int(state.pictures.size());
 }
 
@@ -229,12 +262,17 @@ bool PictureCache::Take(const std::string& name, int width, int height, uint8_t*
     if (it == state.pictures.end()) return false;
     const Picture& picture = it->second;
     const bool fits = int64_t(picture.width) == width && int64_t(picture.height) == height;
-    if (fits) {
-        std::memcpy(rgba, state.file.data() + picture.offset, size_t(picture.width) * picture.height * 4);
-        state.served.insert(name);
+    const size_t bytes = size_t(picture.width) * picture.height * 4;
+    const bool read = fits && state.file.seekg(std::streamoff(picture.offset)) &&
+                      state.file.read(reinterpret_cast<char*>(rgba), std::streamsize(bytes));
+    if (fits && !read) {
+        // The file went away under us: the picture is painted as it always was.
+        state.file.clear();
+        std::memset(rgba, 0, bytes);
     }
+    if (read) state.served.insert(name);
     state.pictures.erase(it);
-    return fits;
+    return read;
 }
 
 bool PictureCache::TakeMade(const std::string& name, int& width, int& height, std::vector<uint8_t>& pixels) {
@@ -245,10 +283,16 @@ bool PictureCache::TakeMade(const std::string& name, int& width, int& height, st
     const Picture& picture = it->second;
     width = int(picture.width);
     height = int(picture.height);
-    const uint8_t* first = state.file.data() + picture.offset;
-    pixels.assign(first, first + size_t(picture.width) * picture.height * 4);
-    state.served.insert(name);
+    pixels.resize(size_t(picture.width) * picture.height * 4);
+    const bool read = state.file.seekg(std::streamoff(picture.offset)) &&
+                      state.file.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
     state.pictures.erase(it);
+    if (!read) {
+        state.file.clear();
+        pixels.clear();
+        return false;
+    }
+    state.served.insert(name);
     return true;
 }
 
@@ -284,7 +328,7 @@ void PictureCache::FirstFrameShown(const std::vector<std::shared_ptr<const Textu
             if (same && !state.served.count(m.name)) same = false;
         // What nobody asked for by now is not kept in memory.
         state.pictures.clear();
-        std::vector<uint8_t>().swap(state.file);
+        state.file = std::ifstream();
         if (same || state.folder.empty()) return;
         folder = state.folder;
         key = state.key;
@@ -359,5 +403,5 @@ void PictureCache::Reset() {
     state.served.clear();
     state.made.clear();
     state.shown = false;
-    std::vector<uint8_t>().swap(state.file);
+    state.file = std::ifstream();
 }

@@ -178,3 +178,26 @@ TEST_F(PictureCacheTest, TheFirstFramesTextsAreKeptWithItsPicturesAndReadBackWit
     PictureCache::FirstFrameShown({Picture("a", 3, 2, 1)});
     EXPECT_FALSE(fs::exists(file));
 }
+
+// Pictures are read from the file when taken, not held in memory beside it from the start: a file
+// cut short after it was opened gives what it still holds and no more (the rest is painted), and a
+// cache made again in its place (renamed over it) leaves what was opened readable.
+TEST_F(PictureCacheTest, PicturesAreReadWhenTakenAndAFileCutShortMeanwhileGivesNoneOfWhatItLost) {
+    WriteTwo();
+    const std::vector<uint8_t> good = ReadFile(file);
+    ASSERT_EQ(PictureCache::Open(folder.string(), KEY), 2);
+    WriteFile(file, std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() - 30)));
+    std::vector<uint8_t> rgba(3 * 2 * 4, 0);
+    ASSERT_TRUE(PictureCache::Take("a", 3, 2, rgba.data()));
+    EXPECT_EQ(rgba, Picture("a", 3, 2, 1)->Pixels());
+    std::vector<uint8_t> b(1 * 4 * 4, 7);
+    EXPECT_FALSE(PictureCache::Take("b", 1, 4, b.data()));
+    EXPECT_EQ(b, std::vector<uint8_t>(b.size(), 0)) << "left as the painter expects it: clear";
+
+    WriteFile(file, good);
+    ASSERT_EQ(PictureCache::Open(folder.string(), KEY), 2);
+    std::string problem;
+    ASSERT_TRUE(PictureCache::Write(folder.string(), KEY, {Picture("a", 3, 2, 9)}, problem)) << problem;
+    ASSERT_TRUE(PictureCache::Take("b", 1, 4, b.data()));
+    EXPECT_EQ(b, Picture("b", 1, 4, 50)->Pixels());
+}

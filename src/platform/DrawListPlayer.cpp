@@ -61,6 +61,10 @@ constexpr Uint32 OPAQUE_FORMAT = SDL_PIXELFORMAT_ARGB8888;
 constexpr size_t MAX_KEPT_SCRATCH = 256 * 1024;
 // Damage over this share of the target is drawn as a whole frame: the same work, in one pass.
 constexpr double MAX_DAMAGE_SHARE = 0.75;
+// Parts kept with their tint worked in: none over this size, and no more than this in all (the
+// level's grey cells at a phone's size are four parts of 4-5 KB; on a 1080-pixel screen 18 KB).
+constexpr size_t MAX_TINTED_PART_BYTES = 24 * 1024;
+constexpr size_t MAX_TINTED_BYTES = 96 * 1024;
 
 Uint8 Byte(float v) {
     return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
@@ -144,6 +148,13 @@ bool SameRows(const uint8_t* pixels, int width, int height) {
         if (std::memcmp(pixels, pixels + size_t(y) * row, row) != 0) return false;
     return true;
 }
+
+#ifdef __SSE2__
+// floor(x / 255) in each 16-bit lane, for x up to 255 * 255.
+inline __m128i Divide255(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
 
 // a * b / 255, rounded down as SDL's blitters do it, for every pair of bytes.
 struct Products {
@@ -403,6 +414,7 @@ bool DrawListPlayer::PlaceSprite(const DrawCommand& c, Step& step) {
     if (!sameSize && int64_t(dst.w) * dst.h <= std::max(MIN_SCALED_LIMIT, int64_t(full.w) * full.h)) {
         if (Scaled* part = ScaledFor(texture, src, dst.w, dst.h)) {
             step.lastUsed = &part->lastUsed;
+            step.part = part;
             step.texture = part->texture;
             step.pixels = part->pixels;
             step.wholeTexture = true;
@@ -497,6 +509,7 @@ int DrawListPlayer::LastCover(const SDL_Rect& area) const {
 void DrawListPlayer::Draw(const DrawCommand& c, const Step& step) {
     switch (c.kind) {
         case DrawCommand::Kind::Fill: {
+            if (FillInto(c.dest, c.color)) break;
             SDL_SetRenderDrawBlendMode(renderer, c.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b), Byte(c.color.a));
             SDL_FRect r{c.dest.x, c.dest.y, c.dest.w, c.dest.h};
@@ -505,6 +518,10 @@ void DrawListPlayer::Draw(const DrawCommand& c, const Step& step) {
         }
         case DrawCommand::Kind::Sprite: {
             const SDL_Rect whole{0, 0, step.dest.w, step.dest.h};
+            Pixels tinted;
+            if (!step.stretched && step.part && TintedPart(*step.part, c.color, step.dest.w, step.dest.h, tinted) &&
+                Blit(tinted, whole, step.dest, Color::White(), !step.opaque, true))
+                break;
             if (!step.stretched && Blit(step.pixels, step.wholeTexture ? whole : step.source, step.dest, c.color,
                                         !step.opaque))
                 break;
@@ -816,14 +833,107 @@ SDL_Texture* DrawListPlayer::MakeTexture(Uint32 format, const void* data, int pi
     return t;
 }
 
-bool DrawListPlayer::Blit(const Pixels& pixels, const SDL_Rect& source, const SDL_Rect& at, Color tint, bool blend) {
+bool DrawListPlayer::TintedPart(Scaled& part, Color tint, int width, int height, Pixels& pixels) {
+    if (!part.pixels.first) return false;
+    const Uint32 mr = Byte(tint.r), mg = Byte(tint.g), mb = Byte(tint.b), ma = Byte(tint.a);
+    const Uint32 key = (ma << 24) | (mr << 16) | (mg << 8) | mb;
+    if (key == 0xFFFFFFFFu) return false;
+    if (key != part.tint) {
+        // Another tint (a fade in steps): drawn tinted as it goes, until one holds.
+        part.tint = key;
+        part.tintDraws = 0;
+        std::vector<Uint32>().swap(part.tinted);
+    }
+    const int rows = part.pixels.pitch == 0 ? 1 : height;
+    if (part.tinted.empty()) {
+        if (++part.tintDraws < 2) return false;
+        const size_t count = size_t(width) * size_t(rows);
+        if (count * 4 > MAX_TINTED_PART_BYTES) return false;
+        size_t kept = count;
+        for (const auto& [k, other] : scaled) kept += other.tinted.size();
+        if (kept * 4 > MAX_TINTED_BYTES) return false;
+        // The sums the tinted blit makes of every pixel, made once.
+        const auto& times = Times().v;
+        const int rShift = part.pixels.rgba ? 0 : 16, bShift = part.pixels.rgba ? 16 : 0;
+        part.tinted.resize(count);
+        for (int y = 0; y < rows; ++y) {
+            const Uint32* src = part.pixels.first + size_t(y) * size_t(part.pixels.pitch);
+            Uint32* out = part.tinted.data() + size_t(y) * size_t(width);
+            for (int x = 0; x < width; ++x) {
+                const Uint32 s = src[x];
+                out[x] = Uint32(times[ma][s >> 24]) << 24 | Uint32(times[mr][(s >> rShift) & 0xFF]) << 16 |
+                         Uint32(times[mg][(s >> 8) & 0xFF]) << 8 | times[mb][(s >> bShift) & 0xFF];
+            }
+        }
+    }
+    pixels = {part.tinted.data(), part.pixels.pitch == 0 ? 0 : width, false};
+    return true;
+}
+
+bool DrawListPlayer::FillInto(const Rect& dest, Color color) {
+    if (!readable) return false;
+    // SDL's software renderer cuts a fill's corner and size to whole pixels toward zero, never
+    // under one pixel; far-off or broken numbers are left to it.
+    for (float v : {dest.x, dest.y, dest.w, dest.h})
+        if (!(std::fabs(v) < 1e8f)) return false;
+    const SDL_Rect r{int(dest.x), int(dest.y), std::max(int(dest.w), 1), std::max(int(dest.h), 1)};
+    SDL_Rect area;
+    SDL_Rect bounds{0, 0, surface->w, surface->h};
+    if (clip.w >= 0 && !Meet(bounds, clip, bounds)) return true;
+    if (!Meet(r, bounds, area)) return true;
+    SDL_RenderFlush(renderer);
+    const bool alpha = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const Uint32 cr = Byte(color.r), cg = Byte(color.g), cb = Byte(color.b), ca = Byte(color.a);
+    auto* dstRows = static_cast<uint8_t*>(surface->pixels);
+    auto row = [&](int y) { return reinterpret_cast<Uint32*>(dstRows + size_t(area.y + y) * size_t(surface->pitch)) + area.x; };
+    if (color.a >= 1) {
+        const Uint32 value = (alpha ? 0xFF000000u : 0) | cr << 16 | cg << 8 | cb;
+        // One row filled, then copied into the others (a screen's background is half a million pixels).
+        std::fill_n(row(0), area.w, value);
+        for (int y = 1; y < area.h; ++y) std::memcpy(row(y), row(0), size_t(area.w) * 4);
+        return true;
+    }
+    // SDL's blended fill: the colour taken by its alpha once, what lies below by the rest.
+    const auto& times = Times().v;
+    const uint8_t* keep = times[255 - ca];
+    const Uint32 pr = times[cr][ca], pg = times[cg][ca], pb = times[cb][ca];
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), rest = _mm_set1_epi16(short(255 - ca));
+    const __m128i add = alpha ? _mm_set_epi16(short(ca), short(pr), short(pg), short(pb), short(ca), short(pr),
+                                              short(pg), short(pb))
+                              : _mm_set_epi16(0, short(pr), short(pg), short(pb), 0, short(pr), short(pg), short(pb));
+    const __m128i rgbOnly = alpha ? _mm_set1_epi16(-1) : _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    auto mix = [&](__m128i d16) { return _mm_and_si128(_mm_add_epi16(Divide255(_mm_mullo_epi16(d16, rest)), add), rgbOnly); };
+#endif
+    for (int y = 0; y < area.h; ++y) {
+        Uint32* dst = row(y);
+        int x = 0;
+#ifdef __SSE2__
+        for (; x + 4 <= area.w; x += 4) {
+            const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+            const __m128i out = _mm_packus_epi16(mix(_mm_unpacklo_epi8(d4, zero)), mix(_mm_unpackhi_epi8(d4, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out);
+        }
+#endif
+        for (; x < area.w; ++x) {
+            const Uint32 d = dst[x];
+            const Uint32 R = keep[(d >> 16) & 0xFF] + pr, G = keep[(d >> 8) & 0xFF] + pg, B = keep[d & 0xFF] + pb;
+            dst[x] = (alpha ? (keep[d >> 24] + ca) << 24 : 0) | R << 16 | G << 8 | B;
+        }
+    }
+    return true;
+}
+
+bool DrawListPlayer::Blit(const Pixels& pixels, const SDL_Rect& source, const SDL_Rect& at, Color tint, bool blend,
+                          bool tinted) {
     if (!pixels.first) return false;
     const Uint32 mr = Byte(tint.r), mg = Byte(tint.g), mb = Byte(tint.b), ma = Byte(tint.a);
-    // Untinted ones go through SDL's own fast blitters, whose sums are not these; but a part kept as
-    // one row (opaque, drawn at its own size, so copied) has no SDL picture of its full height: it
-    // is copied here as SDL copies, the pixel as it is, with no alpha on a target that has none.
+    // Untinted opaque pictures are copied here as SDL copies them, the pixel as it is, with no alpha
+    // on a target that has none (a part kept as one row has no SDL picture of its full height).
     const bool untinted = (mr & mg & mb & ma) == 255;
-    if (untinted && (pixels.pitch != 0 || blend)) return false;
+    // Untinted see-through pictures in the window's order (texts' letters) go through SDL's own
+    // blitter; the others are drawn here as SDL's blitters for them draw them.
+    if (untinted && !tinted && blend && !pixels.rgba) return false;
     // Opaque copies of see-through RGBA pictures never happen; SDL draws anything else.
     if (!blend && pixels.rgba) return false;
     SDL_Rect area;
@@ -859,9 +969,9 @@ bool DrawListPlayer::Blit(const Pixels& pixels, const SDL_Rect& source, const SD
         return alpha ? out : _mm_and_si128(out, rgbOnly);
     };
 #endif
-    if (untinted) {
-        const Uint32* src = pixels.first + sx;
+    if (untinted && !blend) {
         for (int y = 0; y < area.h; ++y) {
+            const Uint32* src = pixels.first + size_t(sy + y) * size_t(pixels.pitch) + sx;
             auto* dst = reinterpret_cast<Uint32*>(dstRows + size_t(area.y + y) * size_t(surface->pitch)) + area.x;
             if (alpha) {
                 std::memcpy(dst, src, size_t(area.w) * 4);
@@ -869,6 +979,10 @@ bool DrawListPlayer::Blit(const Pixels& pixels, const SDL_Rect& source, const SD
                 for (int x = 0; x < area.w; ++x) dst[x] = src[x] & 0x00FFFFFFu;
             }
         }
+        return true;
+    }
+    if (untinted && blend && !tinted) {
+        BlendRgba(pixels, sx, sy, area);
         return true;
     }
     for (int y = 0; y < area.h; ++y) {
@@ -913,6 +1027,63 @@ bool DrawListPlayer::Blit(const Pixels& pixels, const SDL_Rect& source, const SD
         }
     }
     return true;
+}
+
+void DrawListPlayer::BlendRgba(const Pixels& pixels, int sx, int sy, const SDL_Rect& area) {
+    // SDL's blitter for a picture in RGBA order over the window's (BlitRGBtoBGRPixelAlpha): an
+    // empty pixel leaves what is below, an opaque one replaces it (with a full alpha byte, on a
+    // target with no alpha too), any other mixes each channel as d + (s - d) * a / 256, rounded
+    // down, and the alpha byte as a + d * (255 - a) / 256. Written as (d * (256 - a) + s * a) / 256,
+    // every sum stays within 16 bits.
+    auto* dstRows = static_cast<uint8_t*>(surface->pixels);
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), alphaByte = _mm_set1_epi32(-16777216);
+    const __m128i below = _mm_set_epi16(255, 256, 256, 256, 255, 256, 256, 256);
+    const __m128i rgbOnly = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i alphaLane = _mm_set_epi16(256, 0, 0, 0, 256, 0, 0, 0);
+    auto mix = [&](__m128i s16, __m128i d16, __m128i& swapped) {
+        swapped = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(swapped, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(below, a)),
+                                          _mm_mullo_epi16(swapped, _mm_or_si128(_mm_and_si128(a, rgbOnly), alphaLane)));
+        return _mm_srli_epi16(sum, 8);
+    };
+#endif
+    for (int y = 0; y < area.h; ++y) {
+        const Uint32* src = pixels.first + size_t(sy + y) * size_t(pixels.pitch) + sx;
+        auto* dst = reinterpret_cast<Uint32*>(dstRows + size_t(area.y + y) * size_t(surface->pitch)) + area.x;
+        int x = 0;
+#ifdef __SSE2__
+        for (; x + 4 <= area.w; x += 4) {
+            const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            const __m128i a4 = _mm_and_si128(s4, alphaByte);
+            const __m128i empty = _mm_cmpeq_epi32(a4, zero), opaque = _mm_cmpeq_epi32(a4, alphaByte);
+            if (_mm_movemask_epi8(empty) == 0xFFFF) continue;
+            const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+            __m128i swapLow, swapHigh;
+            const __m128i low = mix(_mm_unpacklo_epi8(s4, zero), _mm_unpacklo_epi8(d4, zero), swapLow);
+            const __m128i high = mix(_mm_unpackhi_epi8(s4, zero), _mm_unpackhi_epi8(d4, zero), swapHigh);
+            const __m128i mixed = _mm_packus_epi16(low, high), swapped = _mm_packus_epi16(swapLow, swapHigh);
+            const __m128i out = _mm_or_si128(_mm_and_si128(empty, d4),
+                                             _mm_or_si128(_mm_and_si128(opaque, swapped),
+                                                          _mm_andnot_si128(_mm_or_si128(empty, opaque), mixed)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out);
+        }
+#endif
+        for (; x < area.w; ++x) {
+            const Uint32 s = src[x], a = s >> 24;
+            if (a == 0) continue;
+            const Uint32 sR = s & 0xFF, sG = (s >> 8) & 0xFF, sB = (s >> 16) & 0xFF;
+            if (a == 255) {
+                dst[x] = 0xFF000000u | sR << 16 | sG << 8 | sB;
+                continue;
+            }
+            const Uint32 d = dst[x];
+            auto channel = [&](Uint32 sc, Uint32 dc) { return (dc * (256 - a) + sc * a) >> 8; };
+            dst[x] = (a + ((d >> 24) * (255 - a) >> 8)) << 24 | channel(sR, (d >> 16) & 0xFF) << 16 |
+                     channel(sG, (d >> 8) & 0xFF) << 8 | channel(sB, d & 0xFF);
+        }
+    }
 }
 
 void DrawListPlayer::Evict() {

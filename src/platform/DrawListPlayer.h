@@ -83,6 +83,7 @@ private:
         bool opaque = false;
         uint64_t lastUsed = 0;
     };
+    struct Scaled;
     // A drawing command of a list as it lands on the target: its clip (the target itself when
     // none), the pixels it may touch inside that clip, and what it draws them with.
     struct Step {
@@ -97,6 +98,7 @@ private:
         bool stretched = false;     // scaled while drawn: a clip may shift its pixels
         SDL_Rect cover{};           // what it overwrites with opaque pixels, whatever lies below
         uint64_t* lastUsed = nullptr;  // the play count of the kept picture, part or text it draws
+        Scaled* part = nullptr;        // the kept part it draws, when it draws one
     };
     struct TextPicture {
         SDL_Texture* fill = nullptr;
@@ -114,6 +116,12 @@ private:
         bool opaque = false;
         int64_t bytes = 0;
         uint64_t firstUsed = 0, lastUsed = 0;
+        // The part with a tint it is drawn with again and again (the grey cells of a level's
+        // stack) worked in once, in OPAQUE_FORMAT's order, so that drawing it is a copy of rows
+        // (or a blend with nothing to tint); made at the second draw with the same tint.
+        Uint32 tint = 0;
+        int tintDraws = 0;
+        std::vector<Uint32> tinted;
     };
     // Texture id, version, source x, y, w, h, drawn w, h.
     using ScaledKey = std::tuple<uint32_t, uint32_t, int, int, int, int, int, int>;
@@ -168,7 +176,15 @@ private:
                              Uint32 dataFormat = SDL_PIXELFORMAT_UNKNOWN);
     // Blends or copies a tinted texture's `source` rectangle at `at` (its own size) into the
     // surface, inside the clip; false when SDL's own renderer is to draw it instead.
-    bool Blit(const Pixels& pixels, const SDL_Rect& source, const SDL_Rect& at, Color tint, bool blend);
+    bool Blit(const Pixels& pixels, const SDL_Rect& source, const SDL_Rect& at, Color tint, bool blend,
+              bool tinted = false);
+    // Blends the untinted RGBA pixels from (`sx`, `sy`) into `area` of the surface.
+    void BlendRgba(const Pixels& pixels, int sx, int sy, const SDL_Rect& area);
+    // The part's pixels with `tint` worked in (`tinted` for Blit), when they are kept or worth keeping.
+    bool TintedPart(Scaled& part, Color tint, int width, int height, Pixels& pixels);
+    // Fills `dest` into the surface inside the clip, rounded and blended with the very sums of
+    // SDL's software renderer; false when that renderer is to fill it instead.
+    bool FillInto(const Rect& dest, Color color);
     void Evict();
 
     SDL_Renderer* renderer;

@@ -505,8 +505,8 @@ TEST(FontLibraryTest, MissingFontIsAClearErrorAndTextIsLeftOut) {
 
 namespace {
 
-// The same list drawn by SDL's renderer alone and by the player blending tinted pictures and
-// texts into the surface itself: the pixels must be the same to the bit, on both kinds of target.
+// The same list drawn by SDL's renderer alone and by the player drawing pictures, texts and fills
+// into the surface itself: the pixels must be the same to the bit, on both kinds of target.
 TEST(DrawListPlayerBlitTest, TintedAndFadedDrawsAreSDLsOwnPixels) {
     FontLibrary fonts;
     std::string problem;
@@ -544,8 +544,38 @@ TEST(DrawListPlayerBlitTest, TintedAndFadedDrawsAreSDLsOwnPixels) {
         list.SpritePart(glass, {4, 4, 12, 12}, {56, 30, 12, 12}, Color(0.5f, 1.f, 1.f, 0.9f));
         list.SpritePart(glass, {0, 0, 24, 24}, {20, 60, 37, 29}, Color(0.8f, 0.6f, 1.f, 0.7f));
         list.SpritePart(stone, {0, 0, 16, 16}, {70, 40, 22, 30}, Color(0.4f, 0.9f, 0.5f, 1.f));
+        // Untinted see-through pictures: at their own size, a part of one half off the target.
+        list.SpritePart(glass, {0, 0, 24, 24}, {50, 62, 24, 24}, Color::White());
+        list.SpritePart(glass, {6, 2, 14, 18}, {-5, 70, 14, 18}, Color::White());
+        // Parts drawn again with the tint they had (kept with it worked in): opaque, see-through,
+        // faded, one kept as a row; between them the see-through one untinted; the second time
+        // half off the target.
+        for (float x : {2.f, 74.f}) {
+            list.SpritePart(stone, {0, 0, 16, 16}, {x, 64, 22, 30}, Color(0.5f, 0.5f, 0.5f, 1.f));
+            list.SpritePart(glass, {0, 0, 24, 24}, {x + 4, 58, 37, 29}, Color(0.8f, 0.6f, 1.f, 0.7f));
+            list.SpritePart(face, {0, 0, 6, 4}, {x + 10, 14, 9, 70}, Color(1.f, 1.f, 1.f, 0.45f));
+            list.SpritePart(glass, {0, 0, 24, 24}, {x - 6, 36, 37, 29}, Color::White());
+        }
+        // Fills as SDL cuts them to whole pixels and blends them: the cells' frame strips, under two
+        // pixels thick at fractional places; half off the target; under a pixel each way; opaque.
+        const struct {
+            Rect at;
+            Color color;
+        } fills[] = {
+            {{6.594f, 70.455f, 34.29f, 1.71f}, Color(0.04f, 0.06f, 0.14f, 0.9f)},
+            {{20.14f, 70.455f, 1.71f, 34.29f}, Color(0.04f, 0.06f, 0.14f, 0.9f)},
+            {{-3.7f, 30.2f, 12.5f, 9.9f}, Color(0.9f, 0.8f, 0.1f, 0.5f)},
+            {{88.5f, 84.5f, 20, 20}, Color(0.1f, 0.9f, 0.8f, 0.02f)},
+            {{40.3f, 12.6f, 0.4f, 0.3f}, Color(1.f, 1.f, 1.f, 0.999f)},
+            {{12.7f, 80.2f, 30.6f, 5.5f}, Color(0.3f, 0.2f, 0.9f, 1.f)},
+            {{-20, -20, 200, 3.5f}, Color(0.5f, 0.1f, 0.1f, 1.f)},
+        };
+        for (const auto& f : fills) list.Fill(f.at, f.color);
         // Clipped, with a tinted text and its outline.
         list.PushClip({8, 20, 70, 40});
+        list.Fill({4.5f, 18.3f, 40.2f, 7.7f}, Color(0.7f, 0.3f, 0.5f, 0.6f));
+        list.Fill({50.5f, 50.5f, 40, 40}, Color(0.2f, 0.7f, 0.3f, 1.f));
+        list.SpritePart(glass, {0, 0, 24, 24}, {60, 48, 24, 24}, Color::White());
         list.SpritePart(glass, {0, 0, 24, 24}, {0, 30, 24, 24}, Color(0.9f, 0.9f, 0.2f, 0.5f));
         list.AddText("Brickwell 42", {6, 22, 80, 30}, 15, 4, true, false, Color(1.f, 0.8f, 0.2f, 0.9f),
                      Color(0.1f, 0.f, 0.3f, 0.7f));

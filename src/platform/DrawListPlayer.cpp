@@ -838,15 +838,16 @@ bool DrawListPlayer::TintedPart(Scaled& part, Color tint, int width, int height,
     const Uint32 mr = Byte(tint.r), mg = Byte(tint.g), mb = Byte(tint.b), ma = Byte(tint.a);
     const Uint32 key = (ma << 24) | (mr << 16) | (mg << 8) | mb;
     if (key == 0xFFFFFFFFu) return false;
-    if (key != part.tint) {
-        // Another tint (a fade in steps): drawn tinted as it goes, until one holds.
+    if (key != part.tint || part.tintSince == 0) {
+        // Another tint (a fade in steps, or tints that take turns within a frame): drawn tinted as
+        // it goes, until one holds from a frame to the next.
         part.tint = key;
-        part.tintDraws = 0;
+        part.tintSince = playCount;
         std::vector<Uint32>().swap(part.tinted);
     }
     const int rows = part.pixels.pitch == 0 ? 1 : height;
     if (part.tinted.empty()) {
-        if (++part.tintDraws < 2) return false;
+        if (part.tintSince == playCount) return false;
         const size_t count = size_t(width) * size_t(rows);
         if (count * 4 > MAX_TINTED_PART_BYTES) return false;
         size_t kept = count;

@@ -118,9 +118,10 @@ private:
         uint64_t firstUsed = 0, lastUsed = 0;
         // The part with a tint it is drawn with again and again (the grey cells of a level's
         // stack) worked in once, in OPAQUE_FORMAT's order, so that drawing it is a copy of rows
-        // (or a blend with nothing to tint); made at the second draw with the same tint.
+        // (or a blend with nothing to tint); made when a frame draws it with the tint an earlier
+        // frame did (`tintSince`: the first play with this tint).
         Uint32 tint = 0;
-        int tintDraws = 0;
+        uint64_t tintSince = 0;
         std::vector<Uint32> tinted;
     };
     // Texture id, version, source x, y, w, h, drawn w, h.

@@ -547,9 +547,9 @@ TEST(DrawListPlayerBlitTest, TintedAndFadedDrawsAreSDLsOwnPixels) {
         // Untinted see-through pictures: at their own size, a part of one half off the target.
         list.SpritePart(glass, {0, 0, 24, 24}, {50, 62, 24, 24}, Color::White());
         list.SpritePart(glass, {6, 2, 14, 18}, {-5, 70, 14, 18}, Color::White());
-        // Parts drawn again with the tint they had (kept with it worked in): opaque, see-through,
-        // faded, one kept as a row; between them the see-through one untinted; the second time
-        // half off the target.
+        // Parts drawn with the same tint in every frame (kept with it worked in from the second):
+        // opaque, see-through, faded, one kept as a row; between them the see-through one
+        // untinted; the second time half off the target.
         for (float x : {2.f, 74.f}) {
             list.SpritePart(stone, {0, 0, 16, 16}, {x, 64, 22, 30}, Color(0.5f, 0.5f, 0.5f, 1.f));
             list.SpritePart(glass, {0, 0, 24, 24}, {x + 4, 58, 37, 29}, Color(0.8f, 0.6f, 1.f, 0.7f));
@@ -596,6 +596,11 @@ TEST(DrawListPlayerBlitTest, TintedAndFadedDrawsAreSDLsOwnPixels) {
                 player.Play(list);
                 SDL_RenderFlush(renderer);
                 if (own) {
+                    // Drawn whole again, as after an expose: the parts drawn with the tint they
+                    // had in the frame before now come from their copies with it worked in.
+                    player.RedrawAll();
+                    player.Play(list);
+                    EXPECT_TRUE(player.DrewAll());
                     // Drawn again in part, over what the first frame left: the face's copies
                     // clipped to a damaged area.
                     list.Fill({20, 30, 30, 6}, Color(0.f, 1.f, 0.f, 1.f));

@@ -971,13 +971,17 @@ bool DrawListPlayer::Blit(const Pixels& pixels, const SDL_Rect& source, const SD
     };
 #endif
     if (untinted && !blend) {
-        for (int y = 0; y < area.h; ++y) {
-            const Uint32* src = pixels.first + size_t(sy + y) * size_t(pixels.pitch) + sx;
-            auto* dst = reinterpret_cast<Uint32*>(dstRows + size_t(area.y + y) * size_t(surface->pitch)) + area.x;
+        // Rows of the same few hundred bytes, thousands of them in a whole frame: the steps are
+        // worked out once, outside the copies.
+        const size_t srcStep = size_t(pixels.pitch), dstStep = size_t(surface->pitch), bytes = size_t(area.w) * 4;
+        const Uint32* src = pixels.first + size_t(sy) * srcStep + sx;
+        uint8_t* dst = dstRows + size_t(area.y) * dstStep + size_t(area.x) * 4;
+        for (int y = 0; y < area.h; ++y, src += srcStep, dst += dstStep) {
             if (alpha) {
-                std::memcpy(dst, src, size_t(area.w) * 4);
+                std::memcpy(dst, src, bytes);
             } else {
-                for (int x = 0; x < area.w; ++x) dst[x] = src[x] & 0x00FFFFFFu;
+                auto* out = reinterpret_cast<Uint32*>(dst);
+                for (int x = 0; x < area.w; ++x) out[x] = src[x] & 0x00FFFFFFu;
             }
         }
         return true;

@@ -11,7 +11,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/PictureCache.h"
 #include "platform/FontLibrary.h"
 
 namespace {
@@ -739,48 +738,31 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
 
 bool DrawListPlayer::TextRows(FontLibrary* fonts, const TextKey& key, int outline, Rows& rows) {
     const auto& [text, size, bold, wrapWidth, hAlign] = key;
-    // The first screen's texts are kept with its pictures and read back at the next start.
-    std::string name;
-    if (PictureCache::Collecting()) {
-        const std::string all = fonts->Identity() + "\n" + std::to_string(size) + " " + std::to_string(bold) + " " +
-                                std::to_string(wrapWidth) + " " + std::to_string(hAlign) + " " +
-                                std::to_string(outline) + "\n" + text;
-        uint64_t hash = 0xcbf29ce484222325ull;
-        for (unsigned char ch : all) hash = (hash ^ ch) * 0x100000001b3ull;
-        char hex[17];
-        std::snprintf(hex, sizeof(hex), "%016llx", static_cast<unsigned long long>(hash));
-        name = std::string("text ") + hex + " " + std::to_string(all.size());
-        if (PictureCache::TakeMade(name, rows.width, rows.height, rows.bytes)) {
-            PictureCache::KeepMade(name, rows.width, rows.height, rows.bytes.data());
-            return true;
+    // Texts drawn before are kept in the data folder by a name that says all they depend on, and
+    // numbers are put together from kept letters; the font library draws the others.
+    const std::string name = fonts->Identity() + "\n" + std::to_string(size) + " " + std::to_string(bold) + " " +
+                             std::to_string(wrapWidth) + " " + std::to_string(hAlign) + " " + std::to_string(outline) +
+                             "\n" + text;
+    std::vector<uint8_t> coverage;
+    if (fonts->Kept(name, text, size, bold, outline, wrapWidth > 0, rows.width, rows.height, coverage)) {
+        rows.bytes.resize(coverage.size() * 4);
+        for (size_t i = 0; i < coverage.size(); ++i) {
+            const uint32_t pixel = uint32_t(coverage[i]) << 24 | 0xFFFFFFu;
+            std::memcpy(rows.bytes.data() + 4 * i, &pixel, 4);
         }
+        return true;
     }
     TTF_Font* face = fonts->Face(size, bold, outline);
     if (!face) return false;
-    const TtfLibrary& ttf = *fonts->Ttf();
-    ttf.SetFontWrappedAlign(face, hAlign == 0   ? TTF_WRAPPED_ALIGN_LEFT
-                                  : hAlign == 1 ? TTF_WRAPPED_ALIGN_CENTER
-                                                : TTF_WRAPPED_ALIGN_RIGHT);
     // White letters, tinted when drawn, so one picture serves every colour and fade. An outline
     // makes every letter wider by its thickness on each side; its picture wraps at a width as much
     // wider, so that its lines break where the letters' own lines do.
     const int wrap = wrapWidth > 0 ? wrapWidth + 2 * outline : 0;
-    const std::string glued = wrap > 0 ? GlueMarks(text) : text;
-    SDL_Surface* s = ttf.RenderUTF8_Blended_Wrapped(face, glued.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(wrap));
-    if (!s) return false;
-    SDL_Surface* kept = s->format->format == OPAQUE_FORMAT ? s : SDL_ConvertSurfaceFormat(s, OPAQUE_FORMAT, 0);
-    if (kept) {
-        rows.width = s->w;
-        rows.height = s->h;
-        rows.bytes.resize(size_t(s->w) * size_t(s->h) * 4);
-        for (int y = 0; y < s->h; ++y)
-            std::memcpy(rows.bytes.data() + size_t(y) * size_t(s->w) * 4,
-                        static_cast<const uint8_t*>(kept->pixels) + size_t(y) * size_t(kept->pitch), size_t(s->w) * 4);
-        if (!name.empty()) PictureCache::KeepMade(name, rows.width, rows.height, rows.bytes.data());
-    }
-    if (kept != s) SDL_FreeSurface(kept);
-    SDL_FreeSurface(s);
-    return kept != nullptr;
+    static_assert(OPAQUE_FORMAT == SDL_PIXELFORMAT_ARGB8888, "the font library draws ARGB8888 rows");
+    if (!fonts->Render(face, wrap > 0 ? GlueMarks(text) : text, wrap, hAlign, rows.width, rows.height, rows.bytes))
+        return false;
+    fonts->Keep(name, text, size, bold, outline, wrapWidth > 0, rows.width, rows.height, rows.bytes);
+    return true;
 }
 
 SDL_Texture* DrawListPlayer::RenderText(const TextKey& key, int outline, int& width, int& height, Pixels& pixels) {

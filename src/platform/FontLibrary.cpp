@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -14,6 +16,8 @@
 #endif
 
 #include "engine/DrawList.h"
+#include "engine/Log.h"
+#include "engine/PictureCache.h"
 
 namespace fs = std::filesystem;
 
@@ -54,15 +58,78 @@ FontLibrary::~FontLibrary() {
         SetTextMeasure(nullptr);
         measureOwner = nullptr;
     }
+    LetGo();
+    SaveTexts();
+}
+
+void FontLibrary::LetGo() {
+    if (!ttf) return;
     for (auto& [key, face] : faces) ttf->CloseFont(face);
     faces.clear();
-    for (Shared& face : shared)
+    for (Shared& face : shared) {
         if (face.font) ttf->CloseFont(face.font);
+        face = {};
+    }
 #ifdef BRICKWELL_MAP_FONTS
-    for (Mapped& file : mapped)
+    for (Mapped& file : mapped) {
         if (file.data) ::munmap(file.data, file.size);
+        file = {};
+    }
 #endif
     if (ttfStarted) ttf->Quit();
+    ttfStarted = false;
+    ttf = nullptr;
+    TtfLibrary::Unload();
+    SaveTexts();
+}
+
+void FontLibrary::LetGoWhenIdle() {
+    if (ttf && double(SDL_GetTicks64() - lastUse) >= IDLE_SECONDS * 1000.0) LetGo();
+}
+
+void FontLibrary::SaveTexts() {
+    std::string problem;
+    if (texts.Changed() && !texts.Save(problem))
+        Log::Warn("FontLibrary", "the texts drawn are not kept for the next start: ", problem);
+}
+
+namespace {
+
+// A file named as it is now: its path, size and time.
+std::string FileIdentity(const std::string& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return "";
+    const auto time = fs::last_write_time(path, ec);
+    if (ec) return "";
+    return path + " " + std::to_string(static_cast<unsigned long long>(size)) + " " +
+           std::to_string(static_cast<long long>(time.time_since_epoch().count()));
+}
+
+// The font library's own file as it is now, or empty when it cannot be told.
+std::string LibraryIdentity(const TtfLibrary* ttf) {
+#if defined(BRICKWELL_MAP_FONTS)
+    Dl_info info{};
+    if (ttf && ::dladdr(reinterpret_cast<void*>(ttf->Init), &info) != 0 && info.dli_fname)
+        return FileIdentity(info.dli_fname);
+#else
+    (void)ttf;
+#endif
+    return std::string("linked ") + std::to_string(SDL_TTF_MAJOR_VERSION) + "." + std::to_string(SDL_TTF_MINOR_VERSION) +
+           "." + std::to_string(SDL_TTF_PATCHLEVEL);
+}
+
+}  // namespace
+
+void FontLibrary::KeepTextsIn(const std::string& folder, const std::string& key) {
+    texts.Open(folder, key);
+    // Texts drawn by a font library that has changed since (an update) are drawn anew.
+    const std::string library = texts.Library();
+    const size_t time = library.rfind(' ');
+    const size_t size = time == std::string::npos || time == 0 ? std::string::npos : library.rfind(' ', time - 1);
+    if (!library.empty() && !library.starts_with("linked ") &&
+        (size == std::string::npos || FileIdentity(library.substr(0, size)) != library))
+        texts.Forget();
 }
 
 std::vector<std::string> FontLibrary::Candidates(bool bold) {
@@ -86,14 +153,6 @@ std::vector<std::string> FontLibrary::Candidates(bool bold) {
 
 bool FontLibrary::Open(std::string& problem) {
     if (open) return true;
-    if (!ttf && !(ttf = TtfLibrary::Get(problem))) return false;
-    if (!ttfStarted) {
-        if (ttf->Init() != 0) {
-            problem = std::string("Fonts: SDL2_ttf would not start: ") + TTF_GetError();
-            return false;
-        }
-        ttfStarted = true;
-    }
     regularPath.clear();
     for (const auto& c : Candidates(false))
         if (Readable(c)) {
@@ -112,19 +171,6 @@ bool FontLibrary::Open(std::string& problem) {
                       FONT_SETTING + " at a .ttf file";
         return false;
     }
-    TTF_Font* probe = OpenFace(regularPath, 16);
-    if (!probe) {
-        problem = "Fonts: cannot open " + regularPath + ": " + TTF_GetError();
-        regularPath.clear();
-        return false;
-    }
-#if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
-    // The probe is the regular face from now on.
-    ttf->SetFontHinting(probe, TTF_HINTING_LIGHT);
-    shared[0] = {probe, 16, 0};
-#else
-    ttf->CloseFont(probe);
-#endif
     boldPath = regularPath;
     for (const auto& c : Candidates(true))
         if (Readable(c)) {
@@ -143,8 +189,40 @@ bool FontLibrary::Open(std::string& problem) {
     return true;
 }
 
+bool FontLibrary::Load() {
+    if (ttf) return true;
+    if (!open || loadFailed) return false;
+    std::string problem;
+    ttf = TtfLibrary::Get(problem);
+    if (ttf && ttf->Init() != 0) problem = std::string("Fonts: SDL2_ttf would not start: ") + TTF_GetError();
+    TTF_Font* probe = nullptr;
+    if (problem.empty()) {
+        ttfStarted = true;
+        probe = OpenFace(regularPath, 16);
+        if (!probe) problem = "Fonts: cannot open " + regularPath + ": " + TTF_GetError();
+    }
+    if (!problem.empty()) {
+        Log::Warn("FontLibrary", problem, "; texts are left out");
+        loadFailed = true;
+        if (ttf) LetGo();
+        return false;
+    }
+    ++loads;
+    lastUse = SDL_GetTicks64();
+    texts.SetLibrary(LibraryIdentity(ttf));
+#if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
+    // The probe is the regular face from now on.
+    ttf->SetFontHinting(probe, TTF_HINTING_LIGHT);
+    shared[0] = {probe, 16, 0};
+#else
+    ttf->CloseFont(probe);
+#endif
+    return true;
+}
+
 TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
-    if (!open) return nullptr;
+    if (!Load()) return nullptr;
+    lastUse = SDL_GetTicks64();
     pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
     outline = std::clamp(outline, 0, pixelSize);
     const std::string& path = bold ? boldPath : regularPath;
@@ -214,6 +292,14 @@ TTF_Font* FontLibrary::OpenFace(const std::string& path, int pixelSize) {
 }
 
 float FontLibrary::Measure(const std::string& text, int pixelSize, bool bold) {
+    pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
+    const std::string name = identity + "\nmeasure " + std::to_string(pixelSize) + " " + std::to_string(bold) + "\n" + text;
+    int kept = 0;
+    if (texts.Measure(name, kept)) return float(kept);
+    if (const LetterSet* set = texts.Letters(LettersName(pixelSize, bold, 0))) {
+        int h = 0;
+        if (set->Compose(text, kept, h, nullptr)) return float(kept);
+    }
     TTF_Font* face = Face(pixelSize, bold);
     if (!face) return float(text.size()) * float(pixelSize) * 0.56f;
     int widest = 0;
@@ -226,7 +312,144 @@ float FontLibrary::Measure(const std::string& text, int pixelSize, bool bold) {
         if (!line.empty() && ttf->SizeUTF8(face, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
         start = end + 1;
     }
+    texts.KeepMeasure(name, widest);
     return float(widest);
+}
+
+std::string FontLibrary::LettersName(int pixelSize, bool bold, int outline) const {
+    return identity + "\nletters " + std::to_string(pixelSize) + " " + std::to_string(bold) + " " + std::to_string(outline);
+}
+
+bool FontLibrary::Render(TTF_Font* face, const std::string& text, int wrap, int hAlign, int& width, int& height,
+                         std::vector<uint8_t>& argb) {
+    if (!face || !ttf) return false;
+    ttf->SetFontWrappedAlign(face, hAlign == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                   : hAlign == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                 : TTF_WRAPPED_ALIGN_RIGHT);
+    SDL_Surface* s = ttf->RenderUTF8_Blended_Wrapped(face, text.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(wrap));
+    if (!s) return false;
+    SDL_Surface* rows = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (rows) {
+        width = s->w;
+        height = s->h;
+        argb.resize(size_t(s->w) * size_t(s->h) * 4);
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(argb.data() + size_t(y) * size_t(s->w) * 4,
+                        static_cast<const uint8_t*>(rows->pixels) + size_t(y) * size_t(rows->pitch), size_t(s->w) * 4);
+    }
+    if (rows != s) SDL_FreeSurface(rows);
+    SDL_FreeSurface(s);
+    return rows != nullptr;
+}
+
+namespace {
+
+// The coverage of white ARGB8888 rows; false when some pixel is not white.
+bool Coverage(const std::vector<uint8_t>& argb, std::vector<uint8_t>& coverage) {
+    coverage.resize(argb.size() / 4);
+    for (size_t i = 0; i < coverage.size(); ++i) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, argb.data() + 4 * i, 4);
+        if ((pixel & 0xFFFFFFu) != 0xFFFFFFu) return false;
+        coverage[i] = uint8_t(pixel >> 24);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FontLibrary::Kept(const std::string& name, const std::string& text, int pixelSize, bool bold, int outline,
+                       bool wrapped, int& width, int& height, std::vector<uint8_t>& coverage) {
+    if (!open) return false;
+    if (texts.Picture(name, width, height, coverage)) return true;
+    if (wrapped || !LetterSet::Fits(text)) return false;
+    pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
+    const LetterSet* set = texts.Letters(LettersName(pixelSize, bold, std::clamp(outline, 0, pixelSize)));
+    return set && set->Compose(text, width, height, &coverage);
+}
+
+void FontLibrary::Keep(const std::string& name, const std::string& text, int pixelSize, bool bold, int outline,
+                       bool wrapped, int width, int height, const std::vector<uint8_t>& argb) {
+    if (!texts.IsOpen()) return;
+    std::vector<uint8_t> coverage;
+    if (!Coverage(argb, coverage)) return;
+    texts.KeepPicture(name, width, height, coverage.data());
+    // The first frame is not held up by the check of a number's letters.
+    if (wrapped || !LetterSet::Fits(text) || PictureCache::Collecting()) return;
+    pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
+    outline = std::clamp(outline, 0, pixelSize);
+    const std::string letters = LettersName(pixelSize, bold, outline);
+    if (texts.Letters(letters)) return;
+    LetterSet set;
+    // A set that did not pass its check is kept as such, without its letters.
+    if (!MakeLetters(pixelSize, bold, outline, set)) set = {};
+    texts.KeepLetters(letters, std::move(set));
+}
+
+bool FontLibrary::MakeLetters(int pixelSize, bool bold, int outline, LetterSet& set) {
+    set = {};
+#if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
+    pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
+    outline = std::clamp(outline, 0, pixelSize);
+    TTF_Font* face = Face(pixelSize, bold, outline);
+    if (!face) return false;
+    set.outline = outline;
+    std::vector<uint8_t> argb;
+    for (const char* c = LetterSet::CHARACTERS; *c; ++c) {
+        LetterSet::Letter l;
+        l.code = *c;
+        int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+        if (ttf->GlyphMetrics32(face, Uint32(uint8_t(*c)), &minX, &maxX, &minY, &maxY, &advance) != 0 ||
+            !Render(face, std::string(1, *c), 0, 0, l.width, l.height, argb) || !Coverage(argb, l.coverage))
+            return false;
+        l.left = minX;
+        l.right = maxX - 2 * outline;
+        // SDL2_ttf tells the pen's advance in whole pixels, rounded up; the pen itself moves in
+        // 64ths. Which 64ths is read from how wide it measures runs of the letter.
+        l.advance = 0;
+        for (int a = 64 * (advance - 2) + 1; a <= 64 * advance; ++a) {
+            bool fits = a > 0;
+            for (int n : {1, 2, 3, 5, 8, 13, 21, 34, 64}) {
+                if (!fits) break;
+                int w = 0, h = 0;
+                const std::string run(size_t(n), *c);
+                const int ink = std::max(((n - 1) * a >> 6) + l.right, n * a >> 6) - std::min(0, l.left);
+                fits = ttf->SizeUTF8(face, run.c_str(), &w, &h) == 0 && w == ink + (ink != 0 ? 2 * outline : 0);
+            }
+            if (fits && l.advance != 0) {
+                l.advance = -1;  // two advances fit: the letter is left out
+                break;
+            }
+            if (fits) l.advance = a;
+        }
+        // A letter that does not follow the model is left out: texts with it are drawn by SDL2_ttf.
+        if (l.advance <= 0) continue;
+        set.letters.push_back(std::move(l));
+    }
+    set.usable = true;
+    std::vector<uint8_t> drawn, composed;
+    for (const LetterSet::Letter& a : set.letters)
+        for (const LetterSet::Letter& b : set.letters) {
+            const std::string pair{a.code, b.code};
+            int w = 0, h = 0, cw = 0, ch = 0;
+            bool same = Render(face, pair, 0, 0, w, h, argb) && Coverage(argb, drawn) &&
+                        set.Compose(pair, cw, ch, &composed) && cw == w && ch == h && composed == drawn;
+            if (same && outline == 0) {
+                int mw = 0, mh = 0;
+                same = ttf->SizeUTF8(face, pair.c_str(), &mw, &mh) == 0 && mw == cw;
+            }
+            if (!same) {
+                set.usable = false;
+                return false;
+            }
+        }
+    return true;
+#else
+    (void)pixelSize;
+    (void)bold;
+    (void)outline;
+    return false;
+#endif
 }
 
 void FontLibrary::InstallMeasure() {

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/TextCache.h"
 #include "platform/TtfLibrary.h"
 
 // The game's typeface, DejaVu Sans regular and bold, opened through SDL2_ttf and set to whatever
@@ -16,6 +17,11 @@
 // Each face is opened once and resized on demand: a face opened per size would load the font's
 // tables and its shaping data again for every size (about 150 KiB each, two dozen sizes on the
 // home screen alone). Rendered texts are cached by the player, so sizes change rarely.
+//
+// SDL2_ttf and the faces are opened only when a text is asked for that the text cache (see
+// KeepTextsIn) does not hold and cannot put together from kept letters, and let go of again once
+// they have had nothing to do for IDLE_SECONDS: a start in a data folder the game has played in
+// before draws every text a game shows without them.
 class FontLibrary {
 public:
     FontLibrary() = default;
@@ -23,12 +29,22 @@ public:
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
 
-    // Finds and opens the faces. Returns false, with `problem` saying what is missing and how to
-    // get it, when the regular face cannot be opened; a missing bold face falls back to the regular.
+    static constexpr double IDLE_SECONDS = 5.0;
+
+    // Finds the faces' files. Returns false, with `problem` saying what is missing and how to get
+    // it, when there is no regular face; a missing bold face falls back to the regular. SDL2_ttf
+    // is loaded later, when a text needs it (a problem then is said on stderr, once, and texts
+    // are left out).
     bool Open(std::string& problem);
     bool IsOpen() const { return open; }
-    // SDL2_ttf's functions, for drawing with the faces; null until Open() has loaded them.
+    // Keeps the texts drawn, their measures and their letters in the text cache of `folder`, for
+    // the build `key` (nothing is kept with an empty folder).
+    void KeepTextsIn(const std::string& folder, const std::string& key);
+    // SDL2_ttf's functions, for drawing with the faces; null while it is not loaded (Face() loads it).
     const TtfLibrary* Ttf() const { return ttf; }
+    // Whether SDL2_ttf is loaded now, and how many times this library loaded it.
+    bool Loaded() const { return ttf != nullptr; }
+    int Loads() const { return loads; }
     const std::string& RegularPath() const { return regularPath; }
     const std::string& BoldPath() const { return boldPath; }
     // Names the font files as they are now (paths, sizes and times): a text's letters drawn
@@ -40,6 +56,27 @@ public:
     TTF_Font* Face(int pixelSize, bool bold, int outline = 0);
     // Width in pixels of the widest line of `text` at a pixel size.
     float Measure(const std::string& text, int pixelSize, bool bold);
+
+    // White letters: `text` drawn with `face` wrapped at `wrap` pixels (0: at its line breaks
+    // only), lines aligned by `hAlign` (0 left, 1 centre, 2 right), as ARGB8888 rows.
+    bool Render(TTF_Font* face, const std::string& text, int wrap, int hAlign, int& width, int& height,
+                std::vector<uint8_t>& argb);
+    // The picture of a text kept as `name` (all it depends on, see DrawListPlayer), or put together
+    // from kept letters when it is a number drawn unwrapped; its coverage, a byte a pixel.
+    bool Kept(const std::string& name, const std::string& text, int pixelSize, bool bold, int outline, bool wrapped,
+              int& width, int& height, std::vector<uint8_t>& coverage);
+    // Keeps a text's picture just drawn (ARGB8888 rows), when all its pixels are white; for a number,
+    // its letters are drawn and checked too (not before the first frame is shown).
+    void Keep(const std::string& name, const std::string& text, int pixelSize, bool bold, int outline, bool wrapped,
+              int width, int height, const std::vector<uint8_t>& argb);
+    // The letters of numbers at a size and outline: each drawn alone, their pen advances and ink
+    // taken from SDL2_ttf, and the set usable only when every pair of them put together is what
+    // SDL2_ttf draws for that pair, to the bit, and as wide (and as wide as it measures it).
+    bool MakeLetters(int pixelSize, bool bold, int outline, LetterSet& set);
+    // Lets go of SDL2_ttf, the faces and the font files when they have had nothing to do for
+    // IDLE_SECONDS (or at once with LetGo), writing the text cache first when it changed.
+    void LetGoWhenIdle();
+    void LetGo();
     // Makes this library the engine's text measure until it is destroyed.
     void InstallMeasure();
 
@@ -47,6 +84,10 @@ public:
     static std::vector<std::string> Candidates(bool bold);
 
 private:
+    // Loads SDL2_ttf and opens the regular face; false (said once) when it cannot.
+    bool Load();
+    std::string LettersName(int pixelSize, bool bold, int outline) const;
+    void SaveTexts();
     // Opens the face in `path` at a pixel size, reading the file through a memory map where the
     // system has one: FreeType then takes its glyphs straight from the page cache, where through
     // a file it seeks and reads 4 KiB for nearly every glyph (6,000 system calls for the first
@@ -65,6 +106,10 @@ private:
     bool open = false;
     bool ttfStarted = false;
     bool measureInstalled = false;
+    bool loadFailed = false;
+    int loads = 0;
+    uint64_t lastUse = 0;  // SDL ticks of the last use of a face
+    TextCache texts;
     std::string regularPath, boldPath, identity;
     // One face for each of regular and bold, with the size and outline it is set to now.
     struct Shared {

@@ -32,6 +32,10 @@ public:
     // Draws the current scene and writes it as a PNG file.
     bool Screenshot(const std::string& path, std::string& problem);
     SDL_Surface* Surface() const { return surface; }
+    // Keeps the texts drawn in the data folder `folder` for the build `key` (see FontLibrary).
+    void KeepTextsIn(const std::string& folder, const std::string& key) { fonts.KeepTextsIn(folder, key); }
+    // How many times the fonts loaded SDL2_ttf (tests).
+    int FontLoads() const { return fonts.Loads(); }
 
 private:
     SDL_Surface* surface = nullptr;

@@ -487,6 +487,7 @@ int SdlBackend::KeptPictures() const {
 
 void SdlBackend::Draw() {
     if (!player) return;
+    fonts.LetGoWhenIdle();
     if (std::exchange(drawnAhead, false)) {
         // The first frame, drawn ahead into what is now the window's surface: it is only shown.
         stillFrames = 0;

@@ -43,6 +43,11 @@ public:
     // Opens the fonts and makes them the engine's text measure; from any one thread, before
     // JoinEngine().
     bool OpenFonts(std::string& problem);
+    // Keeps the texts drawn in the data folder `folder` for the build `key` (see FontLibrary).
+    void KeepTextsIn(const std::string& folder, const std::string& key) { fonts.KeepTextsIn(folder, key); }
+    // Whether SDL2_ttf is loaded now, and how many times it was (tests).
+    bool FontsLoaded() const { return fonts.Loaded(); }
+    int FontLoads() const { return fonts.Loads(); }
     // The first frame made ahead, on the thread of the engine's own start, after OpenFonts() and
     // the first scene, while Start() opens the window: its logic runs and the pictures it shows are
     // painted meanwhile; once Start() has the window's surface, the frame is drawn into it there,

@@ -4,17 +4,24 @@
 
 #include <string>
 
-// SDL2_ttf's functions, loaded the first time the fonts are opened rather than linked. SDL2_ttf
-// brings FreeType, HarfBuzz, GLib, Graphite, PNG and Brotli with it, ten libraries that the dynamic
-// loader would otherwise map and start before main() at every start (measured: a bare SDL2 window
-// linked with them shows its first frame 2 % later). A window start opens the fonts on the thread
-// of the engine's own start, beside SDL's start of the video, so they load there. In the web build
+// SDL2_ttf's functions, loaded when a text is first drawn that the game has not kept rather than
+// linked. SDL2_ttf brings FreeType, HarfBuzz, GLib, Graphite, PNG and Brotli with it, ten libraries
+// that the dynamic loader would otherwise map and start before main() at every start (measured: a
+// bare SDL2 window linked with them shows its first frame 2 % later), and about 3 MiB of memory
+// while they are loaded. Let go of again once the fonts are done with (Unload). In the web build
 // SDL2_ttf is linked in, and these are its own functions.
 class TtfLibrary {
 public:
     // The functions; null, with `problem` saying why and what to install, when SDL2_ttf cannot be
-    // loaded. Loaded once, on the first call (calls from several threads wait for the first).
+    // loaded. Loaded on the first call after the start or an Unload (calls from several threads
+    // wait for the first).
     static const TtfLibrary* Get(std::string& problem);
+    // Unloads SDL2_ttf (and with it the libraries it brought, those that let themselves go); every
+    // face must be closed and TTF_Quit called first. Nothing to do in the web build.
+    static void Unload();
+    // How many times SDL2_ttf was loaded since the start, and whether it is now.
+    static int Loads();
+    static bool IsLoaded();
 
     decltype(&TTF_Init) Init = nullptr;
     decltype(&TTF_Quit) Quit = nullptr;
@@ -26,6 +33,7 @@ public:
     decltype(&TTF_SetFontOutline) SetFontOutline = nullptr;
 #if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
     decltype(&TTF_SetFontSize) SetFontSize = nullptr;
+    decltype(&TTF_GlyphMetrics32) GlyphMetrics32 = nullptr;
 #endif
     decltype(&TTF_SetFontWrappedAlign) SetFontWrappedAlign = nullptr;
     decltype(&TTF_SizeUTF8) SizeUTF8 = nullptr;

@@ -35,6 +35,7 @@
 #include "engine/Toggle.h"
 #include "progress/GameRecords.h"
 #include "progress/ReplayPlayer.h"
+#include "runner/BuildKey.h"
 
 namespace fs = std::filesystem;
 
@@ -260,6 +261,8 @@ int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>&
         folder = temp->path;
     }
     PrefStore::Open(folder);
+    // A folder of the player's keeps the texts drawn, as the window does (a fresh one is thrown away).
+    if (!temp) backend->KeepTextsIn(folder, BuildKey::OfThisProgram());
     for (auto& [key, value] : script.prefs.items()) SeedRecord(key, value);
     if (!script.prefs.empty()) PrefStore::Save();
 

@@ -28,6 +28,7 @@
 #include "platform/SdlAudio.h"
 #include "platform/SdlBackend.h"
 #include "platform/SystemFolders.h"
+#include "runner/BuildKey.h"
 #include "runner/CommandLine.h"
 #include "runner/PlayOptions.h"
 #include "runner/Recorder.h"
@@ -51,26 +52,6 @@ std::string DataFolder(const CommandLine& options) {
     std::string folder = SystemFolders::UserDataFolder(problem);
     if (folder.empty()) Log::Warn("brickwell", "no folder for saved records (", problem, ")");
     return folder;
-}
-
-// What names this build of the program for the picture cache: the version, and the size and
-// time of the executable, so that a cache written by any other build is never read back.
-std::string BuildKey() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        const std::string base = SystemFolders::ProgramFolder();
-        if (base.empty()) return "";
-        exe = fs::path(base) / "brickwell";
-    }
-    const auto size = fs::file_size(exe, ec);
-    if (ec) return "";
-    const auto time = fs::last_write_time(exe, ec);
-    if (ec) return "";
-    // The clock's tick type is wider than 64 bits on some systems; nanoseconds fit in 64.
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch());
-    return std::string("brickwell ") + BRICKWELL_VERSION + " " + std::to_string(static_cast<unsigned long long>(size)) +
-           " " + std::to_string(static_cast<long long>(nanoseconds.count()));
 }
 
 // While SDL starts its video, Xlib is told to load no compose table: the game reads keys, never
@@ -147,8 +128,9 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
         if (!backend.OpenFonts(fontProblem)) prepared = Prepared::NoFonts;
     };
     const auto prepareGame = [&] {
-        const std::string buildKey = BuildKey();
+        const std::string buildKey = BuildKey::OfThisProgram();
         PictureCache::Open(buildKey.empty() ? "" : dataFolder, buildKey);
+        backend.KeepTextsIn(buildKey.empty() ? "" : dataFolder, buildKey);
         GameSetup();
         PrefStore::Open(dataFolder);
 #ifndef __EMSCRIPTEN__

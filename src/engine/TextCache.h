@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/LetterSet.h"
+
+// The pictures of texts the game has drawn, their measures and the letter sets of its numbers,
+// kept in "texts.cache" in the data folder, so that a later start draws them without opening the
+// font library at all. Texts are white, so a picture is kept as its coverage, a byte a pixel. Each
+// is found by a name that says all it depends on (the font files, size, weight, wrap width,
+// alignment, outline and the text). Only the file's index is read at the start; a picture is read
+// from the file when it is asked for, and checked by its own sum. A file that is missing, of
+// another build, damaged or cut short is not used (a damaged one is said on stderr) and is made
+// anew; a picture that fails its sum is drawn again. Saving writes a temporary file renamed over
+// the old one, and keeps the file within bounds by leaving out what was used longest ago.
+class TextCache {
+public:
+    static constexpr const char* FILE_NAME = "texts.cache";
+    // The most the file keeps, pictures and letter sets together.
+    static constexpr uint64_t MAX_BYTES = 6u << 20;
+    static constexpr uint32_t MAX_ENTRIES = 2048;
+
+    TextCache() = default;
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // Reads the index of the file in `folder` for the build `key`; with an empty folder nothing is
+    // kept. Returns the number of pictures it holds.
+    int Open(const std::string& folder, const std::string& key);
+    bool IsOpen() const;
+
+    // The picture kept by `name`: its size and coverage; false when none (or it fails its sum).
+    bool Picture(const std::string& name, int& width, int& height, std::vector<uint8_t>& coverage);
+    void KeepPicture(const std::string& name, int width, int height, const uint8_t* coverage);
+    bool Measure(const std::string& name, int& width);
+    void KeepMeasure(const std::string& name, int width);
+    // The letter set kept by `name`, null when none; it stays valid until the cache is closed.
+    const LetterSet* Letters(const std::string& name);
+    void KeepLetters(const std::string& name, LetterSet set);
+
+    // Names the font library the texts were drawn with (its file, size and time): texts kept by
+    // another are let go of when it is set.
+    void SetLibrary(const std::string& library);
+    std::string Library() const;
+    // Lets go of everything kept (the file is written anew at the next Save).
+    void Forget();
+
+    // Whether anything was kept since the file was read or saved.
+    bool Changed() const;
+    // Writes the file anew when something changed; false, with `problem`, when it cannot.
+    bool Save(std::string& problem);
+    static std::string FilePath(const std::string& folder);
+
+private:
+    struct Entry {
+        uint32_t width = 0, height = 0;  // a picture's size (0 for a letter set)
+        uint64_t offset = 0, size = 0, sum = 0;  // where its bytes are in the file
+        std::vector<uint8_t> made;  // made this run and not yet written
+        uint64_t used = 0;          // when last asked for or kept
+        bool letters = false;
+    };
+    bool Read(const std::string& name, Entry& entry, std::vector<uint8_t>& bytes);
+    void Close();
+
+    mutable std::mutex mutex;
+    std::string folder, key, library;
+    int file = -1;
+    std::map<std::string, Entry> entries;
+    std::map<std::string, int> measures;
+    std::map<std::string, std::unique_ptr<LetterSet>> sets;
+    uint64_t clock = 0;
+    bool changed = false;
+    bool open = false;
+};

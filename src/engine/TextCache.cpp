@@ -81,7 +81,7 @@ bool TextCache::IsOpen() const {
     return open;
 }
 
-int TextCache::Open(const std::string& folder_, const std::string& key_) {
+int TextCache::Open(const std::string& folder_, const std::string& key_, bool writable_) {
     std::lock_guard lock(mutex);
     Close();
     entries.clear();
@@ -91,6 +91,7 @@ int TextCache::Open(const std::string& folder_, const std::string& key_) {
     changed = false;
     folder = folder_;
     key = key_;
+    writable = writable_;
     open = !folder.empty();
     if (!open) return 0;
     const std::string path = FilePath(folder);
@@ -295,7 +296,7 @@ bool TextCache::Changed() const {
 
 bool TextCache::Save(std::string& problem) {
     std::lock_guard lock(mutex);
-    if (!open || !changed) return true;
+    if (!open || !changed || !writable) return true;
     // What was used last goes first; what does not fit the bounds is left out.
     std::vector<std::pair<const std::string*, Entry*>> kept;
     for (auto& [name, e] : entries) kept.push_back({&name, &e});

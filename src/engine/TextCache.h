@@ -31,8 +31,9 @@ public:
     TextCache& operator=(const TextCache&) = delete;
 
     // Reads the index of the file in `folder` for the build `key`; with an empty folder nothing is
-    // kept. Returns the number of pictures it holds.
-    int Open(const std::string& folder, const std::string& key);
+    // kept. A cache that is not `writable` (a second copy of the game on the folder) is read and
+    // added to in memory, and never written. Returns the number of pictures it holds.
+    int Open(const std::string& folder, const std::string& key, bool writable = true);
     bool IsOpen() const;
 
     // The picture kept by `name`: its size and coverage; false when none (or it fails its sum).
@@ -77,4 +78,5 @@ private:
     uint64_t clock = 0;
     bool changed = false;
     bool open = false;
+    bool writable = false;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
@@ -64,6 +65,7 @@ FontLibrary::~FontLibrary() {
 
 void FontLibrary::LetGo() {
     if (!ttf) return;
+    for (const auto& [size, bold, outline] : std::exchange(pendingLetters, {})) KeepLetters(size, bold, outline);
     for (auto& [key, face] : faces) ttf->CloseFont(face);
     faces.clear();
     for (Shared& face : shared) {
@@ -79,7 +81,7 @@ void FontLibrary::LetGo() {
     if (ttfStarted) ttf->Quit();
     ttfStarted = false;
     ttf = nullptr;
-    TtfLibrary::Unload();
+    TtfLibrary::Release();
     SaveTexts();
 }
 
@@ -121,8 +123,8 @@ std::string LibraryIdentity(const TtfLibrary* ttf) {
 
 }  // namespace
 
-void FontLibrary::KeepTextsIn(const std::string& folder, const std::string& key) {
-    texts.Open(folder, key);
+void FontLibrary::KeepTextsIn(const std::string& folder, const std::string& key, bool writable) {
+    texts.Open(folder, key, writable);
     // Texts drawn by a font library that has changed since (an update) are drawn anew.
     const std::string library = texts.Library();
     const size_t time = library.rfind(' ');
@@ -374,10 +376,19 @@ void FontLibrary::Keep(const std::string& name, const std::string& text, int pix
     std::vector<uint8_t> coverage;
     if (!Coverage(argb, coverage)) return;
     texts.KeepPicture(name, width, height, coverage.data());
-    // The first frame is not held up by the check of a number's letters.
-    if (wrapped || !LetterSet::Fits(text) || PictureCache::Collecting()) return;
+    if (wrapped || !LetterSet::Fits(text)) return;
     pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
     outline = std::clamp(outline, 0, pixelSize);
+    // The first frame is not held up by the check of a number's letters: they are made before
+    // the font library is let go of.
+    if (PictureCache::Collecting()) {
+        pendingLetters.insert({pixelSize, bold, outline});
+        return;
+    }
+    KeepLetters(pixelSize, bold, outline);
+}
+
+void FontLibrary::KeepLetters(int pixelSize, bool bold, int outline) {
     const std::string letters = LettersName(pixelSize, bold, outline);
     if (texts.Letters(letters)) return;
     LetterSet set;
@@ -404,10 +415,11 @@ bool FontLibrary::MakeLetters(int pixelSize, bool bold, int outline, LetterSet& 
             return false;
         l.left = minX;
         l.right = maxX - 2 * outline;
-        // SDL2_ttf tells the pen's advance in whole pixels, rounded up; the pen itself moves in
-        // 64ths. Which 64ths is read from how wide it measures runs of the letter.
+        // SDL2_ttf tells the letter's advance in whole pixels, as hinted; the pen moves by the
+        // shaper's advance, in 64ths, within a pixel or two of it. Which 64ths is read from how wide
+        // SDL2_ttf measures runs of the letter: exactly one advance must fit them all.
         l.advance = 0;
-        for (int a = 64 * (advance - 2) + 1; a <= 64 * advance; ++a) {
+        for (int a = 64 * (advance - 2) + 1; a <= 64 * (advance + 2); ++a) {
             bool fits = a > 0;
             for (int n : {1, 2, 3, 5, 8, 13, 21, 34, 64}) {
                 if (!fits) break;

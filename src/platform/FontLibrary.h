@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -38,8 +39,8 @@ public:
     bool Open(std::string& problem);
     bool IsOpen() const { return open; }
     // Keeps the texts drawn, their measures and their letters in the text cache of `folder`, for
-    // the build `key` (nothing is kept with an empty folder).
-    void KeepTextsIn(const std::string& folder, const std::string& key);
+    // the build `key` (nothing is kept with an empty folder; a folder not `writable` is only read).
+    void KeepTextsIn(const std::string& folder, const std::string& key, bool writable = true);
     // SDL2_ttf's functions, for drawing with the faces; null while it is not loaded (Face() loads it).
     const TtfLibrary* Ttf() const { return ttf; }
     // Whether SDL2_ttf is loaded now, and how many times this library loaded it.
@@ -87,6 +88,7 @@ private:
     // Loads SDL2_ttf and opens the regular face; false (said once) when it cannot.
     bool Load();
     std::string LettersName(int pixelSize, bool bold, int outline) const;
+    void KeepLetters(int pixelSize, bool bold, int outline);
     void SaveTexts();
     // Opens the face in `path` at a pixel size, reading the file through a memory map where the
     // system has one: FreeType then takes its glyphs straight from the page cache, where through
@@ -110,6 +112,8 @@ private:
     int loads = 0;
     uint64_t lastUse = 0;  // SDL ticks of the last use of a face
     TextCache texts;
+    // Numbers' letters to make before SDL2_ttf is let go of: size, bold, outline.
+    std::set<std::tuple<int, bool, int>> pendingLetters;
     std::string regularPath, boldPath, identity;
     // One face for each of regular and bold, with the size and outline it is set to now.
     struct Shared {

@@ -33,7 +33,9 @@ public:
     bool Screenshot(const std::string& path, std::string& problem);
     SDL_Surface* Surface() const { return surface; }
     // Keeps the texts drawn in the data folder `folder` for the build `key` (see FontLibrary).
-    void KeepTextsIn(const std::string& folder, const std::string& key) { fonts.KeepTextsIn(folder, key); }
+    void KeepTextsIn(const std::string& folder, const std::string& key, bool writable) {
+        fonts.KeepTextsIn(folder, key, writable);
+    }
     // How many times the fonts loaded SDL2_ttf (tests).
     int FontLoads() const { return fonts.Loads(); }
 

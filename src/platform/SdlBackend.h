@@ -44,7 +44,9 @@ public:
     // JoinEngine().
     bool OpenFonts(std::string& problem);
     // Keeps the texts drawn in the data folder `folder` for the build `key` (see FontLibrary).
-    void KeepTextsIn(const std::string& folder, const std::string& key) { fonts.KeepTextsIn(folder, key); }
+    void KeepTextsIn(const std::string& folder, const std::string& key, bool writable) {
+        fonts.KeepTextsIn(folder, key, writable);
+    }
     // Whether SDL2_ttf is loaded now, and how many times it was (tests).
     bool FontsLoaded() const { return fonts.Loaded(); }
     int FontLoads() const { return fonts.Loads(); }

@@ -20,12 +20,16 @@ TtfLibrary functions;
 const TtfLibrary* loaded = nullptr;
 void* library = nullptr;
 int loads = 0;
+int users = 0;
 
 }  // namespace
 
 const TtfLibrary* TtfLibrary::Get(std::string& problem) {
     std::lock_guard lock(guard);
-    if (loaded) return loaded;
+    if (loaded) {
+        ++users;
+        return loaded;
+    }
 #ifndef __EMSCRIPTEN__
     for (const char* name : {"libSDL2_ttf-2.0.so.0", "libSDL2_ttf-2.0.so", "libSDL2_ttf.so"})
         if ((library = SDL_LoadObject(name)) != nullptr) break;
@@ -66,13 +70,14 @@ const TtfLibrary* TtfLibrary::Get(std::string& problem) {
     functions = f;
     loaded = &functions;
     ++loads;
+    users = 1;
     return loaded;
 }
 
-void TtfLibrary::Unload() {
+void TtfLibrary::Release() {
     std::lock_guard lock(guard);
 #ifndef __EMSCRIPTEN__
-    if (!loaded) return;
+    if (!loaded || --users > 0) return;
     SDL_UnloadObject(library);
     library = nullptr;
     loaded = nullptr;

@@ -8,17 +8,17 @@
 // linked. SDL2_ttf brings FreeType, HarfBuzz, GLib, Graphite, PNG and Brotli with it, ten libraries
 // that the dynamic loader would otherwise map and start before main() at every start (measured: a
 // bare SDL2 window linked with them shows its first frame 2 % later), and about 3 MiB of memory
-// while they are loaded. Let go of again once the fonts are done with (Unload). In the web build
+// while they are loaded. Let go of again once the fonts are done with (Release). In the web build
 // SDL2_ttf is linked in, and these are its own functions.
 class TtfLibrary {
 public:
-    // The functions; null, with `problem` saying why and what to install, when SDL2_ttf cannot be
-    // loaded. Loaded on the first call after the start or an Unload (calls from several threads
-    // wait for the first).
+    // The functions for one more user; null, with `problem` saying why and what to install, when
+    // SDL2_ttf cannot be loaded. Loaded by the first user (calls from several threads wait for it).
     static const TtfLibrary* Get(std::string& problem);
-    // Unloads SDL2_ttf (and with it the libraries it brought, those that let themselves go); every
-    // face must be closed and TTF_Quit called first. Nothing to do in the web build.
-    static void Unload();
+    // One user is done (its faces closed and its TTF_Init matched by TTF_Quit): after the last,
+    // SDL2_ttf is unloaded, and with it the libraries it brought that let themselves go. Nothing
+    // is unloaded in the web build.
+    static void Release();
     // How many times SDL2_ttf was loaded since the start, and whether it is now.
     static int Loads();
     static bool IsLoaded();

@@ -262,7 +262,7 @@ int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>&
     }
     PrefStore::Open(folder);
     // A folder of the player's keeps the texts drawn, as the window does (a fresh one is thrown away).
-    if (!temp) backend->KeepTextsIn(folder, BuildKey::OfThisProgram());
+    if (!temp) backend->KeepTextsIn(folder, BuildKey::OfThisProgram(), !PrefStore::ReadOnly());
     for (auto& [key, value] : script.prefs.items()) SeedRecord(key, value);
     if (!script.prefs.empty()) PrefStore::Save();
 

@@ -130,9 +130,10 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
     const auto prepareGame = [&] {
         const std::string buildKey = BuildKey::OfThisProgram();
         PictureCache::Open(buildKey.empty() ? "" : dataFolder, buildKey);
-        backend.KeepTextsIn(buildKey.empty() ? "" : dataFolder, buildKey);
         GameSetup();
         PrefStore::Open(dataFolder);
+        // A second copy on the folder reads the texts kept there and writes none.
+        backend.KeepTextsIn(buildKey.empty() ? "" : dataFolder, buildKey, !PrefStore::ReadOnly());
 #ifndef __EMSCRIPTEN__
         // The music's loop is kept beside the store; a second copy on the folder reads it only.
         SoundSynth::KeepMusicIn(dataFolder, !PrefStore::ReadOnly());

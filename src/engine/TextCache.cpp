@@ -87,6 +87,7 @@ int TextCache::Open(const std::string& folder_, const std::string& key_, bool wr
     entries.clear();
     measures.clear();
     sets.clear();
+    fonts.clear();
     library.clear();
     changed = false;
     folder = folder_;
@@ -130,6 +131,7 @@ int TextCache::Open(const std::string& folder_, const std::string& key_, bool wr
             ::close(fd);
             return 0;  // another build's: made anew
         }
+        fonts = in.Text(MAX_NAME);
         library = in.Text(MAX_NAME);
         const uint32_t count = problem.empty() ? in.U32() : 0;
         if (count > MAX_ENTRIES) problem = "it claims too many texts";
@@ -165,6 +167,7 @@ int TextCache::Open(const std::string& folder_, const std::string& key_, bool wr
         Log::Warn("TextCache", path, " is damaged (", problem, "); its texts are drawn anew");
         entries.clear();
         measures.clear();
+        fonts.clear();
         library.clear();
         changed = true;
         ::close(fd);
@@ -263,6 +266,17 @@ void TextCache::KeepLetters(const std::string& name, LetterSet set) {
     changed = true;
 }
 
+void TextCache::SetFonts(const std::string& now) {
+    std::lock_guard lock(mutex);
+    if (fonts == now) return;
+    entries.clear();
+    measures.clear();
+    sets.clear();
+    library.clear();
+    fonts = now;
+    changed = true;
+}
+
 void TextCache::SetLibrary(const std::string& now) {
     std::lock_guard lock(mutex);
     if (library == now) return;
@@ -285,6 +299,7 @@ void TextCache::Forget() {
     entries.clear();
     measures.clear();
     sets.clear();
+    fonts.clear();
     library.clear();
     changed = true;
 }
@@ -314,6 +329,7 @@ bool TextCache::Save(std::string& problem) {
     std::string index(MAGIC, sizeof MAGIC);
     PutU64(index, 0);
     PutText(index, key);
+    PutText(index, fonts);
     PutText(index, library);
     PutU32(index, uint32_t(kept.size()));
     size_t indexSize = index.size() + 4 + 8;

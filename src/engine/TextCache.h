@@ -12,8 +12,8 @@
 // The pictures of texts the game has drawn, their measures and the letter sets of its numbers,
 // kept in "texts.cache" in the data folder, so that a later start draws them without opening the
 // font library at all. Texts are white, so a picture is kept as its coverage, a byte a pixel. Each
-// is found by a name that says all it depends on (the font files, size, weight, wrap width,
-// alignment, outline and the text). Only the file's index is read at the start; a picture is read
+// is found by a name that says all else it depends on (size, weight, wrap width, alignment, outline
+// and the text) besides the font files and library, which the file names once. Only the file's index is read at the start; a picture is read
 // from the file when it is asked for, and checked by its own sum. A file that is missing, of
 // another build, damaged or cut short is not used (a damaged one is said on stderr) and is made
 // anew; a picture that fails its sum is drawn again. Saving writes a temporary file renamed over
@@ -45,8 +45,9 @@ public:
     const LetterSet* Letters(const std::string& name);
     void KeepLetters(const std::string& name, LetterSet set);
 
-    // Names the font library the texts were drawn with (its file, size and time): texts kept by
-    // another are let go of when it is set.
+    // Names the font files and the font library the texts were drawn with (their paths, sizes and
+    // times): texts kept with other ones are let go of when they are set.
+    void SetFonts(const std::string& fonts);
     void SetLibrary(const std::string& library);
     std::string Library() const;
     // Lets go of everything kept (the file is written anew at the next Save).
@@ -70,7 +71,7 @@ private:
     void Close();
 
     mutable std::mutex mutex;
-    std::string folder, key, library;
+    std::string folder, key, fonts, library;
     int file = -1;
     std::map<std::string, Entry> entries;
     std::map<std::string, int> measures;

@@ -738,11 +738,11 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
 
 bool DrawListPlayer::TextRows(FontLibrary* fonts, const TextKey& key, int outline, Rows& rows) {
     const auto& [text, size, bold, wrapWidth, hAlign] = key;
-    // Texts drawn before are kept in the data folder by a name that says all they depend on, and
+    // Texts drawn before are kept in the data folder by a name that says all else they depend on
+    // (the font files and library are the cache's own), and
     // numbers are put together from kept letters; the font library draws the others.
-    const std::string name = fonts->Identity() + "\n" + std::to_string(size) + " " + std::to_string(bold) + " " +
-                             std::to_string(wrapWidth) + " " + std::to_string(hAlign) + " " + std::to_string(outline) +
-                             "\n" + text;
+    const std::string name = std::to_string(size) + " " + std::to_string(bold) + " " + std::to_string(wrapWidth) + " " +
+                             std::to_string(hAlign) + " " + std::to_string(outline) + "\n" + text;
     std::vector<uint8_t> coverage;
     if (fonts->Kept(name, text, size, bold, outline, wrapWidth > 0, rows.width, rows.height, coverage)) {
         rows.bytes.resize(coverage.size() * 4);

@@ -125,6 +125,7 @@ std::string LibraryIdentity(const TtfLibrary* ttf) {
 
 void FontLibrary::KeepTextsIn(const std::string& folder, const std::string& key, bool writable) {
     texts.Open(folder, key, writable);
+    texts.SetFonts(identity);
     // Texts drawn by a font library that has changed since (an update) are drawn anew.
     const std::string library = texts.Library();
     const size_t time = library.rfind(' ');
@@ -295,7 +296,7 @@ TTF_Font* FontLibrary::OpenFace(const std::string& path, int pixelSize) {
 
 float FontLibrary::Measure(const std::string& text, int pixelSize, bool bold) {
     pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
-    const std::string name = identity + "\nmeasure " + std::to_string(pixelSize) + " " + std::to_string(bold) + "\n" + text;
+    const std::string name = "measure " + std::to_string(pixelSize) + " " + std::to_string(bold) + "\n" + text;
     int kept = 0;
     if (texts.Measure(name, kept)) return float(kept);
     if (const LetterSet* set = texts.Letters(LettersName(pixelSize, bold, 0))) {
@@ -319,7 +320,7 @@ float FontLibrary::Measure(const std::string& text, int pixelSize, bool bold) {
 }
 
 std::string FontLibrary::LettersName(int pixelSize, bool bold, int outline) const {
-    return identity + "\nletters " + std::to_string(pixelSize) + " " + std::to_string(bold) + " " + std::to_string(outline);
+    return "letters " + std::to_string(pixelSize) + " " + std::to_string(bold) + " " + std::to_string(outline);
 }
 
 bool FontLibrary::Render(TTF_Font* face, const std::string& text, int wrap, int hAlign, int& width, int& height,

@@ -46,8 +46,8 @@ protected:
         int size = 0;
         bool bold = false;
         int outline = 0, wrap = 0, align = 1;
-        std::string Name(const FontLibrary& f) const {
-            return f.Identity() + "\n" + std::to_string(size) + " " + std::to_string(bold) + " " + std::to_string(wrap) +
+        std::string Name(const FontLibrary&) const {
+            return std::to_string(size) + " " + std::to_string(bold) + " " + std::to_string(wrap) +
                    " " + std::to_string(align) + " " + std::to_string(outline) + "\n" + text;
         }
     };

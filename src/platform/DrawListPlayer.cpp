@@ -127,7 +127,7 @@ void Tint(SDL_Texture* texture, Color c) {
 
 // Outline thickness for a font size: thin but visible at every size.
 int OutlinePixels(int fontSize) {
-    return std::max(1, int(std::lround(fontSize / 14.0)));
+    return FontLibrary::OutlineFor(fontSize);
 }
 
 // True when every pixel of the RGBA rows is fully opaque.

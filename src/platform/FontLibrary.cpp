@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -65,7 +66,8 @@ FontLibrary::~FontLibrary() {
 
 void FontLibrary::LetGo() {
     if (!ttf) return;
-    for (const auto& [size, bold, outline] : std::exchange(pendingLetters, {})) KeepLetters(size, bold, outline);
+    for (const auto& [face, characters] : std::exchange(pendingLetters, {}))
+        KeepLetters(std::get<0>(face), std::get<1>(face), std::get<2>(face), characters);
     for (auto& [key, face] : faces) ttf->CloseFont(face);
     faces.clear();
     for (Shared& face : shared) {
@@ -86,7 +88,17 @@ void FontLibrary::LetGo() {
 }
 
 void FontLibrary::LetGoWhenIdle() {
-    if (ttf && double(SDL_GetTicks64() - lastUse) >= IDLE_SECONDS * 1000.0) LetGo();
+    if (!ttf) return;
+    // Letters waiting to be made are made first, a set a frame (a millisecond or two each).
+    if (!pendingLetters.empty() && !PictureCache::Collecting()) {
+        const auto first = pendingLetters.begin();
+        const auto [size, bold, outline] = first->first;
+        const std::string characters = first->second;
+        pendingLetters.erase(first);
+        KeepLetters(size, bold, outline, characters);
+        return;
+    }
+    if (double(SDL_GetTicks64() - lastUse) >= IDLE_SECONDS * 1000.0) LetGo();
 }
 
 void FontLibrary::SaveTexts() {
@@ -380,25 +392,44 @@ void FontLibrary::Keep(const std::string& name, const std::string& text, int pix
     if (wrapped || !LetterSet::Fits(text)) return;
     pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
     outline = std::clamp(outline, 0, pixelSize);
-    // The first frame is not held up by the check of a number's letters: they are made before
-    // the font library is let go of.
-    if (PictureCache::Collecting()) {
-        pendingLetters.insert({pixelSize, bold, outline});
-        return;
+    // The first frame is not held up by the check of a number's letters: they are made a set a
+    // frame once it is shown, before the font library is let go of.
+    if (PictureCache::Collecting())
+        pendingLetters[{pixelSize, bold, outline}] = LetterSet::CHARACTERS;
+    else
+        KeepLetters(pixelSize, bold, outline, LetterSet::CHARACTERS);
+    // A number that grows or shrinks as it is shown (a pop of "+1") is drawn at the sizes near
+    // this one too, with the outline of each: the letters it needs are made at those sizes too.
+    for (int near = pixelSize - pixelSize / 4; near <= pixelSize + pixelSize / 3; ++near) {
+        if (near == pixelSize || near < MIN_PIXEL_SIZE || near > MAX_PIXEL_SIZE) continue;
+        std::string& wanted = pendingLetters[{near, bold, outline == 0 ? 0 : OutlineFor(near)}];
+        for (char c : text)
+            if (wanted.find(c) == std::string::npos) wanted += c;
     }
-    KeepLetters(pixelSize, bold, outline);
 }
 
-void FontLibrary::KeepLetters(int pixelSize, bool bold, int outline) {
+int FontLibrary::OutlineFor(int pixelSize) {
+    return std::max(1, int(std::lround(pixelSize / 14.0)));
+}
+
+void FontLibrary::KeepLetters(int pixelSize, bool bold, int outline, const std::string& characters) {
     const std::string letters = LettersName(pixelSize, bold, outline);
-    if (texts.Letters(letters)) return;
+    std::string wanted = characters;
+    if (const LetterSet* kept = texts.Letters(letters)) {
+        if (!kept->usable) return;  // checked, and not to be put together
+        bool all = kept->usable;
+        for (char c : characters) all = all && kept->Find(c);
+        if (all) return;
+        for (const LetterSet::Letter& l : kept->letters)
+            if (wanted.find(l.code) == std::string::npos) wanted += l.code;
+    }
     LetterSet set;
     // A set that did not pass its check is kept as such, without its letters.
-    if (!MakeLetters(pixelSize, bold, outline, set)) set = {};
+    if (!MakeLetters(pixelSize, bold, outline, set, wanted)) set = {};
     texts.KeepLetters(letters, std::move(set));
 }
 
-bool FontLibrary::MakeLetters(int pixelSize, bool bold, int outline, LetterSet& set) {
+bool FontLibrary::MakeLetters(int pixelSize, bool bold, int outline, LetterSet& set, const std::string& characters) {
     set = {};
 #if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
     pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
@@ -407,7 +438,8 @@ bool FontLibrary::MakeLetters(int pixelSize, bool bold, int outline, LetterSet& 
     if (!face) return false;
     set.outline = outline;
     std::vector<uint8_t> argb;
-    for (const char* c = LetterSet::CHARACTERS; *c; ++c) {
+    for (const char* c = characters.c_str(); *c; ++c) {
+        if (!std::strchr(LetterSet::CHARACTERS, *c)) continue;
         LetterSet::Letter l;
         l.code = *c;
         int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;

@@ -3,7 +3,6 @@
 #include <SDL_ttf.h>
 
 #include <map>
-#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -73,7 +72,11 @@ public:
     // The letters of numbers at a size and outline: each drawn alone, their pen advances and ink
     // taken from SDL2_ttf, and the set usable only when every pair of them put together is what
     // SDL2_ttf draws for that pair, to the bit, and as wide (and as wide as it measures it).
-    bool MakeLetters(int pixelSize, bool bold, int outline, LetterSet& set);
+    // Only the letters of `characters` (among LetterSet::CHARACTERS) are made.
+    bool MakeLetters(int pixelSize, bool bold, int outline, LetterSet& set,
+                     const std::string& characters = LetterSet::CHARACTERS);
+    // The outline, in pixels, of a text drawn outlined at a pixel size.
+    static int OutlineFor(int pixelSize);
     // Lets go of SDL2_ttf, the faces and the font files when they have had nothing to do for
     // IDLE_SECONDS (or at once with LetGo), writing the text cache first when it changed.
     void LetGoWhenIdle();
@@ -88,7 +91,9 @@ private:
     // Loads SDL2_ttf and opens the regular face; false (said once) when it cannot.
     bool Load();
     std::string LettersName(int pixelSize, bool bold, int outline) const;
-    void KeepLetters(int pixelSize, bool bold, int outline);
+    // Makes and keeps the letters of `characters` at a size and outline (with those kept before),
+    // unless they are kept already.
+    void KeepLetters(int pixelSize, bool bold, int outline, const std::string& characters);
     void SaveTexts();
     // Opens the face in `path` at a pixel size, reading the file through a memory map where the
     // system has one: FreeType then takes its glyphs straight from the page cache, where through
@@ -112,8 +117,8 @@ private:
     int loads = 0;
     uint64_t lastUse = 0;  // SDL ticks of the last use of a face
     TextCache texts;
-    // Numbers' letters to make before SDL2_ttf is let go of: size, bold, outline.
-    std::set<std::tuple<int, bool, int>> pendingLetters;
+    // Numbers' letters to make before SDL2_ttf is let go of, by size, bold and outline.
+    std::map<std::tuple<int, bool, int>, std::string> pendingLetters;
     std::string regularPath, boldPath, identity;
     // One face for each of regular and bold, with the size and outline it is set to now.
     struct Shared {

@@ -89,13 +89,18 @@ void FontLibrary::LetGo() {
 
 void FontLibrary::LetGoWhenIdle() {
     if (!ttf) return;
-    // Letters waiting to be made are made first, a set a frame (a millisecond or two each).
+    // Letters waiting to be made are made first, for up to a few milliseconds a frame (a set of
+    // a number's few letters takes about one).
     if (!pendingLetters.empty() && !PictureCache::Collecting()) {
-        const auto first = pendingLetters.begin();
-        const auto [size, bold, outline] = first->first;
-        const std::string characters = first->second;
-        pendingLetters.erase(first);
-        KeepLetters(size, bold, outline, characters);
+        const uint64_t start = SDL_GetPerformanceCounter();
+        const uint64_t budget = SDL_GetPerformanceFrequency() * 4 / 1000;
+        while (!pendingLetters.empty() && SDL_GetPerformanceCounter() - start < budget) {
+            const auto first = pendingLetters.begin();
+            const auto [size, bold, outline] = first->first;
+            const std::string characters = first->second;
+            pendingLetters.erase(first);
+            KeepLetters(size, bold, outline, characters);
+        }
         return;
     }
     if (double(SDL_GetTicks64() - lastUse) >= IDLE_SECONDS * 1000.0) LetGo();

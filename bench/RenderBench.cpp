@@ -5,6 +5,8 @@
 #include "BenchBoard.h"
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/SceneRenderer.h"
 #include "engine/Time.h"
 #include "game/Brick.h"
@@ -139,6 +142,48 @@ void BM_DrawingWholeScreen(benchmark::State& state) {
     BotGame::Finish();
 }
 BENCHMARK(BM_DrawingWholeScreen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The pause dialog's pop over a game, every frame drawn (logic and drawing, as a window draws
+// it), each pop three seconds of frames after the last one closed: the time of the pop's thirty
+// frames (its panel and buttons scaled to a new size at each), and (as counters) the slowest of
+// them and the first.
+void BM_DialogPop(benchmark::State& state) {
+    HeadlessBackend backend;
+    StartDrawnGame(backend, 1);
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            backend.Step();
+            backend.Draw();
+            Input::BeginFrame();
+        }
+    };
+    const auto escape = [&] {
+        Input::KeyEvent(KeyCode::Escape, true);
+        frames(1);
+        Input::KeyEvent(KeyCode::Escape, false);
+    };
+    frames(180);
+    double slowest = 0, first = 0;
+    for (auto _ : state) {
+        escape();
+        double total = 0;
+        for (int i = 0; i < 30; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            frames(1);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            total += ms;
+            slowest = std::max(slowest, ms);
+            if (i == 0) first = std::max(first, ms);
+        }
+        state.SetIterationTime(total / 1000);
+        escape();
+        frames(180);
+    }
+    state.counters["slowest_ms"] = slowest;
+    state.counters["first_ms"] = first;
+    BotGame::Finish();
+}
+BENCHMARK(BM_DialogPop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 void BM_DrawingOnly(benchmark::State& state) {
     HeadlessBackend backend;

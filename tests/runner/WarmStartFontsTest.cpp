@@ -94,20 +94,20 @@ TEST_F(WarmStartFontsTest, AGamePlayedAgainInTheFolderNeverLoadsTheFontLibrary) 
     std::string said = Play({"--autoplay"},
                             [&](pid_t pid) {
                                 loaded = loaded || !FontsMapped(pid).empty();
-                                return std::chrono::steady_clock::now() - start > std::chrono::seconds(14);
+                                return std::chrono::steady_clock::now() - start > std::chrono::seconds(20);
                             },
-                            std::chrono::seconds(30));
+                            std::chrono::seconds(40));
     EXPECT_TRUE(loaded) << said;
     ASSERT_TRUE(fs::exists(folder / "data" / TextCache::FILE_NAME)) << said;
 
-    // The second plays as long again, half of it, from the home screen on: nothing of SDL2_ttf is
-    // ever mapped, and the texts are there all the same (the bot reads none; they are drawn).
+    // The second plays a third as long, from the home screen on (the same pieces: the same seed),
+    // so that it meets no text the first did not: nothing of SDL2_ttf is ever mapped.
     std::vector<std::string> seen;
     const auto again = std::chrono::steady_clock::now();
     said = Play({"--autoplay"},
                 [&](pid_t pid) {
                     if (seen.empty()) seen = FontsMapped(pid);
-                    return !seen.empty() || std::chrono::steady_clock::now() - again > std::chrono::seconds(7);
+                    return !seen.empty() || std::chrono::steady_clock::now() - again > std::chrono::seconds(6);
                 },
                 std::chrono::seconds(30));
     EXPECT_TRUE(seen.empty()) << "mapped: " << (seen.empty() ? "" : seen.front()) << "\n" << said;

@@ -252,6 +252,7 @@ void DrawListPlayer::Forget() {
     pictures.clear();
     for (auto& [key, p] : scaled) SDL_DestroyTexture(p.texture);
     scaled.clear();
+    tintedBytes = 0;
     scaledBytes = 0;
     for (auto& [key, t] : texts) {
         if (t.fill) SDL_DestroyTexture(t.fill);
@@ -825,16 +826,15 @@ bool DrawListPlayer::TintedPart(Scaled& part, Color tint, int width, int height,
         // it goes, until one holds from a frame to the next.
         part.tint = key;
         part.tintSince = playCount;
+        tintedBytes -= part.tinted.size() * 4;
         std::vector<Uint32>().swap(part.tinted);
     }
     const int rows = part.pixels.pitch == 0 ? 1 : height;
     if (part.tinted.empty()) {
         if (part.tintSince == playCount) return false;
         const size_t count = size_t(width) * size_t(rows);
-        if (count * 4 > MAX_TINTED_PART_BYTES) return false;
-        size_t kept = count;
-        for (const auto& [k, other] : scaled) kept += other.tinted.size();
-        if (kept * 4 > MAX_TINTED_BYTES) return false;
+        if (count * 4 > MAX_TINTED_PART_BYTES || tintedBytes + count * 4 > MAX_TINTED_BYTES) return false;
+        tintedBytes += count * 4;
         // The sums the tinted blit makes of every pixel, made once.
         const auto& times = Times().v;
         const int rShift = part.pixels.rgba ? 0 : 16, bShift = part.pixels.rgba ? 16 : 0;
@@ -1140,4 +1140,7 @@ void DrawListPlayer::Evict() {
         if (t.fill) SDL_DestroyTexture(t.fill);
         if (t.outline) SDL_DestroyTexture(t.outline);
     });
+    // The tinted copies left with the parts kept.
+    tintedBytes = 0;
+    for (const auto& [key, part] : scaled) tintedBytes += part.tinted.size() * 4;
 }

@@ -63,6 +63,7 @@ public:
     int CachedPictures() const { return int(pictures.size()); }
     int CachedScaledPictures() const { return int(scaled.size()); }
     int64_t CachedScaledBytes() const { return scaledBytes; }
+    size_t CachedTintedBytes() const { return tintedBytes; }
     int CachedTexts() const { return int(texts.size()); }
     // Pictures built so far: uploads of new textures or versions, and parts scaled to a new size.
     int Uploads() const { return uploads; }
@@ -197,6 +198,8 @@ private:
     std::map<uint32_t, Picture> pictures;
     std::map<ScaledKey, Scaled> scaled;
     int64_t scaledBytes = 0;
+    // What the parts' tinted copies hold, in bytes.
+    size_t tintedBytes = 0;
     // The part the last sprite of the list being placed was drawn with (none between placings).
     ScaledKey lastScaledKey;
     Scaled* lastScaled = nullptr;

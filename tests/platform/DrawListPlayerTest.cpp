@@ -166,6 +166,28 @@ TEST_F(DrawListPlayerTest, APanelGrowingFrameByFrameLeavesABoundedCache) {
     ExpectColor(At(30, 30), {0, 255, 0}, "the latest size");
 }
 
+// Parts drawn with the same tint frame after frame keep a copy with it worked in, within a bound
+// however many there are; a fade, a new tint in every frame, keeps none.
+TEST_F(DrawListPlayerTest, TintedCopiesStayWithinTheirBound) {
+    // Rows unlike each other, so that every row of a part is kept.
+    auto t = std::make_shared<Texture>("stripes", 4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) t->SetPixel(x, y, Color(0.2f, 0.2f * float(y), 1));
+    auto frame = [&](Color tint) {
+        list.Clear();
+        // Forty parts at forty sizes: 190 KB of copies if every one were kept.
+        for (int i = 0; i < 40; ++i) list.SpritePart(t, {0, 0, 4, 4}, {0, 0, 20 + float(i), 30}, tint);
+        // Drawn whole every time, as after an expose.
+        player->RedrawAll();
+        Play();
+    };
+    for (int i = 0; i < 3; ++i) frame(Color(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_GT(player->CachedTintedBytes(), 0u);
+    EXPECT_LE(player->CachedTintedBytes(), 96u * 1024);
+    for (int i = 0; i < 10; ++i) frame(Color(1, 1, 1, 1 - float(i) / 10));
+    EXPECT_EQ(player->CachedTintedBytes(), 0u);
+}
+
 // A long game: a score that changes at every frame and a badge that keeps growing and shrinking.
 // What is not drawn any more is let go within a few seconds of frames, long before the limits,
 // so the caches hold about what the screen showed lately however long the game goes on; what is

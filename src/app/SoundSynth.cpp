@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -213,6 +214,26 @@ struct MusicFolder {
     std::mutex mutex;
     std::string folder;
     bool mayWrite = false;
+    std::string build;
+};
+
+std::atomic<int> musicComposed{0};
+
+// The main music, composed the first time a sample of it is synthesized: a start that reads the
+// whole loop from its file never composes it (its score and voices are about 0.4 MB).
+class LazyTrack {
+public:
+    void Render(float* out, int count, int64_t position) {
+        std::call_once(composed, [this] {
+            track = std::make_unique<const MusicTrack>();
+            musicComposed.fetch_add(1, std::memory_order_relaxed);
+        });
+        track->Render(out, count, position);
+    }
+
+private:
+    std::once_flag composed;
+    std::unique_ptr<const MusicTrack> track;
 };
 MusicFolder& TheMusicFolder() {
     static MusicFolder where;
@@ -221,11 +242,12 @@ MusicFolder& TheMusicFolder() {
 
 }  // namespace
 
-void SoundSynth::KeepMusicIn(const std::string& folder, bool mayWrite) {
+void SoundSynth::KeepMusicIn(const std::string& folder, bool mayWrite, const std::string& build) {
     MusicFolder& where = TheMusicFolder();
     std::lock_guard lock(where.mutex);
     where.folder = folder;
     where.mayWrite = mayWrite;
+    where.build = build;
 }
 
 void SoundSynth::KeepEffectsIn(const std::string& folder, bool mayWrite, const std::string& build) {
@@ -237,6 +259,10 @@ void SoundSynth::KeepEffectsIn(const std::string& folder, bool mayWrite, const s
     where.folder = folder;
     where.mayWrite = mayWrite;
     where.build = build;
+}
+
+int SoundSynth::MusicComposed() {
+    return musicComposed.load(std::memory_order_relaxed);
 }
 
 int SoundSynth::EffectsSynthesized() {
@@ -263,26 +289,42 @@ std::shared_ptr<AudioClip> SoundSynth::MakeMainMusic() {
     // copies samples; the blocks are read from the loop's file in the data folder once it is there
     // (made once, after the game's own background work), and synthesized until then.
     auto clip = AudioClip::FromGeneratorMaker("MainMusic", MUSIC_LENGTH_SAMPLES, [] {
-        std::string folder;
+        std::string folder, build;
         bool mayWrite = false;
         {
             MusicFolder& where = TheMusicFolder();
             std::lock_guard lock(where.mutex);
             folder = where.folder;
             mayWrite = where.mayWrite;
+            build = where.build;
         }
-        auto track = std::make_shared<const MusicTrack>();
+        auto track = std::make_shared<LazyTrack>();
         RenderAhead::Generator blocks = [track](float* out, int count, int64_t position) {
             track->Render(out, count, position);
         };
+        std::shared_ptr<LoopCache> known;  // the file, when known by the build
         if (!folder.empty()) {
+            // This build's file, by the build's key and the loop's length; or, without a key, by
+            // stretches of the loop itself.
+            std::optional<uint64_t> fingerprint;
+            if (!build.empty()) {
+                const int64_t length = MUSIC_LENGTH_SAMPLES;
+                fingerprint = FileChecksum::Of(&length, sizeof length, FileChecksum::Of(build.data(), build.size()));
+            }
             auto kept = std::make_shared<LoopCache>(
                 blocks, MUSIC_LENGTH_SAMPLES, RenderAhead::BLOCK_SAMPLES,
                 (std::filesystem::path(folder) / MUSIC_CACHE_FILE).string(), mayWrite,
-                [] { return Warmup::Pending() == 0; });
+                [] { return Warmup::Pending() == 0; }, fingerprint);
+            if (fingerprint) known = kept;
             blocks = [kept](float* out, int count, int64_t position) { kept->Render(out, count, position); };
         }
         auto ahead = std::make_shared<RenderAhead>(blocks, MUSIC_LENGTH_SAMPLES);
+        // With the file there, the first blocks are read from it now, so that the device's first
+        // buffers do not compose the track just to play its first moment.
+        if (known) {
+            known->WaitLooked();
+            if (known->Streaming()) ahead->MakeFirstBlocks();
+        }
         return [ahead](float* out, int count, int64_t position) { ahead->Render(out, count, position); };
     });
     Warmup::Add([weak = std::weak_ptr<AudioClip>(clip)] {

@@ -39,8 +39,12 @@ public:
     static constexpr const char* MUSIC_CACHE_FILE = "music.cache";
     // Music made from now on keeps its loop in MUSIC_CACHE_FILE in `folder` and plays it from
     // there (the first start makes it; "" keeps none, as in tests and the headless runner). Only
-    // a copy that `mayWrite` (the one holding the folder's lock) makes or mends the file.
-    static void KeepMusicIn(const std::string& folder, bool mayWrite);
+    // a copy that `mayWrite` (the one holding the folder's lock) makes or mends the file. Given
+    // `build` (this program's build key), the file is known as this build's: a start that finds
+    // it composes no music at all (its first blocks are read before the music is heard), and a
+    // file another build made is made again. Without one the file is known by stretches of the
+    // loop rendered at every start.
+    static void KeepMusicIn(const std::string& folder, bool mayWrite, const std::string& build = "");
 
     // The file in the data folder that keeps the effects a game plays (the click and every effect
     // but the one- and two-star chimes), one after another, made by the first start of a build.
@@ -51,4 +55,6 @@ public:
     static void KeepEffectsIn(const std::string& folder, bool mayWrite, const std::string& build);
     // How many effects (the click among them) were synthesized in this run, not read from a file.
     static int EffectsSynthesized();
+    // How many times the main music was composed in this run (its score and voices made).
+    static int MusicComposed();
 };

@@ -46,14 +46,7 @@ void RenderAhead::Render(float* out, int count, int64_t position) {
         {
             std::lock_guard lock(mutex);
 #ifndef __EMSCRIPTEN__
-            if (!started) {
-                started = true;
-                try {
-                    worker = std::thread([this] { Work(); });
-                } catch (const std::system_error&) {
-                    // No thread to spare: everything is rendered on the spot, as it always was.
-                }
-            }
+            StartWorker();
 #endif
             for (const Slot& slot : slots)
                 if (slot.block == block) {
@@ -119,6 +112,26 @@ void RenderAhead::Work() {
         lock.lock();
         free->block = need;
     }
+}
+
+void RenderAhead::StartWorker() {
+    if (started) return;
+    started = true;
+    try {
+        worker = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: everything is rendered on the spot, as it always was.
+    }
+}
+
+void RenderAhead::MakeFirstBlocks() {
+#ifndef __EMSCRIPTEN__
+    {
+        std::lock_guard lock(mutex);
+        StartWorker();
+    }
+    WaitAhead();
+#endif
 }
 
 void RenderAhead::WaitAhead() {

@@ -39,6 +39,9 @@ public:
     int64_t SamplesOnTheSpot() const { return onTheSpot.load(std::memory_order_relaxed); }
     // Waits until the blocks after the one last asked for are made (tests).
     void WaitAhead();
+    // Starts making the first blocks now, not at the first samples asked for, and waits until they
+    // are made: the sound device's first buffers then come from them, not from the generator.
+    void MakeFirstBlocks();
 
 private:
     struct Slot {
@@ -47,6 +50,8 @@ private:
     };
 
     void Work();
+    // Starts the worker once (mutex held).
+    void StartWorker();
     // The blocks wanted now: the one last read and those after it, wrapping at the loop's end.
     bool Wanted(int64_t block, int64_t reading) const;
     int64_t BlockCount() const { return (length + blockSamples - 1) / blockSamples; }

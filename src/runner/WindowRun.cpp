@@ -136,7 +136,7 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
         backend.KeepTextsIn(buildKey.empty() ? "" : dataFolder, buildKey, !PrefStore::ReadOnly());
 #ifndef __EMSCRIPTEN__
         // The music's loop is kept beside the store; a second copy on the folder reads it only.
-        SoundSynth::KeepMusicIn(dataFolder, !PrefStore::ReadOnly());
+        SoundSynth::KeepMusicIn(dataFolder, !PrefStore::ReadOnly(), buildKey);
         // So are the effects, for this build of the game (none when the build cannot be named).
         SoundSynth::KeepEffectsIn(buildKey.empty() ? "" : dataFolder, !PrefStore::ReadOnly(), buildKey);
 #endif

@@ -290,3 +290,54 @@ TEST(SoundSynthTest, EffectsKeptInTheirFileAreTheSynthesizedOnesToTheBitAndABrok
     SoundSynth::KeepEffectsIn("", false, "");
     fs::remove_all(folder);
 }
+
+// The music kept for a build: a start that finds its build's file composes no music and plays the
+// composed samples from it; another build's file is made again, the music composed meanwhile.
+TEST(SoundSynthTest, AStartThatFindsItsBuildsMusicFileComposesNoMusic) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("brickwell-music-build-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path file = folder / SoundSynth::MUSIC_CACHE_FILE;
+    const MusicTrack composed;
+    // The first buffers the device asks for, across the first block's end.
+    const int64_t at[] = {0, 1024, RenderAhead::BLOCK_SAMPLES - 300};
+    const auto start = [&](const std::string& build) {
+        Warmup::Stop();
+        SoundSynth::KeepMusicIn(folder.string(), true, build);
+        auto music = SoundSynth::MakeMainMusic();
+        music->Prepare();
+        // The game's background work done: the file may be made.
+        EXPECT_TRUE(Warmup::Start());
+        Warmup::WaitIdle();
+        for (int64_t from : at) {
+            std::vector<float> want(1024);
+            composed.Render(want.data(), 1024, from);
+            EXPECT_TRUE(RenderAll(*music, from, 1024) == want) << build << " at " << from;
+        }
+        return music;
+    };
+
+    int before = SoundSynth::MusicComposed();
+    auto music = start("build 1");
+    EXPECT_EQ(SoundSynth::MusicComposed() - before, 1) << "no file yet: composed";
+    ASSERT_TRUE(Eventually([&] { return fs::exists(file); }));
+    music.reset();
+
+    before = SoundSynth::MusicComposed();
+    music = start("build 1");
+    EXPECT_EQ(SoundSynth::MusicComposed(), before) << "its build's file: nothing composed";
+    music.reset();
+
+    const auto made = fs::last_write_time(file);
+    testing::internal::CaptureStderr();
+    music = start("build 2");
+    EXPECT_EQ(SoundSynth::MusicComposed() - before, 1) << "another build's file";
+    ASSERT_TRUE(Eventually([&] { return fs::last_write_time(file) != made; })) << "made again";
+    music.reset();
+    testing::internal::GetCapturedStderr();
+
+    Warmup::Stop();
+    SoundSynth::KeepMusicIn("", false);
+    fs::remove_all(folder);
+}

@@ -314,7 +314,8 @@ std::shared_ptr<AudioClip> SoundSynth::MakeMainMusic() {
             auto kept = std::make_shared<LoopCache>(
                 blocks, MUSIC_LENGTH_SAMPLES, RenderAhead::BLOCK_SAMPLES,
                 (std::filesystem::path(folder) / MUSIC_CACHE_FILE).string(), mayWrite,
-                [] { return Warmup::Pending() == 0; }, fingerprint);
+                [] { return Warmup::Pending() == 0; }, fingerprint,
+                LoopCache::Wording{.other = fingerprint ? "was made by another build of the game" : "holds another track"});
             if (fingerprint) known = kept;
             blocks = [kept](float* out, int count, int64_t position) { kept->Render(out, count, position); };
         }

@@ -335,7 +335,8 @@ TEST(SoundSynthTest, AStartThatFindsItsBuildsMusicFileComposesNoMusic) {
     EXPECT_EQ(SoundSynth::MusicComposed() - before, 1) << "another build's file";
     ASSERT_TRUE(Eventually([&] { return fs::last_write_time(file) != made; })) << "made again";
     music.reset();
-    testing::internal::GetCapturedStderr();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("was made by another build of the game"), std::string::npos) << said;
 
     Warmup::Stop();
     SoundSynth::KeepMusicIn("", false);

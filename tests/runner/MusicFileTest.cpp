@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,8 +21,7 @@
 #include "TestFiles.h"
 #include "app/SoundSynth.h"
 #include "engine/FileChecksum.h"
-
-extern char** environ;
+#include "runner/GameProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -50,37 +46,13 @@ protected:
     // Ctrl+C does; returns what it said on stderr.
     std::string Play(const std::function<bool()>& done, std::chrono::seconds limit,
                      const std::vector<std::string>& more = {}, const std::string& sound = "dummy") {
-        const fs::path err = folder / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         std::vector<std::string> args = {game, "--data-dir", (folder / "data").string()};
         args.insert(args.end(), more.begin(), more.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         // SDL's disk driver writes what the game plays to a file (16-bit stereo).
-        std::vector<std::string> vars = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=" + sound,
-                                         "SDL_DISKAUDIOFILE=" + (folder / "played.raw").string()};
-        for (char** e = environ; *e != nullptr; ++e)
-            if (!std::string(*e).starts_with("SDL_VIDEODRIVER=") && !std::string(*e).starts_with("SDL_AUDIODRIVER=") &&
-                !std::string(*e).starts_with("SDL_DISKAUDIOFILE="))
-                vars.push_back(*e);
-        std::vector<char*> envp;
-        for (auto& v : vars) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, game.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return "cannot start the game";
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ::kill(pid, SIGINT);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return ReadFile(err);
+        return RunGameUntil(args,
+                            {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=" + sound,
+                             "SDL_DISKAUDIOFILE=" + (folder / "played.raw").string()},
+                            folder / "stderr.txt", [&](pid_t) { return done(); }, limit);
     }
     // The file's identity: a file made again is renamed over the old one, so it is another.
     ino_t Inode() const {

@@ -3,10 +3,6 @@
 // kept in the folder, never loading SDL2_ttf; and a start that did load it lets it go again.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,8 +14,7 @@
 
 #include "TestFiles.h"
 #include "engine/TextCache.h"
-
-extern char** environ;
+#include "runner/GameProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -51,34 +46,10 @@ protected:
     // it as Ctrl+C does; returns what it said on stderr.
     std::string Play(const std::vector<std::string>& extra, const std::function<bool(pid_t)>& done,
                      std::chrono::seconds limit) {
-        const fs::path err = folder / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         std::vector<std::string> args = {game, "--data-dir", (folder / "data").string(), "--seed", "7"};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> vars = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-        for (char** e = environ; *e != nullptr; ++e)
-            if (!std::string(*e).starts_with("SDL_VIDEODRIVER=") && !std::string(*e).starts_with("SDL_AUDIODRIVER="))
-                vars.push_back(*e);
-        std::vector<char*> envp;
-        for (auto& v : vars) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, game.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return "cannot start the game";
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!done(pid) && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ::kill(pid, SIGINT);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return ReadFile(err);
+        return RunGameUntil(args, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, folder / "stderr.txt", done,
+                            limit);
     }
 
     std::string game;

@@ -8,7 +8,7 @@ PKGS="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image
 WEB_PKGS="emscripten dpkg-dev python3 python3-fonttools brotli"
 if [ "$1" = "test" ]; then
   # The sanitizer runtimes of g++ (libasan8, libubsan1) come with build-essential.
-  PKGS="$PKGS libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth clang libclang-rt-14-dev xdotool x11-apps netpbm"
+  PKGS="$PKGS libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth clang libclang-rt-14-dev xdotool x11-apps x11-utils netpbm"
   # The browser test plays the web build in Chromium, driven from Node.
   PKGS="$PKGS $WEB_PKGS chromium"
 fi

@@ -599,23 +599,27 @@ DrawListPlayer::Picture* DrawListPlayer::PictureFor(const Texture& texture) {
     return &p;
 }
 
-std::unique_ptr<DrawListPlayer::Ahead> DrawListPlayer::MakeAhead(const DrawList& list, FontLibrary* fonts, int width,
-                                                                 int height) {
-    auto made = std::make_unique<Ahead>();
-    const bool withTexts = fonts && fonts->IsOpen();
+void DrawListPlayer::MakeTextsAhead(const DrawList& list, FontLibrary* fonts, int width, int height, Ahead& made) {
+    if (!fonts || !fonts->IsOpen()) return;
+    // What Play will reach: what lies inside the clips (as Place sees them).
+    ClipStack clips({0, 0, width, height});
+    for (const DrawCommand& c : list.commands) {
+        if (clips.Take(c) || clips.HidesAll() || c.kind != DrawCommand::Kind::Text) continue;
+        const int hAlign = c.align % 3;
+        const TextKey key{c.text, c.fontSize, c.bold, c.wrap ? std::max(1, int(Nearest(c.dest.w))) : 0, hAlign};
+        for (int outline : {0, c.outline.a > 0 ? OutlinePixels(c.fontSize) : -1}) {
+            if (outline < 0 || made.texts.count({key, outline})) continue;
+            Rows rows;
+            if (TextRows(fonts, key, outline, rows)) made.texts.emplace(std::make_pair(key, outline), std::move(rows));
+        }
+    }
+}
+
+void DrawListPlayer::MakePartsAhead(const DrawList& list, int width, int height, Ahead& made) {
     // What Play will reach: what lies inside the clips (as Place sees them), placed as it places it.
     ClipStack clips({0, 0, width, height});
     for (const DrawCommand& c : list.commands) {
         if (clips.Take(c) || clips.HidesAll()) continue;
-        if (c.kind == DrawCommand::Kind::Text && withTexts) {
-            const int hAlign = c.align % 3;
-            const TextKey key{c.text, c.fontSize, c.bold, c.wrap ? std::max(1, int(Nearest(c.dest.w))) : 0, hAlign};
-            for (int outline : {0, c.outline.a > 0 ? OutlinePixels(c.fontSize) : -1}) {
-                if (outline < 0 || made->texts.count({key, outline})) continue;
-                Rows rows;
-                if (TextRows(fonts, key, outline, rows)) made->texts.emplace(std::make_pair(key, outline), std::move(rows));
-            }
-        }
         if (c.kind != DrawCommand::Kind::Sprite || !c.texture) continue;
         const Texture& texture = *c.texture;
         if (!texture.HasPixels()) continue;
@@ -625,11 +629,11 @@ std::unique_ptr<DrawListPlayer::Ahead> DrawListPlayer::MakeAhead(const DrawList&
         if ((src.w == dst.w && src.h == dst.h) ||
             int64_t(dst.w) * dst.h > std::max(MIN_SCALED_LIMIT, int64_t(width) * height)) {
             // Drawn from the picture's own texture.
-            if (!made->pictures.count(texture.Id())) Convert(texture, made->pictures[texture.Id()]);
+            if (!made.pictures.count(texture.Id())) Convert(texture, made.pictures[texture.Id()]);
             continue;
         }
         ScaledKey key{texture.Id(), texture.Version(), src.x, src.y, src.w, src.h, dst.w, dst.h};
-        if (made->scaled.count(key)) continue;
+        if (made.scaled.count(key)) continue;
         Rows rows{dst.w, dst.h, std::vector<uint8_t>(size_t(dst.w) * size_t(dst.h) * 4)};
         if (!ScaleRows(texture, src, dst.w, dst.h, rows.bytes.data())) continue;
         rows.opaque = Opaque(rows.bytes.data(), dst.w, dst.h, dst.w * 4);
@@ -640,9 +644,8 @@ std::unique_ptr<DrawListPlayer::Ahead> DrawListPlayer::MakeAhead(const DrawList&
             rows.bytes.shrink_to_fit();
             rows.alike = true;
         }
-        made->scaled.emplace(key, std::move(rows));
+        made.scaled.emplace(key, std::move(rows));
     }
-    return made;
 }
 
 void DrawListPlayer::TakeAhead(std::unique_ptr<Ahead> made) {

@@ -57,7 +57,11 @@ public:
     // they are drawn at and the texts' letters. Handed to a player, its next Play takes them from
     // there instead of making them; what that Play does not use is let go of.
     struct Ahead;
-    static std::unique_ptr<Ahead> MakeAhead(const DrawList& list, FontLibrary* fonts, int width, int height);
+    // Made in two halves, which may run on threads of their own beside each other, each filling
+    // its own share of `made`: the texts' letters (by `fonts`), and the parts (which need their
+    // pictures prepared).
+    static void MakeTextsAhead(const DrawList& list, FontLibrary* fonts, int width, int height, Ahead& made);
+    static void MakePartsAhead(const DrawList& list, int width, int height, Ahead& made);
     void TakeAhead(std::unique_ptr<Ahead> made);
 
     int CachedPictures() const { return int(pictures.size()); }

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/AudioMixer.h"
 #include "engine/Engine.h"
@@ -430,15 +433,39 @@ void SdlBackend::RunLogic(double seconds) {
     }
 }
 
+namespace {
+// Threads that paint the first frame's pictures beside the one preparing it.
+constexpr int PAINTERS_BESIDE = 2;
+}  // namespace
+
 void SdlBackend::PrepareFirstFrame(int width, int height) {
     if (framesRun > 0 || width <= 0 || height <= 0) return;
     RunLogic(FramePeriod());
     logicAhead = true;
     SceneRenderer::Build(next);
     // The pictures it shows are painted (or read from the cache), their parts drawn at another
-    // size scaled and its texts' letters drawn meanwhile, none of which needs a renderer.
-    for (const auto& texture : next.textures) texture->Prepare();
-    std::unique_ptr<DrawListPlayer::Ahead> parts = DrawListPlayer::MakeAhead(next, &fonts, width, height);
+    // size scaled and its texts' letters drawn meanwhile, none of which needs a renderer. The
+    // letters (for which a fresh start loads the font library) and the pictures are made on
+    // threads beside each other, so that a fresh start has them about when its window opens.
+    auto parts = std::make_unique<DrawListPlayer::Ahead>();
+    const auto makeTexts = [&] { DrawListPlayer::MakeTextsAhead(next, &fonts, width, height, *parts); };
+    std::atomic<size_t> nextPicture{0};
+    const auto paint = [&] {
+        for (size_t i; (i = nextPicture.fetch_add(1)) < next.textures.size();) next.textures[i]->Prepare();
+    };
+    std::thread texts;
+    std::vector<std::thread> painters;
+    try {
+        texts = std::thread(makeTexts);
+        for (int i = 0; i < PAINTERS_BESIDE; ++i) painters.emplace_back(paint);
+    } catch (const std::system_error&) {
+        // No thread to spare: what no other thread makes is made here.
+    }
+    if (!texts.joinable()) makeTexts();
+    paint();
+    for (auto& painter : painters) painter.join();
+    DrawListPlayer::MakePartsAhead(next, width, height, *parts);
+    if (texts.joinable()) texts.join();
     // Drawing needs the window's surface, and SDL's renderer reads hints that SDL's start adds to.
     SDL_Surface* into = nullptr;
     {

@@ -62,13 +62,14 @@ Routine Music::PlayNewMusic(Type type) {
     audioSource->clip = index < musicClips.size() ? musicClips[index] : nullptr;
     if (!audioSource->clip)
         Log::Warn("Music", "no clip for track ", index, "; the music stays silent");
+    // At full volume before it starts: the device may take the track's first samples at once.
+    audioSource->SetVolume(1.0f);
     if (IsEnabled()) {
-        // A track still to be composed is composed here, on the game thread, rather than by the
+        // A track still to be set up is set up here, on the game thread, rather than by the
         // audio device's thread in the middle of filling a buffer.
         if (audioSource->clip) audioSource->clip->Prepare();
         audioSource->Play();
     }
-    audioSource->SetVolume(1.0f);
 }
 
 void Music::OnCreate() {

@@ -283,11 +283,14 @@ std::shared_ptr<AudioClip> SoundSynth::MakeEffect(int index) {
 }
 
 std::shared_ptr<AudioClip> SoundSynth::MakeMainMusic() {
-    // Composing the track (its wave tables, drums and note lists) waits for the warm-up worker, or
-    // for the first time the music plays, whichever comes first.
-    // It plays from blocks made ahead on a thread of its own, so the sound device's thread only
-    // copies samples; the blocks are read from the loop's file in the data folder once it is there
-    // (made once, after the game's own background work), and synthesized until then.
+    // Setting the music up (cheap: nothing is read or composed) waits for the warm-up worker, or
+    // for the first time the music plays, whichever comes first. It plays from blocks made ahead
+    // on a thread of its own, so the sound device's thread only copies samples; the blocks are
+    // read from the loop's file in the data folder once it is there (made once, after the game's
+    // own background work), and synthesized until then. Nothing is read, composed or started
+    // until the music is first heard: its voice waits for its first block (a fraction of a
+    // millisecond from the file), so a player who keeps the music off, or has no sound device,
+    // pays nothing for it.
     auto clip = AudioClip::FromGeneratorMaker("MainMusic", MUSIC_LENGTH_SAMPLES, [] {
         std::string folder, build;
         bool mayWrite = false;
@@ -319,14 +322,15 @@ std::shared_ptr<AudioClip> SoundSynth::MakeMainMusic() {
             if (fingerprint) known = kept;
             blocks = [kept](float* out, int count, int64_t position) { kept->Render(out, count, position); };
         }
-        auto ahead = std::make_shared<RenderAhead>(blocks, MUSIC_LENGTH_SAMPLES);
-        // With the file there, the first blocks are read from it now, so that the device's first
-        // buffers do not compose the track just to play its first moment.
-        if (known) {
-            known->WaitLooked();
-            if (known->Streaming()) ahead->MakeFirstBlocks();
-        }
-        return [ahead](float* out, int count, int64_t position) { ahead->Render(out, count, position); };
+        // With the build's file known, the first block waits for the look at it, so that it is
+        // read from the file rather than composed just to play the first moment.
+        auto ahead = std::make_shared<RenderAhead>(blocks, MUSIC_LENGTH_SAMPLES, RenderAhead::BLOCK_SAMPLES,
+                                                   RenderAhead::BLOCKS, [known] {
+                                                       if (known) known->WaitLooked();
+                                                   });
+        return AudioClip::Generated{
+            [ahead](float* out, int count, int64_t position) { ahead->Render(out, count, position); },
+            [ahead](int64_t position) { return ahead->ReadyAt(position); }};
     });
     Warmup::Add([weak = std::weak_ptr<AudioClip>(clip)] {
         if (auto c = weak.lock()) c->Prepare();

@@ -48,6 +48,7 @@ std::shared_ptr<AudioClip> AudioClip::FromGeneratorMaker(std::string name, int64
     clip->name = std::move(name);
     clip->length = lengthSamples;
     clip->generatorMaker = std::move(make);
+    clip->generatedLater = true;
     clip->ready.store(false, std::memory_order_relaxed);
     return clip;
 }
@@ -56,7 +57,9 @@ void AudioClip::Prepare() const {
     if (ready.load(std::memory_order_acquire)) return;
     std::call_once(made, [this] {
         if (generatorMaker) {
-            generator = generatorMaker();
+            Generated set = generatorMaker();
+            generator = std::move(set.generator);
+            readiness = std::move(set.ready);
             generatorMaker = nullptr;
         } else {
             samples = maker();
@@ -65,6 +68,12 @@ void AudioClip::Prepare() const {
         }
         ready.store(true, std::memory_order_release);
     });
+}
+
+bool AudioClip::ReadyAt(int64_t position) const {
+    if (!generatedLater) return true;
+    Prepare();
+    return !readiness || readiness(position);
 }
 
 bool AudioClip::Prepared() const {

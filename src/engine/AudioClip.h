@@ -20,8 +20,16 @@ public:
     using Generator = std::function<void(float* out, int count, int64_t position)>;
     // Makes the whole buffer of a clip made on first use.
     using Maker = std::function<std::vector<float>()>;
+    // Says whether a generated clip can give its samples from a position at once (see ReadyAt).
+    using Readiness = std::function<bool(int64_t position)>;
+    // What the set-up of a generated clip makes: its generator, and what says when it is ready
+    // (none: always).
+    struct Generated {
+        Generator generator;
+        Readiness ready;
+    };
     // Makes the generator of a generated clip whose set-up waits for first use.
-    using GeneratorMaker = std::function<Generator()>;
+    using GeneratorMaker = std::function<Generated()>;
 
     AudioClip() = default;
     AudioClip(const AudioClip&) = delete;
@@ -44,6 +52,11 @@ public:
     double LengthSeconds() const { return double(LengthSamples()) / SAMPLE_RATE; }
     // Writes `count` samples from `position`; past the end it writes silence.
     void Render(float* out, int count, int64_t position) const;
+    // Whether Render gives the samples from `position` now without synthesizing them on the spot:
+    // a clip that makes its samples ahead (the music) begins making them there when asked, and
+    // says yes once it holds them. Never waits; the mixer asks it before a voice's first samples.
+    // Every other clip is always ready.
+    bool ReadyAt(int64_t position) const;
     // The buffer of a sample clip (empty for a generated clip).
     const std::vector<float>& Samples() const;
     // Makes the buffer (or the generator) of a clip made on first use now, if it is not made yet;
@@ -59,6 +72,9 @@ private:
     mutable Maker maker;
     mutable GeneratorMaker generatorMaker;
     mutable Generator generator;
+    mutable Readiness readiness;
+    // Set once, when the clip is made: whether its set-up may make a Readiness.
+    bool generatedLater = false;
     mutable std::once_flag made;
     mutable std::atomic<bool> ready{true};
     mutable int64_t length = 0;

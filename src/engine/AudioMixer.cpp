@@ -16,6 +16,9 @@ struct Voice {
     float volumeScale = 1;
     bool loop = false;
     bool oneShot = false;
+    // Whether its clip was ready to give its first samples: until then the voice waits, silent
+    // and where it starts (the music's first block is being read).
+    bool begun = false;
 };
 struct SourceState {
     float volume = 1;
@@ -86,6 +89,10 @@ void AudioMixer::Render(float* out, int count) {
     std::lock_guard lock(mutex);
     if (scratch.size() < size_t(count)) scratch.resize(size_t(count));
     for (auto& v : voices) {
+        if (!v.begun) {
+            if (!v.clip->ReadyAt(v.position)) continue;
+            v.begun = true;
+        }
         auto s = sources.find(v.sourceId);
         float gain = v.volumeScale;
         if (s != sources.end()) gain *= s->second.mute ? 0.f : s->second.volume;

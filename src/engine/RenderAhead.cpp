@@ -10,9 +10,11 @@
 #include <unistd.h>
 #endif
 
-RenderAhead::RenderAhead(Generator generator_, int64_t lengthSamples, int blockSamples_, int blocks)
-    : generator(std::move(generator_)), length(std::max<int64_t>(lengthSamples, 0)),
-      blockSamples(std::max(blockSamples_, 1)), slots(size_t(std::max(blocks, 2))) {}
+RenderAhead::RenderAhead(Generator generator_, int64_t lengthSamples, int blockSamples_, int blocks,
+                         std::function<void()> beforeFirstBlock_)
+    : generator(std::move(generator_)), beforeFirstBlock(std::move(beforeFirstBlock_)),
+      length(std::max<int64_t>(lengthSamples, 0)), blockSamples(std::max(blockSamples_, 1)),
+      slots(size_t(std::max(blocks, 2))) {}
 
 RenderAhead::~RenderAhead() {
     {
@@ -29,6 +31,25 @@ bool RenderAhead::Wanted(int64_t block, int64_t from) const {
     return ((block - from) % count + count) % count < ahead;
 }
 
+bool RenderAhead::Holds(int64_t block) const {
+    return std::any_of(slots.begin(), slots.end(), [&](const Slot& s) { return s.block == block; });
+}
+
+int64_t RenderAhead::Missing() const {
+    const int64_t count = BlockCount();
+    const int64_t ahead = std::min<int64_t>(int64_t(slots.size()), count);
+    int64_t missing = 0;
+    for (int64_t j = 0; j < ahead; ++j) missing += Holds((reading + j) % count) ? 0 : 1;
+    return missing;
+}
+
+bool RenderAhead::MoveTo(int64_t block) {
+    const bool moved = reading != block;
+    reading = block;
+    // The worker sleeps until it has two blocks to make, unless the one played now is missing.
+    return !Holds(block) || (moved && Missing() >= REFILL_BLOCKS);
+}
+
 void RenderAhead::Render(float* out, int count, int64_t position) {
     if (out == nullptr || count <= 0) return;
     if (length == 0 || !generator) {
@@ -42,7 +63,7 @@ void RenderAhead::Render(float* out, int count, int64_t position) {
         const int64_t block = p / blockSamples;
         const int64_t blockEnd = std::min<int64_t>((block + 1) * blockSamples, length);
         const int n = int(std::min<int64_t>(count - done, blockEnd - p));
-        bool copied = false, moved = false;
+        bool copied = false, wakeWorker = false;
         {
             std::lock_guard lock(mutex);
 #ifndef __EMSCRIPTEN__
@@ -55,10 +76,7 @@ void RenderAhead::Render(float* out, int count, int64_t position) {
                     copied = true;
                     break;
                 }
-            if (reading != block) {
-                reading = block;
-                moved = true;
-            }
+            wakeWorker = MoveTo(block);
         }
         if (copied) {
             fromBlocks.fetch_add(n, std::memory_order_relaxed);
@@ -66,11 +84,33 @@ void RenderAhead::Render(float* out, int count, int64_t position) {
             generator(out + done, n, p);
             onTheSpot.fetch_add(n, std::memory_order_relaxed);
         }
-        if (moved) wake.notify_one();
+        if (wakeWorker) wake.notify_one();
         done += n;
         p += n;
         if (p >= length) p = 0;
     }
+}
+
+bool RenderAhead::ReadyAt(int64_t position) {
+#ifdef __EMSCRIPTEN__
+    (void)position;
+    return true;
+#else
+    if (length == 0 || !generator) return true;
+    int64_t p = position % length;
+    if (p < 0) p += length;
+    const int64_t block = p / blockSamples;
+    bool held = false, wakeWorker = false;
+    {
+        std::lock_guard lock(mutex);
+        StartWorker();
+        if (!worker.joinable()) return true;
+        held = Holds(block);
+        wakeWorker = MoveTo(block);
+    }
+    if (wakeWorker) wake.notify_one();
+    return held;
+#endif
 }
 
 void RenderAhead::Work() {
@@ -79,6 +119,7 @@ void RenderAhead::Work() {
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
     pthread_setname_np(pthread_self(), "music ahead");
 #endif
+    if (beforeFirstBlock) beforeFirstBlock();
     const int64_t count = BlockCount();
     std::unique_lock lock(mutex);
     while (!stop) {
@@ -111,6 +152,7 @@ void RenderAhead::Work() {
         generator(free->samples.data(), n, start);
         lock.lock();
         free->block = need;
+        blocksMade.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
@@ -124,27 +166,14 @@ void RenderAhead::StartWorker() {
     }
 }
 
-void RenderAhead::MakeFirstBlocks() {
-#ifndef __EMSCRIPTEN__
-    {
-        std::lock_guard lock(mutex);
-        StartWorker();
-    }
-    WaitAhead();
-#endif
+bool RenderAhead::Started() const {
+    std::lock_guard lock(mutex);
+    return started && worker.joinable();
 }
 
 void RenderAhead::WaitAhead() {
     std::unique_lock lock(mutex);
     if (!started || !worker.joinable()) return;
-    const int64_t count = BlockCount();
-    const int64_t ahead = std::min<int64_t>(int64_t(slots.size()), count);
-    madeOne.wait(lock, [&] {
-        for (int64_t j = 0; j < ahead; ++j) {
-            const int64_t block = (reading + j) % count;
-            if (std::none_of(slots.begin(), slots.end(), [&](const Slot& s) { return s.block == block; }))
-                return stop;
-        }
-        return true;
-    });
+    wake.notify_one();
+    madeOne.wait(lock, [&] { return Missing() == 0 || stop; });
 }

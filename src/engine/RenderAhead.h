@@ -11,8 +11,11 @@
 // Renders a generated, looping sound ahead of the player, in large blocks on a thread of its own
 // at a low priority, so that the sound device's thread only copies samples. A generator here is
 // a pure function of the position (the music), so a block made ahead holds exactly the samples
-// the generator gives when asked at the time; a request the blocks do not cover (the first one,
-// a seek) is rendered on the spot, the same samples again, and the worker catches up behind it.
+// the generator gives when asked at the time; a request the blocks do not cover (a seek nobody
+// announced, a worker fallen behind) is rendered on the spot, the same samples again, and the
+// worker catches up behind it. Nothing is made, and no thread runs, until the sound is first
+// asked for: a player who never hears it pays nothing for it. The worker sleeps until two blocks
+// are used up and then makes both, so it wakes twice a second rather than at every block.
 // Without threads (the web build) every request is rendered on the spot.
 class RenderAhead {
 public:
@@ -23,9 +26,15 @@ public:
     static constexpr int BLOCK_SAMPLES = 11025;
     static constexpr int BLOCKS = 4;
 
+    // The worker is woken when this many of the blocks wanted are missing (or the one being
+    // played is): it then makes them all at once.
+    static constexpr int REFILL_BLOCKS = 2;
+
     // `generator` must be safe to call from two threads at once (a pure function of position).
+    // `beforeFirstBlock`, when given, runs on the worker before it makes its first block (the
+    // music looks at its file there).
     RenderAhead(Generator generator, int64_t lengthSamples, int blockSamples = BLOCK_SAMPLES,
-                int blocks = BLOCKS);
+                int blocks = BLOCKS, std::function<void()> beforeFirstBlock = {});
     ~RenderAhead();
     RenderAhead(const RenderAhead&) = delete;
     RenderAhead& operator=(const RenderAhead&) = delete;
@@ -34,14 +43,20 @@ public:
     // ahead where they hold them. Safe from any thread; meant for the sound device's.
     void Render(float* out, int count, int64_t position);
 
+    // Whether Render can give the samples from `position` out of a block made ahead; if not, the
+    // worker (started the first time) makes that block and those after it next. Never waits:
+    // the sound device's thread asks it before a voice's first samples, and starts the voice once
+    // it holds. True when nothing is made ahead (no thread to spare, the web build).
+    bool ReadyAt(int64_t position);
+
     // Samples copied from blocks made ahead, and samples rendered on the spot (tests, benchmarks).
     int64_t SamplesFromBlocks() const { return fromBlocks.load(std::memory_order_relaxed); }
     int64_t SamplesOnTheSpot() const { return onTheSpot.load(std::memory_order_relaxed); }
-    // Waits until the blocks after the one last asked for are made (tests).
+    // Blocks the worker made, and whether it was started (tests).
+    int64_t BlocksMade() const { return blocksMade.load(std::memory_order_relaxed); }
+    bool Started() const;
+    // Wakes the worker and waits until the blocks from the one last asked for on are made (tests).
     void WaitAhead();
-    // Starts making the first blocks now, not at the first samples asked for, and waits until they
-    // are made: the sound device's first buffers then come from them, not from the generator.
-    void MakeFirstBlocks();
 
 private:
     struct Slot {
@@ -54,17 +69,23 @@ private:
     void StartWorker();
     // The blocks wanted now: the one last read and those after it, wrapping at the loop's end.
     bool Wanted(int64_t block, int64_t reading) const;
+    // Whether a slot holds `block`, and how many of the blocks wanted no slot holds (mutex held).
+    bool Holds(int64_t block) const;
+    int64_t Missing() const;
+    // Moves the reading to `block` (mutex held); true when the worker is to be woken for it.
+    bool MoveTo(int64_t block);
     int64_t BlockCount() const { return (length + blockSamples - 1) / blockSamples; }
 
     Generator generator;
+    std::function<void()> beforeFirstBlock;
     const int64_t length;
     const int blockSamples;
     std::vector<Slot> slots;
-    std::mutex mutex;
+    mutable std::mutex mutex;
     std::condition_variable wake, madeOne;
     int64_t reading = 0;  // block last asked for
     bool stop = false;
     bool started = false;
     std::thread worker;
-    std::atomic<int64_t> fromBlocks{0}, onTheSpot{0};
+    std::atomic<int64_t> fromBlocks{0}, onTheSpot{0}, blocksMade{0};
 };

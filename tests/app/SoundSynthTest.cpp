@@ -292,7 +292,8 @@ TEST(SoundSynthTest, EffectsKeptInTheirFileAreTheSynthesizedOnesToTheBitAndABrok
 }
 
 // The music kept for a build: a start that finds its build's file composes no music and plays the
-// composed samples from it; another build's file is made again, the music composed meanwhile.
+// composed samples from it, from its first block on; another build's file is made again, the
+// music composed meanwhile.
 TEST(SoundSynthTest, AStartThatFindsItsBuildsMusicFileComposesNoMusic) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("brickwell-music-build-" + std::to_string(::getpid()));
@@ -310,6 +311,8 @@ TEST(SoundSynthTest, AStartThatFindsItsBuildsMusicFileComposesNoMusic) {
         // The game's background work done: the file may be made.
         EXPECT_TRUE(Warmup::Start());
         Warmup::WaitIdle();
+        // As the mixer starts its voice: once the first block is made ahead.
+        EXPECT_TRUE(Eventually([&] { return music->ReadyAt(0); })) << build;
         for (int64_t from : at) {
             std::vector<float> want(1024);
             composed.Render(want.data(), 1024, from);

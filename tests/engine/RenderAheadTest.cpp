@@ -3,8 +3,11 @@
 // worker has caught up it only copies.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "engine/ChunkedReads.h"
@@ -23,6 +26,13 @@ std::vector<float> Direct(int64_t from, int count, int64_t length) {
     return out;
 }
 
+// Waits (at most ten seconds) until `done` holds.
+bool Eventually(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
 TEST(RenderAheadTest, TheDevicesChunksAreTheGeneratorsSamplesAndComeFromBlocksOnceAhead) {
     const int64_t length = 10000;
     RenderAhead ahead(Tone, length, 1000, 4);
@@ -39,6 +49,34 @@ TEST(RenderAheadTest, TheDevicesChunksAreTheGeneratorsSamplesAndComeFromBlocksOn
         EXPECT_EQ(got, Direct(p, 500, length));
     }
     EXPECT_EQ(ahead.SamplesOnTheSpot(), before);
+}
+
+// Nothing is made and no thread runs before the sound is first asked for. A voice that waits until
+// its first samples are ready gets them from a block, also when it starts again from the top after
+// playing on; in between, the device's reads alone keep the worker two blocks ahead.
+TEST(RenderAheadTest, AVoiceThatWaitsForItsFirstBlockIsNeverRenderedOnTheSpot) {
+    const int64_t length = 20000, block = 1000;
+    RenderAhead ahead(Tone, length, int(block), 4);
+    EXPECT_FALSE(ahead.Started());
+    EXPECT_EQ(ahead.BlocksMade(), 0);
+    ASSERT_TRUE(Eventually([&] { return ahead.ReadyAt(0); }));
+    EXPECT_TRUE(ahead.Started());
+    std::vector<float> got(250);
+    for (int64_t p = 0; p < 12 * block; p += 250) {
+        ahead.Render(got.data(), 250, p);
+        ASSERT_EQ(got, Direct(p, 250, length)) << p;
+        // Every second block played, the worker makes the two after those it holds.
+        const int64_t b = p / block;
+        if (p % block == 0 && b % 2 == 0) {
+            ASSERT_TRUE(Eventually([&] { return ahead.BlocksMade() >= b + 4; })) << b;
+        }
+    }
+    // From the top again: not ready until its first block is back.
+    EXPECT_FALSE(ahead.ReadyAt(0));
+    ASSERT_TRUE(Eventually([&] { return ahead.ReadyAt(0); }));
+    ahead.Render(got.data(), 250, 0);
+    EXPECT_EQ(got, Direct(0, 250, length));
+    EXPECT_EQ(ahead.SamplesOnTheSpot(), 0);
 }
 
 }  // namespace

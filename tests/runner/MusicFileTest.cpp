@@ -10,15 +10,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TestFiles.h"
+#include "app/MusicTrack.h"
 #include "app/SoundSynth.h"
 #include "engine/FileChecksum.h"
 #include "runner/GameProcess.h"
@@ -46,13 +50,31 @@ protected:
     // Ctrl+C does; returns what it said on stderr.
     std::string Play(const std::function<bool()>& done, std::chrono::seconds limit,
                      const std::vector<std::string>& more = {}, const std::string& sound = "dummy") {
+        return Watch([&](pid_t) { return done(); }, limit, sound, more);
+    }
+    // The same, `done` watching the game's process.
+    std::string Watch(const std::function<bool(pid_t)>& done, std::chrono::seconds limit,
+                      const std::string& sound = "dummy", const std::vector<std::string>& more = {}) {
         std::vector<std::string> args = {game, "--data-dir", (folder / "data").string()};
         args.insert(args.end(), more.begin(), more.end());
         // SDL's disk driver writes what the game plays to a file (16-bit stereo).
         return RunGameUntil(args,
                             {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=" + sound,
                              "SDL_DISKAUDIOFILE=" + (folder / "played.raw").string()},
-                            folder / "stderr.txt", [&](pid_t) { return done(); }, limit);
+                            folder / "stderr.txt", done, limit);
+    }
+    // Turns the music on or off as a player does, by its button on the home screen (a headless
+    // run in the same folder); returns the setting the run ended with.
+    std::string TapTheMusicButton() {
+        const fs::path script = folder / "music.json";
+        WriteFile(script, R"({"seed": 7, "scene": 0, "frames": 40, "events": [{"frame": 30, "tap": "musicBtn"}]})");
+        const std::string command = "'" + game + "' --headless --data-dir '" + (folder / "data").string() +
+                                    "' --script '" + script.string() + "' > '" + (folder / "headless.txt").string() +
+                                    "' 2>&1";
+        if (std::system(command.c_str()) != 0) return "failed: " + ReadFile(folder / "headless.txt");
+        const std::string said = ReadFile(folder / "headless.txt");
+        const size_t at = said.rfind("\"music_enabled\":");
+        return at == std::string::npos ? "no setting" : said.substr(at, 17);
     }
     // The file's identity: a file made again is renamed over the old one, so it is another.
     ino_t Inode() const {
@@ -145,6 +167,75 @@ TEST_F(MusicFileTest, AWarmStartPlaysTheEffectsFromTheirFile) {
     ASSERT_GT(samples.size(), 44100u) << said;
     const auto loud = std::count_if(samples.begin(), samples.end(), [](int16_t s) { return s == 32767; });
     EXPECT_GT(loud, 1000) << "the effects were not played from their file";
+}
+
+// The game's threads by name, and whether it holds `file` open.
+std::set<std::string> ThreadNames(pid_t pid) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::string name = ReadFile(task.path() / "comm");
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        names.insert(name);
+    }
+    return names;
+}
+
+bool HoldsOpen(pid_t pid, const fs::path& file) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+        if (fs::read_symlink(fd.path(), ec) == file) return true;
+    return false;
+}
+
+// A warm start with the music turned off reads none of it and starts no thread for it; with the
+// music on again, what the device plays is the composed track from its first sample on, without a
+// gap, and its blocks are read ahead.
+TEST_F(MusicFileTest, AWarmStartWithTheMusicOffReadsNoneOfItAndWithItOnPlaysItFromItsFirstSample) {
+    std::string said = Play([&] { return fs::exists(music); }, std::chrono::seconds(90));
+    ASSERT_TRUE(fs::exists(music)) << said;
+    ASSERT_EQ(TapTheMusicButton(), "\"music_enabled\":0");
+
+    std::set<std::string> threads;
+    bool opened = false;
+    auto start = std::chrono::steady_clock::now();
+    const auto watch = [&](pid_t pid) {
+        const auto names = ThreadNames(pid);
+        threads.insert(names.begin(), names.end());
+        opened = opened || HoldsOpen(pid, music);
+        return std::chrono::steady_clock::now() - start > std::chrono::seconds(5);
+    };
+    said = Watch(watch, std::chrono::seconds(20));
+    EXPECT_FALSE(opened) << "the music's file was read: " << said;
+    EXPECT_EQ(threads.count("music ahead") + threads.count("music file"), 0u) << said;
+    EXPECT_EQ(threads.count("effects file"), 1u) << "the watch saw the game's threads: " << said;
+
+    ASSERT_EQ(TapTheMusicButton(), "\"music_enabled\":1");
+    threads.clear();
+    start = std::chrono::steady_clock::now();
+    said = Watch(watch, std::chrono::seconds(20), "disk");
+    EXPECT_TRUE(opened) << said;
+    EXPECT_EQ(threads.count("music ahead"), 1u) << said;
+    // The device's left channel from its first sound on, beside the composed track from its first
+    // sample that is not silence at 16 bits: two seconds of it, to the bit.
+    const std::string played = ReadFile(folder / "played.raw");
+    std::vector<int16_t> left(played.size() / 4);
+    for (size_t i = 0; i < left.size(); ++i) std::memcpy(&left[i], played.data() + 4 * i, 2);
+    const size_t heard = size_t(std::find_if(left.begin(), left.end(), [](int16_t v) { return v != 0; }) - left.begin());
+    const int seconds2 = 2 * 44100;
+    ASSERT_GE(left.size(), heard + size_t(seconds2)) << said;
+    const MusicTrack composed;
+    std::vector<float> track(size_t(seconds2) + 44100);
+    composed.Render(track.data(), int(track.size()), 0);
+    std::vector<int16_t> want;
+    for (float x : track) {
+        ASSERT_LE(std::fabs(x), 0.9f) << "the music is never loud enough to be limited";
+        const auto v = int16_t(std::lround(std::clamp(x, -1.f, 1.f) * 32767.f));
+        if (v != 0 || !want.empty()) want.push_back(v);
+    }
+    want.resize(size_t(seconds2));
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), left.begin() + std::ptrdiff_t(heard)))
+        << "the music's first two seconds are not the composed ones";
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #include "DialogTestKit.h"
+
+#include <memory>
+
 #include "app/Music.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
@@ -204,8 +207,13 @@ TEST_F(ButtonsTest, ReplayConfirmationStacksOverTheDialogAndNoBringsItBack) {
 }
 
 TEST_F(ButtonsTest, ReplayConfirmationOverNothingReplaysOnYes) {
-    // A scene to replay, holding the same world.
-    SceneManager::Register(1, "Levels", [this] { BuildWorld(); });
+    // A scene to replay, holding the same world; counted as it is built (a new world may well
+    // take the old one's memory, so its objects' addresses tell nothing).
+    auto built = std::make_shared<int>(0);
+    SceneManager::Register(1, "Levels", [this, built] {
+        ++*built;
+        BuildWorld();
+    });
     SceneManager::LoadSceneNow(1);
     auto* replay = MakeButton<ButtonReplay>();
     replay->showConfirmDialog = true;
@@ -214,9 +222,9 @@ TEST_F(ButtonsTest, ReplayConfirmationOverNothingReplaysOnYes) {
     auto* question = dynamic_cast<YesNoDialog*>(controller->current.Get());
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(controller->OpenDialogs(), std::vector<DialogType>{DialogType::YesNo});
-    const DialogController* before = controller;
+    ASSERT_EQ(*built, 1);
     Tap("YesButton");
-    EXPECT_NE(controller, before) << "the scene was loaded again";
+    EXPECT_EQ(*built, 2) << "the scene was loaded again";
     EXPECT_EQ(SceneManager::ActiveSceneIndex(), 1);
 }
 

@@ -84,10 +84,54 @@ void AudioMixer::SetSource(int sourceId, float volume, bool mute) {
     sources[sourceId] = {volume, mute};
 }
 
+namespace {
+
+// Whether a voice has samples for the whole of a buffer of `count` from where it is.
+bool Covers(const Voice& v, int count) {
+    const int64_t length = v.clip->LengthSamples();
+    return length > 0 && (v.loop || length - v.position >= count);
+}
+
+// Renders `count` samples of a voice at `gain` into `out`, added to what is there or (`add`
+// false, for a voice that covers the whole buffer) in place of it, and moves the voice on; a
+// voice at no gain only moves on (mutex held).
+void RenderVoice(Voice& v, float* out, int count, float gain, bool add) {
+    const int64_t length = v.clip->LengthSamples();
+    float* const samples = scratch.data();
+    int done = 0;
+    while (done < count) {
+        int64_t left = length - v.position;
+        if (left <= 0) {
+            if (!v.loop || length == 0) break;
+            v.position = 0;
+            left = length;
+        }
+        const int n = int(std::min<int64_t>(left, count - done));
+        float* const to = out + done;
+        if (gain > 0) {
+            if (!add && gain == 1) {
+                v.clip->Render(to, n, v.position);
+            } else {
+                v.clip->Render(samples, n, v.position);
+                if (add)
+                    for (int i = 0; i < n; ++i) to[i] += samples[i] * gain;
+                else
+                    for (int i = 0; i < n; ++i) to[i] = samples[i] * gain;
+            }
+        }
+        v.position += n;
+        done += n;
+    }
+}
+
+}  // namespace
+
 void AudioMixer::Render(float* out, int count) {
-    std::fill(out, out + count, 0.f);
     std::lock_guard lock(mutex);
     if (scratch.size() < size_t(count)) scratch.resize(size_t(count));
+    // The first voice heard over the whole buffer is written into it in place of silence (the
+    // music, at full gain, straight from its blocks); every other voice is added.
+    bool written = false;
     for (auto& v : voices) {
         if (!v.begun) {
             if (!v.clip->ReadyAt(v.position)) continue;
@@ -96,26 +140,21 @@ void AudioMixer::Render(float* out, int count) {
         auto s = sources.find(v.sourceId);
         float gain = v.volumeScale;
         if (s != sources.end()) gain *= s->second.mute ? 0.f : s->second.volume;
-        int64_t length = v.clip->LengthSamples();
-        int done = 0;
-        while (done < count) {
-            int64_t left = length - v.position;
-            if (left <= 0) {
-                if (!v.loop || length == 0) break;
-                v.position = 0;
-                left = length;
-            }
-            int n = int(std::min<int64_t>(left, count - done));
-            if (gain > 0) {
-                v.clip->Render(scratch.data(), n, v.position);
-                for (int i = 0; i < n; ++i) out[done + i] += scratch[size_t(i)] * gain;
-            }
-            v.position += n;
-            done += n;
+        const bool first = !written && gain > 0 && Covers(v, count);
+        if (!written && !first && gain > 0) {
+            std::fill(out, out + count, 0.f);
+            written = true;
         }
+        RenderVoice(v, out, count, gain, !first);
+        written = written || first;
     }
+    if (!written) std::fill(out, out + count, 0.f);
     std::erase_if(voices, [](const Voice& v) { return !v.loop && v.position >= v.clip->LengthSamples(); });
-    // A soft limit keeps several loud effects at once from clipping harshly.
+    // A soft limit keeps several loud effects at once from clipping harshly; most buffers have
+    // nothing to limit, which one pass finds.
+    int loud = 0;
+    for (int i = 0; i < count; ++i) loud |= int(out[i] > 0.9f) | int(out[i] < -0.9f);
+    if (loud == 0) return;
     for (int i = 0; i < count; ++i) {
         float x = out[i];
         out[i] = x > 0.9f ? 0.9f + (1 - 0.9f) * std::tanh((x - 0.9f) * 10) : x < -0.9f ? -0.9f - (1 - 0.9f) * std::tanh((-x - 0.9f) * 10) : x;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -14,11 +15,15 @@ static_assert(SdlAudio::FREQUENCY == AudioClip::SAMPLE_RATE, "the device must ru
 namespace {
 
 // The device's 16-bit sample of a mixed one: clamped to -1..1 and rounded half away from zero,
-// as std::lround rounds, without a library call per sample. The sum in double is exact for every
-// float of this range large enough to round to anything but zero, so the two agree on every float.
+// as std::lround rounds, without a library call per sample or a branch: the whole part, cut toward
+// zero, and what is left over (exact in float) say it, so that a buffer is converted a few samples
+// at a time. Checked equal to std::lround on every float.
 inline int16_t DeviceSample(float mixed) {
-    const double v = double(std::clamp(mixed, -1.f, 1.f) * 32767.f);
-    return int16_t(v < 0 ? -int(0.5 - v) : int(v + 0.5));
+    float v = -1.f > mixed ? -1.f : mixed;
+    v = (1.f < v ? 1.f : v) * 32767.f;
+    const int whole = int(v);
+    const float rest = v - float(whole);
+    return int16_t(whole + int(rest >= 0.5f) - int(rest <= -0.5f));
 }
 
 void SaySilent(const std::string& why) {
@@ -39,8 +44,9 @@ bool SdlAudio::Open() {
         return false;
     }
     subsystemStarted = true;
-    // The mixer's buffer is ready before the device's thread can first ask for samples.
-    mono.assign(size_t(CHUNK_SAMPLES) * 4, 0.f);
+    // A mixer's buffer of its own is needed only where the device's own cannot take the mixed
+    // samples (see Feed); then it is ready before the device's thread can first ask for samples.
+    if (!MixesInPlace()) mono.assign(size_t(CHUNK_SAMPLES) * 4, 0.f);
     // No format changes allowed: SDL converts to whatever the hardware wants, so the callback
     // always sees signed 16-bit stereo at the clips' rate. (SDL's own audio is all the game
     // needs: it mixes its voices itself and reads no sound files.)
@@ -129,12 +135,27 @@ void SdlAudio::FollowSilence(bool silent, double now) {
 
 void SdlAudio::Feed(void* self, uint8_t* stream, int length) {
     auto* audio = static_cast<SdlAudio*>(self);
-    auto* out = reinterpret_cast<int16_t*>(stream);
-    int frames = length / int(sizeof(int16_t) * CHANNELS);
+    const int frames = length / int(sizeof(int16_t) * CHANNELS);
+    if (MixesInPlace() && reinterpret_cast<uintptr_t>(stream) % alignof(float) == 0) {
+        // A frame of the device's (two 16-bit samples) is as long as a mixed sample: the mixer
+        // writes into the device's own buffer (SDL's allocator's, aligned for a float), and each
+        // mixed sample is replaced where it lies by the frame made of it, both channels at once
+        // as one 32-bit word.
+        AudioMixer::Render(reinterpret_cast<float*>(stream), frames);
+        for (int i = 0; i < frames; ++i) {
+            float mixed;
+            std::memcpy(&mixed, stream + 4 * i, sizeof mixed);
+            const uint32_t sample = uint16_t(DeviceSample(mixed));
+            const uint32_t pair = sample | (sample << 16);
+            std::memcpy(stream + 4 * i, &pair, sizeof pair);
+        }
+        return;
+    }
     // The device thread must not wait on the allocator; the buffer only grows past its first size
     // when the device asks for a bigger chunk than it said.
     if (audio->mono.size() < size_t(frames)) audio->mono.resize(size_t(frames));
     AudioMixer::Render(audio->mono.data(), frames);
+    auto* out = reinterpret_cast<int16_t*>(stream);
     for (int i = 0; i < frames; ++i) {
         const int16_t sample = DeviceSample(audio->mono[size_t(i)]);
         for (int ch = 0; ch < CHANNELS; ++ch) out[i * CHANNELS + ch] = sample;

@@ -45,6 +45,9 @@ public:
 
 private:
     static void Feed(void* self, uint8_t* stream, int length);
+    // Whether a device frame is as long as a mixed sample, so that the mixer can write into the
+    // device's buffer and each sample be turned into its frame where it lies.
+    static constexpr bool MixesInPlace() { return CHANNELS * sizeof(int16_t) == sizeof(float); }
     // Closes the device and SDL's sound; on the caller's thread, with no opening under way.
     void Shut();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,90 @@ TEST_F(AudioMixerTest, PlayedLogKeepsTheLatestNamesAndCountsTheRest) {
     EXPECT_EQ(AudioMixer::TakePlayedLog(leftOut), std::vector<std::string>{"after"});
     EXPECT_EQ(leftOut, 0);
     EXPECT_TRUE(AudioMixer::TakePlayedLog().empty());
+}
+
+// A voice of the mix, as a test lays it out: its samples (a ramp, different in every voice), its
+// source's gain, and whether it loops.
+struct Laid {
+    int samples;
+    float gain;
+    bool loop;
+    float height = 0.3f;
+};
+
+// What the mix of `voices` is over `count` samples from `from` on, worked out sample by sample:
+// each voice heard from its start, a looping one over and over, then the soft limit.
+std::vector<float> Expected(const std::vector<Laid>& voices, int from, int count) {
+    std::vector<float> out(size_t(count), 0.f);
+    for (size_t k = 0; k < voices.size(); ++k)
+        for (int i = 0; i < count; ++i) {
+            int at = from + i;
+            if (voices[k].loop) at %= voices[k].samples;
+            if (at < voices[k].samples) out[size_t(i)] += voices[k].height * float(at % 97) / 97.f * voices[k].gain;
+        }
+    for (float& x : out)
+        x = x > 0.9f ? 0.9f + (1 - 0.9f) * std::tanh((x - 0.9f) * 10) : x < -0.9f ? -0.9f - (1 - 0.9f) * std::tanh((-x - 0.9f) * 10) : x;
+    return out;
+}
+
+// The mix over two buffers in a row is every voice's samples at its gain, summed, whichever voice
+// comes first, covers the buffer or not, is silent or loud.
+TEST_F(AudioMixerTest, TheMixIsEveryVoiceAtItsGainInEveryLayout) {
+    struct Case {
+        const char* what;
+        std::vector<Laid> voices;
+    };
+    const Case cases[] = {
+        {"one looping voice at full gain, over its loop's end", {{700, 1.f, true}}},
+        {"one effect that ends within the first buffer", {{300, 1.f, false}}},
+        {"a silent voice first, then an effect", {{5000, 0.f, true}, {300, 1.f, false}}},
+        {"the music at half gain under an effect", {{5000, 0.5f, true}, {600, 1.f, false}}},
+        {"an effect that ends first, then the music", {{200, 0.8f, false}, {5000, 1.f, true}}},
+        {"three loud voices, limited", {{5000, 1.f, true, 0.9f}, {5000, 1.f, true, 0.9f}, {900, 1.f, false, 0.9f}}},
+        {"nothing heard at all", {{5000, 0.f, true}}},
+    };
+    constexpr int BUFFER = 512;
+    for (const Case& c : cases) {
+        AudioMixer::Reset();
+        int source = 1;
+        for (const Laid& v : c.voices) {
+            std::vector<float> samples(size_t(v.samples));
+            for (int i = 0; i < v.samples; ++i) samples[size_t(i)] = v.height * float(i % 97) / 97.f;
+            AudioMixer::SetSource(source, v.gain, false);
+            AudioMixer::StartVoice(source, AudioClip::FromSamples("v", std::move(samples)), 1.f, v.loop, !v.loop);
+            ++source;
+        }
+        for (int buffer = 0; buffer < 2; ++buffer) {
+            std::vector<float> out(BUFFER, 12345.f);
+            AudioMixer::Render(out.data(), BUFFER);
+            const std::vector<float> want = Expected(c.voices, buffer * BUFFER, BUFFER);
+            for (int i = 0; i < BUFFER; ++i)
+                ASSERT_EQ(out[size_t(i)], want[size_t(i)]) << c.what << ", buffer " << buffer << ", sample " << i;
+        }
+    }
+}
+
+// A voice whose clip is not ready to give its first samples (the music's first block still being
+// read) waits silent where it is, while the others sound; once ready it starts from its first sample.
+TEST_F(AudioMixerTest, AVoiceWaitsForItsClipToBeReadyAndThenStartsFromItsFirstSample) {
+    auto ready = std::make_shared<std::atomic<bool>>(false);
+    auto music = AudioClip::FromGeneratorMaker("music", 100000, [ready] {
+        return AudioClip::Generated{[](float* out, int count, int64_t position) {
+                                        for (int i = 0; i < count; ++i) out[i] = float(position + i) / 100000.f;
+                                    },
+                                    [ready](int64_t position) { return position == 0 && ready->load(); }};
+    });
+    AudioMixer::StartVoice(1, music, 1.f, true, false);
+    AudioMixer::StartVoice(2, AudioClip::FromSamples("tick", std::vector<float>(64, 0.25f)), 1.f, false, true);
+    std::vector<float> out(256);
+    AudioMixer::Render(out.data(), 256);
+    EXPECT_FLOAT_EQ(out[0], 0.25f) << "the effect is not held back";
+    EXPECT_FLOAT_EQ(out[100], 0.f);
+    AudioMixer::Render(out.data(), 256);
+    EXPECT_FLOAT_EQ(out[0], 0.f);
+    ready->store(true);
+    AudioMixer::Render(out.data(), 256);
+    for (int i = 0; i < 256; ++i) ASSERT_FLOAT_EQ(out[size_t(i)], float(i) / 100000.f) << i;
 }
 
 }  // namespace

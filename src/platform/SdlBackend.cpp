@@ -305,8 +305,25 @@ void SdlBackend::PushAt(double seconds, const SDL_Event& event) {
     eventsDue.emplace(uint64_t(seconds * double(SDL_GetPerformanceFrequency())), event);
 }
 
+void SdlBackend::Sleep(int ms) {
+    if (!manualNow) {
+        SDL_Delay(Uint32(ms));
+        return;
+    }
+    *manualNow += uint64_t(ms) * SDL_GetPerformanceFrequency() / 1000;
+}
+
 bool SdlBackend::WaitEvent(SDL_Event& event, int ms) {
-    if (!manualNow) return SDL_WaitEventTimeout(&event, ms) != 0;
+    if (!manualNow) {
+        if (!std::exchange(displayWaitTried, true)) displayWait.Attach(window);
+        // Controllers plugged in are heard only by SDL's own wait, which reads them every millisecond.
+        if (!displayWait.Usable() || (gamepadsTried && SDL_NumJoysticks() > 0))
+            return SDL_WaitEventTimeout(&event, ms) != 0;
+        // What came meanwhile (some of it read from the display while the frame was shown) is
+        // taken first; looking at the queue also sends the display what the frame asked of it.
+        if (SDL_PollEvent(&event)) return true;
+        return displayWait.Wait(ms) && SDL_PollEvent(&event);
+    }
     if (SDL_PollEvent(&event)) return true;
     const uint64_t until = *manualNow + uint64_t(ms) * SDL_GetPerformanceFrequency() / 1000;
     if (!eventsDue.empty() && eventsDue.begin()->first <= until) {
@@ -330,9 +347,17 @@ bool SdlBackend::Tick(bool mayRest) {
         eventsDue.erase(eventsDue.begin());
     }
     if (now < nextFrameAt) {
-        // Sleep in the event queue until the next frame is due or something happens.
         double ms = double(nextFrameAt - now) * 1000.0 / double(SDL_GetPerformanceFrequency());
-        if (WaitEvent(event, std::max(1, int(std::ceil(ms))))) {
+        const int wait = std::max(1, int(std::ceil(ms)));
+        ++sleeps;
+        // Input that comes before a frame of the usual pace is taken in that frame, whenever it
+        // is read: the sleep until then need not wake for it.
+        if (!resting && !recordedDueAt) {
+            Sleep(wait);
+            return !closing;
+        }
+        // Sleep in the event queue until the next frame is due or something happens.
+        if (WaitEvent(event, wait)) {
             bool heard = HandleEvent(event);
             while (SDL_PollEvent(&event)) heard = HandleEvent(event) || heard;
             // A resting loop answers input at once, in a frame of its own; so does one waiting

@@ -16,6 +16,7 @@
 
 #include "engine/DrawList.h"
 #include "engine/Input.h"
+#include "platform/DisplayWait.h"
 #include "platform/DrawListPlayer.h"
 #include "platform/FontLibrary.h"
 #include "platform/GamepadInput.h"
@@ -24,7 +25,9 @@
 // renderer, keyboard, mouse and touch input, and a loop that aims at the target frame rate.
 // A frame is presented only when its draw list differs from the one on screen; the renderer draws
 // into the window's own surface, so only the areas that changed are drawn again and sent to the
-// screen. Between frames the loop sleeps in the event queue, so a still screen costs next to nothing.
+// screen. Between frames the loop sleeps: until the next frame when one is due within the frame
+// rate (input that comes meanwhile is taken in that frame), else on the event queue, so that a
+// still screen costs next to nothing and answers input at once.
 // In the web build the canvas is drawn whole with WebGL and the browser runs the loop (web/src).
 class SdlBackend {
 public:
@@ -103,6 +106,8 @@ public:
     bool GamepadsStarted() const { return gamepadsTried; }
 
     long FramesRun() const { return framesRun; }
+    // How many times the loop has slept between frames (each sleep ends in a wake) (tests).
+    long Sleeps() const { return sleeps; }
     long FramesDrawn() const { return framesDrawn; }
     // Pictures, parts and texts the window's player keeps made for the next frames (tests).
     int KeptPictures() const;
@@ -116,6 +121,8 @@ private:
     // milliseconds (true with one in `event`).
     uint64_t Now() const;
     bool WaitEvent(SDL_Event& event, int ms);
+    // Sleeps `ms` milliseconds without looking at the event queue.
+    void Sleep(int ms);
     void RunFrame(uint64_t now);
     // After the frame that started at `now`: when the screen is still and nothing is due soon,
     // the next frame waits (for input, or for what is due next).
@@ -177,7 +184,7 @@ private:
     // The manual clock's reading, when the loop runs on one, and the events due on it.
     std::optional<uint64_t> manualNow;
     std::multimap<uint64_t, SDL_Event> eventsDue;
-    long framesRun = 0, framesDrawn = 0;
+    long framesRun = 0, framesDrawn = 0, sleeps = 0;
     // Frames in a row whose drawing changed nothing on screen, and whether the loop is resting:
     // waiting for input, or for the engine's next timed task, longer than a frame.
     int stillFrames = 0;
@@ -193,6 +200,9 @@ private:
     int nextFingerId = 1;
     GamepadInput gamepads;
     bool gamepadsTried = false;
+    // The loop's sleep on the display's connection, found at the first wait (after the first frame).
+    DisplayWait displayWait;
+    bool displayWaitTried = false;
     bool fullscreen = false;
     int windowedX = 0, windowedY = 0, windowedW = 0, windowedH = 0;
     std::optional<std::pair<int, int>> placeAt;

@@ -175,6 +175,61 @@ TEST_F(SdlBackendTest, AStillScreenRestsUntilInputAndAMovingOneDoesNot) {
     EXPECT_EQ(backend.FramesRun() - before, 30) << "half a second at sixty frames a second";
 }
 
+// Keys that come while the next frame of the usual pace is due (a key's press and its release
+// a few milliseconds apart, as a quick tap sends them) are taken in that frame, as ever, and do
+// not wake the loop before it: it sleeps once between frames. A resting loop still wakes for them.
+TEST_F(SdlBackendTest, KeysBetweenFramesOfTheUsualPaceAreTakenInTheNextFrameWithoutAWake) {
+    class Awake : public Behaviour {
+        void OnFrame() override { Engine::StayAwake(); }
+    };
+    struct Taken : public Behaviour {
+        std::vector<long> downs, ups;
+        void OnFrame() override {
+            if (Input::GetKeyDown(KeyCode::Space)) downs.push_back(frame);
+            if (Input::GetKeyUp(KeyCode::Space)) ups.push_back(frame);
+            ++frame;
+        }
+        long frame = 0;
+    };
+    GameObject* canvas = SceneManager::Find("Canvas");
+    auto* awake = canvas->AddComponent<Awake>();
+    backend.RunFrames(2);
+    auto* taken = canvas->AddComponent<Taken>();
+    backend.RunFrames(1);
+    // Ten taps, each pressed 4 ms into a frame's wait and let go 6 ms later.
+    const double from = backend.ClockSeconds();
+    for (int i = 0; i < 10; ++i) {
+        const double at = from + (3 * i + 0.25) / 60.0;
+        backend.PushAt(at, Key(SDL_KEYDOWN, SDLK_SPACE, 0));
+        backend.PushAt(at + 0.006, Key(SDL_KEYUP, SDLK_SPACE, 0));
+    }
+    const long framesBefore = backend.FramesRun(), sleepsBefore = backend.Sleeps();
+    backend.RunFor(0.5);
+    const long frames = backend.FramesRun() - framesBefore;
+    EXPECT_NEAR(double(frames), 30, 1) << "half a second at sixty frames a second";
+    EXPECT_LE(backend.Sleeps() - sleepsBefore, frames + 1) << "one sleep between frames";
+    // Each tap's press and release are both read in the frame after them, as before.
+    ASSERT_EQ(taken->downs.size(), 10u);
+    ASSERT_EQ(taken->ups.size(), 10u);
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(taken->downs[i], long(3 * i + 1)) << "tap " << i;
+        EXPECT_EQ(taken->ups[i], taken->downs[i]) << "tap " << i;
+    }
+
+    // A still screen rests, and a key then is answered at once.
+    awake->SetComponentEnabled(false);
+    backend.RunFor(1.0);
+    const double keyAt = backend.ClockSeconds() + 0.3;
+    backend.PushAt(keyAt, Key(SDL_KEYDOWN, SDLK_SPACE, 0));
+    double answeredAt = -1;
+    backend.afterFrame = [&] {
+        if (answeredAt < 0 && taken->downs.size() == 11) answeredAt = backend.ClockSeconds();
+    };
+    backend.RunFor(0.6);
+    backend.afterFrame = nullptr;
+    EXPECT_NEAR(answeredAt, keyAt, 0.0015) << "the key of a resting loop answered at once";
+}
+
 // What nothing in the game reads (a mouse moving over the window without a button down, a held
 // key's repeats) lets a resting loop rest on.
 TEST_F(SdlBackendTest, AHoveringMouseAndAKeysRepeatsLetAStillScreenRestOn) {

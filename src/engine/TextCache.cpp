@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "engine/ByteReader.h"
 #include "engine/DurableFile.h"
@@ -70,6 +71,8 @@ TextCache::~TextCache() {
 void TextCache::Close() {
     if (file >= 0) ::close(file);
     file = -1;
+    for (int fd : adopted) ::close(fd);
+    adopted.clear();
 }
 
 std::string TextCache::FilePath(const std::string& folder) {
@@ -183,7 +186,8 @@ bool TextCache::Read(const std::string& name, Entry& entry, std::vector<uint8_t>
         return true;
     }
     bytes.resize(size_t(entry.size));
-    if (file >= 0 && ReadAt(file, bytes.data(), entry.size, entry.offset) &&
+    const int from = FileOf(entry);
+    if (from >= 0 && ReadAt(from, bytes.data(), entry.size, entry.offset) &&
         FileChecksum::Of(bytes.data(), bytes.size()) == entry.sum)
         return true;
     Log::Warn("TextCache", FilePath(folder), " is damaged (\"", name.substr(name.rfind('\n') + 1),
@@ -304,6 +308,54 @@ void TextCache::Forget() {
     changed = true;
 }
 
+int TextCache::Adopt(const std::string& other) {
+    std::string ourKey, ourFonts, ourLibrary;
+    {
+        std::lock_guard lock(mutex);
+        if (!open) return 0;
+        ourKey = key;
+        ourFonts = fonts;
+        ourLibrary = library;
+    }
+    TextCache theirs;
+    if (theirs.Open(other, ourKey, false) == 0 || theirs.file < 0) return 0;
+    if (theirs.fonts != ourFonts || (!ourLibrary.empty() && theirs.library != ourLibrary)) return 0;
+    std::lock_guard lock(mutex);
+    int taken = 0;
+    for (auto& [name, e] : theirs.entries) {
+        // A number's letters kept both here and there are taken from whichever set holds more.
+        if (auto ours = entries.find(name); ours != entries.end()) {
+            const uint64_t size = ours->second.made.empty() ? ours->second.size : ours->second.made.size();
+            if (!e.letters || !ours->second.letters || e.size <= size) continue;
+            entries.erase(ours);
+            sets.erase(name);
+        }
+        Entry copy = e;
+        copy.from = theirs.file;
+        copy.used = ++clock;
+        entries.emplace(name, std::move(copy));
+        ++taken;
+    }
+    const size_t measuresBefore = measures.size();
+    measures.insert(theirs.measures.begin(), theirs.measures.end());
+    if (taken == 0 && measures.size() == measuresBefore) return 0;
+    // Their file stays open here until the next Save has copied what was taken from it.
+    adopted.push_back(std::exchange(theirs.file, -1));
+    if (library.empty()) library = theirs.library;
+    changed = true;
+    return taken;
+}
+
+std::string TextCache::Folder() const {
+    std::lock_guard lock(mutex);
+    return folder;
+}
+
+bool TextCache::Writable() const {
+    std::lock_guard lock(mutex);
+    return open && writable;
+}
+
 bool TextCache::Changed() const {
     std::lock_guard lock(mutex);
     return changed;
@@ -378,7 +430,8 @@ bool TextCache::Save(std::string& problem) {
             continue;
         }
         old.resize(size_t(e.size));
-        ok = file >= 0 && ReadAt(file, old.data(), e.size, e.offset) && WriteAll(out, old.data(), old.size());
+        const int from = FileOf(e);
+        ok = from >= 0 && ReadAt(from, old.data(), e.size, e.offset) && WriteAll(out, old.data(), old.size());
     }
     ok = ok && ::fsync(out) == 0;
     ok = ::close(out) == 0 && ok;
@@ -400,6 +453,7 @@ bool TextCache::Save(std::string& problem) {
         e.size = e.made.empty() ? e.size : e.made.size();
         e.offset = at;
         e.sum = sums[i];
+        e.from = -1;
         at += e.size;
         std::vector<uint8_t>().swap(e.made);
         now[*kept[i].first] = std::move(e);

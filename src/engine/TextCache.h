@@ -53,11 +53,21 @@ public:
     // Lets go of everything kept (the file is written anew at the next Save).
     void Forget();
 
+    // Takes in what the text cache in `other` (a folder's, of this build) keeps and this one does
+    // not: its pictures, letter sets (a set of more letters in place of one of fewer) and measures,
+    // read from that file when asked for or saved (the file may go once this cache has been
+    // saved). Nothing is taken from a file of other fonts or another font library. Returns the
+    // number of pictures and letter sets taken.
+    int Adopt(const std::string& other);
+    // Whether this cache writes its file (it is open on a folder, and not a second copy's).
+    bool Writable() const;
     // Whether anything was kept since the file was read or saved.
     bool Changed() const;
     // Writes the file anew when something changed; false, with `problem`, when it cannot.
     bool Save(std::string& problem);
     static std::string FilePath(const std::string& folder);
+    // The folder the cache is kept in (empty when none).
+    std::string Folder() const;
 
 private:
     struct Entry {
@@ -66,13 +76,18 @@ private:
         std::vector<uint8_t> made;  // made this run and not yet written
         uint64_t used = 0;          // when last asked for or kept
         bool letters = false;
+        int from = -1;  // the file its bytes are in, when not this cache's own (taken by Adopt)
     };
+    // The file an entry's bytes are read from.
+    int FileOf(const Entry& entry) const { return entry.from >= 0 ? entry.from : file; }
     bool Read(const std::string& name, Entry& entry, std::vector<uint8_t>& bytes);
     void Close();
 
     mutable std::mutex mutex;
     std::string folder, key, fonts, library;
     int file = -1;
+    // Other caches' files that entries taken by Adopt are read from, until the next Save.
+    std::vector<int> adopted;
     std::map<std::string, Entry> entries;
     std::map<std::string, int> measures;
     std::map<std::string, std::unique_ptr<LetterSet>> sets;

@@ -60,8 +60,43 @@ FontLibrary::~FontLibrary() {
         SetTextMeasure(nullptr);
         measureOwner = nullptr;
     }
+    // A run ahead that is over is taken in; one still going is stopped (the next start that
+    // draws a text with SDL2_ttf runs it again).
+    if (ahead.Ended())
+        TakeAhead();
+    else
+        ahead.Stop();
     LetGo();
     SaveTexts();
+}
+
+void FontLibrary::MakeAheadFor(int width, int height) {
+    if (ahead.Running()) {
+        if (ahead.Ended()) TakeAhead();
+        return;
+    }
+    if (aheadTried || loads == 0 || width <= 0 || height <= 0) return;
+    const uint64_t now = SDL_GetTicks64();
+    if (aheadAsked == 0) aheadAsked = now;
+    if (double(now - aheadAsked) < AHEAD_DELAY_SECONDS * 1000.0) return;
+    aheadTried = true;
+    if (!texts.Writable()) return;
+    aheadMark = "ahead " + std::to_string(width) + "x" + std::to_string(height);
+    int done = 0;
+    if (texts.Measure(aheadMark, done)) return;
+    const fs::path folder = fs::path(texts.Folder()) / AHEAD_FOLDER;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    if (!ahead.Start(folder.string(), width, height)) aheadMark.clear();
+}
+
+void FontLibrary::TakeAhead() {
+    const fs::path folder = fs::path(texts.Folder()) / AHEAD_FOLDER;
+    texts.Adopt(folder.string());
+    if (!aheadMark.empty()) texts.KeepMeasure(aheadMark, 1);
+    SaveTexts();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
 }
 
 void FontLibrary::LetGo() {
@@ -408,6 +443,7 @@ void FontLibrary::Keep(const std::string& name, const std::string& text, int pix
     for (int near = pixelSize - pixelSize / 4; near <= pixelSize + pixelSize / 3; ++near) {
         if (near == pixelSize || near < MIN_PIXEL_SIZE || near > MAX_PIXEL_SIZE) continue;
         std::string& wanted = pendingLetters[{near, bold, outline == 0 ? 0 : OutlineFor(near)}];
+        if (wholeLetterSets) wanted = LetterSet::CHARACTERS;
         for (char c : text)
             if (wanted.find(c) == std::string::npos) wanted += c;
     }

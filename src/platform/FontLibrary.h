@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/TextCache.h"
+#include "platform/TextsAhead.h"
 #include "platform/TtfLibrary.h"
 
 // The game's typeface, DejaVu Sans regular and bold, opened through SDL2_ttf and set to whatever
@@ -84,6 +85,21 @@ public:
     // Makes this library the engine's text measure until it is destroyed.
     void InstallMeasure();
 
+    // Called once a frame of a window of `width` x `height` pixels has been shown. Once a text
+    // had to be drawn with SDL2_ttf in this run (the folder lacks texts at this size), and
+    // AHEAD_DELAY_SECONDS after the first such call, the texts of the game's other screens are
+    // made for this size in the background (TextsAhead), once per size and folder, and taken in
+    // when that run ends. Not for a folder of texts not kept, or kept by another copy.
+    static constexpr double AHEAD_DELAY_SECONDS = 2.0;
+    // The folder that run keeps its texts in, inside the texts cache's.
+    static constexpr const char* AHEAD_FOLDER = "texts-ahead";
+    void MakeAheadFor(int width, int height);
+    // Whether such a run is going on now (tests).
+    bool MakingAhead() const { return ahead.Running(); }
+    // For the tour that makes them: a number's letters are made at the sizes near it whole, as
+    // every number may be shown at the sizes an animation passes through.
+    void MakeWholeLetterSets(bool on) { wholeLetterSets = on; }
+
     // Candidate files for a face, in the order they are tried.
     static std::vector<std::string> Candidates(bool bold);
 
@@ -95,6 +111,8 @@ private:
     // unless they are kept already.
     void KeepLetters(int pixelSize, bool bold, int outline, const std::string& characters);
     void SaveTexts();
+    // Takes in what the run ahead made and marks its size done.
+    void TakeAhead();
     // Opens the face in `path` at a pixel size, reading the file through a memory map where the
     // system has one: FreeType then takes its glyphs straight from the page cache, where through
     // a file it seeks and reads 4 KiB for nearly every glyph (6,000 system calls for the first
@@ -117,6 +135,11 @@ private:
     int loads = 0;
     uint64_t lastUse = 0;  // SDL ticks of the last use of a face
     TextCache texts;
+    TextsAhead ahead;
+    // The mark of the size the run ahead makes texts for ("ahead WxH", kept as a measure).
+    std::string aheadMark;
+    bool aheadTried = false, wholeLetterSets = false;
+    uint64_t aheadAsked = 0;  // SDL ticks of the first MakeAheadFor after a load
     // Numbers' letters to make before SDL2_ttf is let go of, by size, bold and outline.
     std::map<std::tuple<int, bool, int>, std::string> pendingLetters;
     std::string regularPath, boldPath, identity;

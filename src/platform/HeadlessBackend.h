@@ -38,6 +38,8 @@ public:
     }
     // How many times the fonts loaded SDL2_ttf (tests).
     int FontLoads() const { return fonts.Loads(); }
+    // For the tour that makes the texts of the game's screens (see FontLibrary::MakeWholeLetterSets).
+    void MakeWholeLetterSets() { fonts.MakeWholeLetterSets(true); }
 
 private:
     SDL_Surface* surface = nullptr;

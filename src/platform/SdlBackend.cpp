@@ -540,6 +540,10 @@ int SdlBackend::KeptPictures() const {
 void SdlBackend::Draw() {
     if (!player) return;
     fonts.LetGoWhenIdle();
+    if (framesDrawn > 0 && fonts.Loads() > 0) {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer, &w, &h) == 0) fonts.MakeAheadFor(w, h);
+    }
     if (std::exchange(drawnAhead, false)) {
         // The first frame, drawn ahead into what is now the window's surface: it is only shown.
         stillFrames = 0;

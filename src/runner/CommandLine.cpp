@@ -44,6 +44,8 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
             options.headless = true;
         } else if (arg == "--interactive") {
             options.interactive = true;
+        } else if (arg == "--make-texts") {
+            options.makeTexts = true;
         } else if (arg == "--list") {
             options.list = true;
             // An optional frame number may follow.
@@ -90,8 +92,11 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
         }
     }
     if (options.error.empty() && !options.headless &&
-        (!options.script.empty() || options.interactive || options.list))
-        fail("--script, --interactive and --list run without a window: add --headless");
+        (!options.script.empty() || options.interactive || options.list || options.makeTexts))
+        fail("--script, --interactive, --list and --make-texts run without a window: add --headless");
+    if (options.error.empty() && options.makeTexts &&
+        (!options.script.empty() || options.interactive || options.list || !options.replay.empty()))
+        fail("--make-texts runs its own tour: leave out --script, --interactive, --list and --replay");
     return options;
 }
 
@@ -110,5 +115,7 @@ std::string CommandLine::Usage() {
            "                      sheet); with --headless it runs to the end and prints the\n"
            "                      last snapshot, with whether the game reached its recorded score\n"
            "  --interactive       headless: read events as JSON lines on standard input\n"
-           "  --list [N]          headless: print the tappable objects at frame N (or the last)\n";
+           "  --list [N]          headless: print the tappable objects at frame N (or the last)\n"
+           "  --make-texts        headless: tour the game's screens at the --window size and keep\n"
+           "                      their texts in the --data-dir folder (the game runs this itself)\n";
 }

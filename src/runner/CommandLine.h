@@ -16,6 +16,9 @@ public:
     bool version = false;
     bool headless = false;
     bool interactive = false;
+    // Set by --make-texts: a headless tour of the game's screens that only draws their texts into
+    // the data folder's texts cache (the window starts it in the background, see TextsAhead).
+    bool makeTexts = false;
     // Set by --list; `listFrame` is the frame to list at, 0 for the last frame of the run.
     bool list = false;
     int listFrame = 0;

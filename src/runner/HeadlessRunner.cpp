@@ -36,6 +36,7 @@
 #include "progress/GameRecords.h"
 #include "progress/ReplayPlayer.h"
 #include "runner/BuildKey.h"
+#include "runner/TextsTour.h"
 
 namespace fs = std::filesystem;
 
@@ -196,6 +197,7 @@ constexpr uintmax_t REPLAY_MAX_BYTES = 8 << 20;
 }  // namespace
 
 int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>& setup) {
+    if (options.makeTexts) return MakeTexts(options, setup);
     if (!options.script.empty()) {
         std::string text, problem;
         if (DurableFile::Read(options.script, MAX_SCRIPT_BYTES, text, problem) != DurableFile::ReadStatus::Ok) {
@@ -235,7 +237,35 @@ int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>&
         // A replay plays in the game scene, from its own recorded start.
         if (!script.scene) script.scene = Scenes::GAME;
     }
+    return Play(options, setup, replay);
+}
 
+int HeadlessRunner::MakeTexts(const CommandLine& options, const std::function<void()>& setup) {
+    if (options.dataDir.empty()) {
+        err << "brickwell: --make-texts needs --data-dir, the folder to keep the texts in" << std::endl;
+        return 2;
+    }
+    // Each part of the tour is a script of its own, played in turn on the same folder; every
+    // frame is drawn, so that every text shown is drawn (and kept) at the size it is shown at.
+    drawEveryFrame = true;
+    int code = 0;
+    for (Json& json : TextsTour::Scripts()) {
+        std::string problem;
+        script = RunnerScript{};
+        playback = ScriptPlayback{};
+        if (!ScriptPlayback::Take(json, playback, problem) ||
+            !RunnerScript::Parse(json, script, problem)) {
+            err << "brickwell: the texts' tour: " << problem << std::endl;
+            return 2;
+        }
+        code = std::max(code, Play(options, setup, std::nullopt));
+    }
+    drawEveryFrame = false;
+    return code;
+}
+
+int HeadlessRunner::Play(const CommandLine& options, const std::function<void()>& setup,
+                         const std::optional<Replay>& replay) {
     Engine::Reset();
     PrefStore::Reset();
     GameRecords::Reset();
@@ -248,6 +278,7 @@ int HeadlessRunner::Run(const CommandLine& options, const std::function<void()>&
         return 1;
     }
     if (setup) setup();
+    if (drawEveryFrame) backend->MakeWholeLetterSets();
 
     std::unique_ptr<TempFolder> temp;
     // The script's folder first, then --data-dir; without either a fresh one that goes at the end.
@@ -332,6 +363,17 @@ int HeadlessRunner::RunScripted(const CommandLine& options) {
             }
         }
         bool goOn = Frame();
+        // The tour draws what stays on screen for a moment (a frame the same as the one before it),
+        // and reads its texts as a snapshot does (their measures are kept too). What an animation
+        // passes through in between is drawn at sizes that depend on a window's frame times; the
+        // numbers among it are put together from letters kept at every size near theirs.
+        bool still = false;
+        if (drawEveryFrame) {
+            SceneRenderer::Build(tourFrame);
+            still = tourFrame.SameAs(tourShown);
+            std::swap(tourFrame, tourShown);
+            if (still) backend->Draw();
+        }
         for (const RunnerEvent* e : pictures) {
             std::string problem;
             if (!Apply(*e, problem)) {
@@ -342,6 +384,8 @@ int HeadlessRunner::RunScripted(const CommandLine& options) {
         if (nextSnapshot < script.snapshots.size() && script.snapshots[nextSnapshot] == frame) {
             ++nextSnapshot;
             Print(Snapshot());
+        } else if (still) {
+            Snapshot();
         }
         if (frame == listFrame) Print(ListLine());
         if (!goOn) break;

@@ -4,11 +4,13 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Json.h"
 #include "engine/Math.h"
 #include "platform/HeadlessBackend.h"
+#include "progress/Replay.h"
 #include "runner/CommandLine.h"
 #include "runner/RunnerScript.h"
 #include "runner/ScriptPlayback.h"
@@ -47,6 +49,10 @@ private:
         Vector2 screen;
     };
 
+    // The run of the script (and replay) taken, from the store's opening to the last snapshot.
+    int Play(const CommandLine& options, const std::function<void()>& setup, const std::optional<Replay>& replay);
+    // --make-texts: the texts' tour (TextsTour), each frame drawn, nothing printed but the ends.
+    int MakeTexts(const CommandLine& options, const std::function<void()>& setup);
     int RunScripted(const CommandLine& options);
     void RunInteractive();
     // Applies an event now (screenshots are drawn now too).
@@ -66,6 +72,8 @@ private:
     // The bot and a recorded game's input, frame durations and clock, when the script has them.
     ScriptPlayback playback;
     bool autoplayOption = false;
+    bool drawEveryFrame = false;
+    DrawList tourFrame, tourShown;
     std::unique_ptr<HeadlessBackend> backend;
     std::map<std::string, HeldFinger> held;
     int nextPointerId = 1;

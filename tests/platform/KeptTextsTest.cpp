@@ -250,3 +250,75 @@ TEST_F(KeptTextsTest, ADamagedFileIsSaidAndMadeAgain) {
         EXPECT_TRUE(again.Kept(label.Name(again), label.text, 19, true, 0, false, w, h, coverage)) << what;
     }
 }
+
+// What another folder's cache keeps (the texts made ahead for a window's size) is taken in where
+// this one lacks it, and a number's letters where that set holds more; this cache's own stay. It
+// outlives that folder once saved. A cache of other fonts, library or build gives nothing.
+TEST(TextCacheAdoptTest, TakesInWhatItLacksAndKeepsItOnceTheOtherFolderIsGone) {
+    const fs::path root = fs::temp_directory_path() / ("brickwell-texts-adopt-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "ours");
+    auto letters = [](std::string codes) {
+        LetterSet set;
+        set.usable = true;
+        for (char c : codes) set.letters.push_back({c, 64 * 9, 0, 8, 9, 2, std::vector<uint8_t>(18, uint8_t(c))});
+        return set;
+    };
+    const std::vector<uint8_t> mine(6, 1), theirsToo(6, 2), onlyTheirs(4, 3);
+    auto open = [&](TextCache& cache, const std::string& folder, const std::string& key, const std::string& fonts) {
+        cache.Open(folder, key);
+        cache.SetFonts(fonts);
+        cache.SetLibrary("libSDL2_ttf 1 2");
+    };
+    auto make = [&](const std::string& name, const std::string& key, const std::string& fonts) {
+        fs::create_directories(root / name);
+        TextCache cache;
+        open(cache, (root / name).string(), key, fonts);
+        cache.KeepPicture("SCORE", 3, 2, theirsToo.data());
+        cache.KeepPicture("PAUSED", 2, 2, onlyTheirs.data());
+        cache.KeepLetters("letters 40", letters("0123456789+"));
+        cache.KeepLetters("letters 41", letters("+"));
+        cache.KeepMeasure("measure PAUSED", 77);
+        std::string problem;
+        ASSERT_TRUE(cache.Save(problem)) << problem;
+    };
+    make("ahead", "build 1", "fonts 1");
+    make("other fonts", "build 1", "fonts 2");
+    make("other build", "build 2", "fonts 1");
+    {
+        TextCache ours;
+        open(ours, (root / "ours").string(), "build 1", "fonts 1");
+        ours.KeepPicture("SCORE", 3, 2, mine.data());
+        ours.KeepLetters("letters 40", letters("+1"));
+        ours.KeepLetters("letters 41", letters("+13"));
+        EXPECT_EQ(ours.Adopt((root / "other fonts").string()), 0);
+        EXPECT_EQ(ours.Adopt((root / "other build").string()), 0);
+        EXPECT_EQ(ours.Adopt((root / "nowhere").string()), 0);
+        EXPECT_EQ(ours.Adopt((root / "ahead").string()), 2);  // PAUSED and the fuller letters 40
+        // Read from that file until saved, and kept once it has gone.
+        int w = 0, h = 0;
+        std::vector<uint8_t> coverage;
+        ASSERT_TRUE(ours.Picture("PAUSED", w, h, coverage));
+        EXPECT_EQ(coverage, onlyTheirs);
+        std::string problem;
+        ASSERT_TRUE(ours.Save(problem)) << problem;
+        fs::remove_all(root / "ahead");
+    }
+    TextCache later;
+    EXPECT_EQ(later.Open((root / "ours").string(), "build 1"), 4);
+    later.SetFonts("fonts 1");
+    int w = 0, h = 0, width = 0;
+    std::vector<uint8_t> coverage;
+    ASSERT_TRUE(later.Picture("SCORE", w, h, coverage));
+    EXPECT_EQ(coverage, mine);
+    ASSERT_TRUE(later.Picture("PAUSED", w, h, coverage));
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(2, 2));
+    EXPECT_EQ(coverage, onlyTheirs);
+    ASSERT_NE(later.Letters("letters 40"), nullptr);
+    EXPECT_EQ(later.Letters("letters 40")->letters.size(), 11u);
+    ASSERT_NE(later.Letters("letters 41"), nullptr);
+    EXPECT_EQ(later.Letters("letters 41")->letters.size(), 3u);
+    EXPECT_TRUE(later.Measure("measure PAUSED", width));
+    EXPECT_EQ(width, 77);
+    fs::remove_all(root);
+}

@@ -443,10 +443,16 @@ void FontLibrary::Keep(const std::string& name, const std::string& text, int pix
     for (int near = pixelSize - pixelSize / 4; near <= pixelSize + pixelSize / 3; ++near) {
         if (near == pixelSize || near < MIN_PIXEL_SIZE || near > MAX_PIXEL_SIZE) continue;
         std::string& wanted = pendingLetters[{near, bold, outline == 0 ? 0 : OutlineFor(near)}];
-        if (wholeLetterSets) wanted = LetterSet::CHARACTERS;
         for (char c : text)
             if (wanted.find(c) == std::string::npos) wanted += c;
     }
+}
+
+void FontLibrary::KeepLettersOf(const std::string& text, int pixelSize, bool bold, bool outlined) {
+    if (!texts.IsOpen() || !LetterSet::Fits(text)) return;
+    pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
+    KeepLetters(pixelSize, bold, 0, text);
+    if (outlined) KeepLetters(pixelSize, bold, std::clamp(OutlineFor(pixelSize), 0, pixelSize), text);
 }
 
 int FontLibrary::OutlineFor(int pixelSize) {

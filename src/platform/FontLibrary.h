@@ -96,9 +96,10 @@ public:
     void MakeAheadFor(int width, int height);
     // Whether such a run is going on now (tests).
     bool MakingAhead() const { return ahead.Running(); }
-    // For the tour that makes them: a number's letters are made at the sizes near it whole, as
-    // every number may be shown at the sizes an animation passes through.
-    void MakeWholeLetterSets(bool on) { wholeLetterSets = on; }
+    // Makes and keeps the letters of the number `text` at a size, with the outline of that size
+    // too when `outlined`, unless they are kept already: a number an animation passes through
+    // that size with (a "+1" that pops) is put together from them. Nothing for other texts.
+    void KeepLettersOf(const std::string& text, int pixelSize, bool bold, bool outlined);
 
     // Candidate files for a face, in the order they are tried.
     static std::vector<std::string> Candidates(bool bold);
@@ -138,7 +139,7 @@ private:
     TextsAhead ahead;
     // The mark of the size the run ahead makes texts for ("ahead WxH", kept as a measure).
     std::string aheadMark;
-    bool aheadTried = false, wholeLetterSets = false;
+    bool aheadTried = false;
     uint64_t aheadAsked = 0;  // SDL ticks of the first MakeAheadFor after a load
     // Numbers' letters to make before SDL2_ttf is let go of, by size, bold and outline.
     std::map<std::tuple<int, bool, int>, std::string> pendingLetters;

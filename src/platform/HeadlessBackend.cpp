@@ -53,6 +53,14 @@ void HeadlessBackend::Step() {
     Engine::Frame(FRAME_SECONDS);
 }
 
+void HeadlessBackend::KeepLettersOf(const DrawList& shown) {
+    // A window's frames fall between these: the sizes next to each are kept too.
+    for (const DrawCommand& c : shown.commands)
+        if (c.kind == DrawCommand::Kind::Text && !c.wrap)
+            for (int size = c.fontSize - 2; size <= c.fontSize + 2; ++size)
+                fonts.KeepLettersOf(c.text, size, c.bold, c.outline.a > 0);
+}
+
 void HeadlessBackend::Draw() {
     SceneRenderer::Build(list);
     player->Play(list);

@@ -38,8 +38,9 @@ public:
     }
     // How many times the fonts loaded SDL2_ttf (tests).
     int FontLoads() const { return fonts.Loads(); }
-    // For the tour that makes the texts of the game's screens (see FontLibrary::MakeWholeLetterSets).
-    void MakeWholeLetterSets() { fonts.MakeWholeLetterSets(true); }
+    // Keeps the letters of the numbers `list` shows at the sizes it shows them and the two on
+    // either side (see FontLibrary::KeepLettersOf), without drawing it.
+    void KeepLettersOf(const DrawList& list);
 
 private:
     SDL_Surface* surface = nullptr;

@@ -278,7 +278,6 @@ int HeadlessRunner::Play(const CommandLine& options, const std::function<void()>
         return 1;
     }
     if (setup) setup();
-    if (drawEveryFrame) backend->MakeWholeLetterSets();
 
     std::unique_ptr<TempFolder> temp;
     // The script's folder first, then --data-dir; without either a fresh one that goes at the end.
@@ -365,14 +364,18 @@ int HeadlessRunner::RunScripted(const CommandLine& options) {
         bool goOn = Frame();
         // The tour draws what stays on screen for a moment (a frame the same as the one before it),
         // and reads its texts as a snapshot does (their measures are kept too). What an animation
-        // passes through in between is drawn at sizes that depend on a window's frame times; the
-        // numbers among it are put together from letters kept at every size near theirs.
+        // passes through in between is drawn at sizes that depend on a window's frame times: only
+        // the letters of the numbers among it are kept, at each size it shows them (a number is
+        // put together from them at any of those sizes).
         bool still = false;
         if (drawEveryFrame) {
             SceneRenderer::Build(tourFrame);
             still = tourFrame.SameAs(tourShown);
             std::swap(tourFrame, tourShown);
-            if (still) backend->Draw();
+            if (still)
+                backend->Draw();
+            else
+                backend->KeepLettersOf(tourShown);
         }
         for (const RunnerEvent* e : pictures) {
             std::string problem;

@@ -41,17 +41,14 @@ Json Script(Json prefs, int frames, Events events, int scene = 0, bool autoplay 
 
 std::vector<Json> TextsTour::Scripts() {
     std::vector<Json> scripts;
-    // A first start: the privacy notice, the home screen's dialogs, then a classic game under its
-    // first-game card, played by finger and by keys: the pause card both ways, its dialogs, a game
-    // that clears nothing to its result card, the records sheet from there, and a replay ended by keys.
+    // A first start (its privacy notice read): the home screen and its question before quitting,
+    // then a classic game under its first-game card, played by finger and by keys: the pause card
+    // both ways, its dialogs, a game that clears nothing to its result card, and a replay ended by
+    // keys. The sheets a player opens now and then (how to play, the records) are left out: they
+    // are large, and SDL2_ttf draws them the first time they open.
     Events first;
-    first.Tap(20, "privacyOkBtn")
-        .Key(60, "Escape")
+    first.Key(60, "Escape")
         .Key(120, "Escape")
-        .Tap(160, "howToPlayBtn")
-        .Key(240, "Escape")
-        .Tap(280, "recordsBtn")
-        .Key(360, "Escape")
         .Tap(400, "playBtn")
         .Tap(520, "leftBtn")
         .Tap(560, "rightBtn")
@@ -72,12 +69,10 @@ std::vector<Json> TextsTour::Scripts() {
         .Key(1180, "Escape")
         .Key(1240, "Escape")
         .Taps(1280, 1790, 12, "dropBtn")
-        .Tap(2700, "leaderboardBtn")
-        .Key(2780, "Escape")
         .Tap(2840, "replayBtn")
         .Keys(2960, 4100, 12, "Space")
         .Tap(4200, "endMenuBtn");
-    scripts.push_back(Script(nullptr, 4300, first));
+    scripts.push_back(Script({{"Privacy", 1}}, 4300, first));
     // A first game started by a key: its first-game card names keys.
     const Json firstGame = {{"is_guide_FirstGameControls_done", false}, {"game_mode", 0}};
     scripts.push_back(Script(firstGame, 400, std::move(Events().Key(40, "Return").Key(300, "Left")), 0));

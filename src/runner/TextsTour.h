@@ -5,7 +5,7 @@
 #include "engine/Json.h"
 
 // The game's screens toured as a player tours them, as headless scripts: the home screen and its
-// dialogs, a classic game played by finger and by keys with its pause card, dialogs and result
+// quit question, a classic game played by finger and by keys with its pause card, dialogs and result
 // cards (no rows, a new best, a game short of it), and a challenge level paused, run out of time
 // and failed. `brickwell --headless --make-texts` plays them in turn, drawing every frame, so that
 // the texts those screens show are kept for the window's size before a player meets them.

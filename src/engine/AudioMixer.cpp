@@ -54,6 +54,9 @@ bool Heard(int sourceId) {
 
 void AudioMixer::StartVoice(int sourceId, std::shared_ptr<AudioClip> clip, float volumeScale, bool loop, bool oneShot) {
     if (!clip) return;
+    // A clip that makes its samples ahead (the music) begins on its first ones now, so that the
+    // device's next buffer finds them made; with no device running nothing is made.
+    if (!oneShot && DeviceOpen()) clip->ReadyAt(0);
     std::lock_guard lock(mutex);
     if (playedLog.size() >= MAX_PLAYED_LOG) {
         playedLog.pop_front();

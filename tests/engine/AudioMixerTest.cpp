@@ -102,15 +102,28 @@ TEST_F(AudioMixerTest, TheMixIsEveryVoiceAtItsGainInEveryLayout) {
 
 // A voice whose clip is not ready to give its first samples (the music's first block still being
 // read) waits silent where it is, while the others sound; once ready it starts from its first sample.
+// Started while a device runs, the clip is asked at once, so that its first block is on its way
+// before the device's next buffer; with none running it is not asked at all.
 TEST_F(AudioMixerTest, AVoiceWaitsForItsClipToBeReadyAndThenStartsFromItsFirstSample) {
     auto ready = std::make_shared<std::atomic<bool>>(false);
-    auto music = AudioClip::FromGeneratorMaker("music", 100000, [ready] {
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    auto music = AudioClip::FromGeneratorMaker("music", 100000, [ready, asked] {
         return AudioClip::Generated{[](float* out, int count, int64_t position) {
                                         for (int i = 0; i < count; ++i) out[i] = float(position + i) / 100000.f;
                                     },
-                                    [ready](int64_t position) { return position == 0 && ready->load(); }};
+                                    [ready, asked](int64_t position) {
+                                        ++*asked;
+                                        return position == 0 && ready->load();
+                                    }};
     });
+    AudioMixer::SetDeviceOpen(false);
     AudioMixer::StartVoice(1, music, 1.f, true, false);
+    EXPECT_EQ(asked->load(), 0) << "no device: nothing made";
+    AudioMixer::StopSource(1);
+    AudioMixer::SetDeviceOpen(true);
+    AudioMixer::StartVoice(1, music, 1.f, true, false);
+    AudioMixer::SetDeviceOpen(false);
+    EXPECT_EQ(asked->load(), 1) << "asked as the voice starts";
     AudioMixer::StartVoice(2, AudioClip::FromSamples("tick", std::vector<float>(64, 0.25f)), 1.f, false, true);
     std::vector<float> out(256);
     AudioMixer::Render(out.data(), 256);

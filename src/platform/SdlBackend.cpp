@@ -187,6 +187,7 @@ void SdlBackend::JoinEngine() {
 }
 
 bool SdlBackend::MakeRenderer(std::string& problem) {
+    displaySpoken = true;
     player.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
     renderer = nullptr;
@@ -320,8 +321,9 @@ bool SdlBackend::WaitEvent(SDL_Event& event, int ms) {
         if (!displayWait.Usable() || (gamepadsTried && SDL_NumJoysticks() > 0))
             return SDL_WaitEventTimeout(&event, ms) != 0;
         // What came meanwhile (some of it read from the display while the frame was shown) is
-        // taken first; looking at the queue also sends the display what the frame asked of it.
-        if (SDL_PollEvent(&event)) return true;
+        // taken first, and looking at the queue sends the display what the frame asked of it;
+        // a queue found empty since, with nothing said to the display, has nothing of either.
+        if (std::exchange(displaySpoken, false) && SDL_PollEvent(&event)) return true;
         return displayWait.Wait(ms) && SDL_PollEvent(&event);
     }
     if (SDL_PollEvent(&event)) return true;
@@ -345,6 +347,7 @@ bool SdlBackend::Tick(bool mayRest) {
     while (!eventsDue.empty() && eventsDue.begin()->first <= now) {
         SDL_PushEvent(&eventsDue.begin()->second);
         eventsDue.erase(eventsDue.begin());
+        queueJustRead = false;
     }
     if (now < nextFrameAt) {
         double ms = double(nextFrameAt - now) * 1000.0 / double(SDL_GetPerformanceFrequency());
@@ -364,13 +367,20 @@ bool SdlBackend::Tick(bool mayRest) {
             // for a replay's next recorded frame, in a still frame. What nothing reads (a mouse
             // moving over the window, a held key's repeats) lets it rest on.
             if (heard) {
-                if (resting || recordedDueAt) nextFrameAt = Now();
+                if (resting || recordedDueAt) {
+                    nextFrameAt = Now();
+                    queueJustRead = true;
+                }
                 resting = false;
             }
         }
         return !closing;
     }
-    while (SDL_PollEvent(&event)) HandleEvent(event);
+    // A frame that answers input at once takes what the wake read, with nothing come since.
+    if (!std::exchange(queueJustRead, false)) {
+        displaySpoken = false;
+        while (SDL_PollEvent(&event)) HandleEvent(event);
+    }
     if (closing) return false;
     // Input before a replay's next recorded frame is due: a frame that runs none of them.
     const bool holding = recordedDueAt && now < *recordedDueAt && FrameSource::Current();
@@ -575,6 +585,7 @@ void SdlBackend::Draw() {
 }
 
 bool SdlBackend::Present() {
+    displaySpoken = true;
     if (!surface) {
         SDL_RenderPresent(renderer);
         return true;
@@ -701,6 +712,7 @@ bool SdlBackend::HandleEvent(const SDL_Event& e) {
 }
 
 void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
+    displaySpoken = true;
     switch (e.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -741,6 +753,7 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void SdlBackend::SetFullscreen(bool on) {
+    displaySpoken = true;
     if (!window || on == fullscreen) return;
     if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Log::Warn("brickwell", "cannot switch full screen: ", SDL_GetError());
@@ -770,6 +783,7 @@ void SdlBackend::SetIcon(const Texture& icon) {
         return;
     }
     SDL_SetWindowIcon(window, picture);
+    displaySpoken = true;
     SDL_FreeSurface(picture);
 }
 

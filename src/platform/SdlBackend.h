@@ -203,6 +203,11 @@ private:
     // The loop's sleep on the display's connection, found at the first wait (after the first frame).
     DisplayWait displayWait;
     bool displayWaitTried = false;
+    // Whether the display may have been spoken to (a frame shown, the window changed) since its
+    // queue was last found empty: then the queue is looked at again before the loop sleeps.
+    bool displaySpoken = true;
+    // The wake that answered input has just read the queue, for the frame that follows at once.
+    bool queueJustRead = false;
     bool fullscreen = false;
     int windowedX = 0, windowedY = 0, windowedW = 0, windowedH = 0;
     std::optional<std::pair<int, int>> placeAt;

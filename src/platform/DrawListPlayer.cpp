@@ -648,6 +648,15 @@ void DrawListPlayer::MakePartsAhead(const DrawList& list, int width, int height,
     }
 }
 
+void DrawListPlayer::KeepText(FontLibrary* fonts, const std::string& text, int fontSize, bool bold, int align,
+                              bool outlined) {
+    if (!fonts || !fonts->IsOpen() || fontSize < 1) return;
+    const TextKey key{text, fontSize, bold, 0, align % 3};
+    Rows rows;
+    TextRows(fonts, key, 0, rows);
+    if (outlined) TextRows(fonts, key, OutlinePixels(fontSize), rows);
+}
+
 void DrawListPlayer::TakeAhead(std::unique_ptr<Ahead> made) {
     ahead = std::move(made);
 }

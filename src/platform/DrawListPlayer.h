@@ -63,6 +63,9 @@ public:
     static void MakeTextsAhead(const DrawList& list, FontLibrary* fonts, int width, int height, Ahead& made);
     static void MakePartsAhead(const DrawList& list, int width, int height, Ahead& made);
     void TakeAhead(std::unique_ptr<Ahead> made);
+    // Makes (or finds kept) the letters of `text` unwrapped, as a text command with this size,
+    // weight, alignment and (when `outlined`) outline draws them, so that they are kept.
+    static void KeepText(FontLibrary* fonts, const std::string& text, int fontSize, bool bold, int align, bool outlined);
 
     int CachedPictures() const { return int(pictures.size()); }
     int CachedScaledPictures() const { return int(scaled.size()); }

@@ -2,6 +2,7 @@
 
 #include "engine/AudioMixer.h"
 #include "engine/Engine.h"
+#include "engine/LetterSet.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/SceneRenderer.h"
@@ -53,12 +54,24 @@ void HeadlessBackend::Step() {
     Engine::Frame(FRAME_SECONDS);
 }
 
-void HeadlessBackend::KeepLettersOf(const DrawList& shown) {
-    // A window's frames fall between these: the sizes next to each are kept too.
-    for (const DrawCommand& c : shown.commands)
-        if (c.kind == DrawCommand::Kind::Text && !c.wrap)
-            for (int size = c.fontSize - 2; size <= c.fontSize + 2; ++size)
-                fonts.KeepLettersOf(c.text, size, c.bold, c.outline.a > 0);
+void HeadlessBackend::KeepTextsNear(const DrawList& shown, bool still) {
+    for (const DrawCommand& c : shown.commands) {
+        if (c.kind != DrawCommand::Kind::Text || c.wrap) continue;
+        const bool outlined = c.outline.a > 0;
+        // Only a text seen at more than one size is animated; a window's frames fall between the
+        // sizes frames of 1/60 s show it at, so every size from the least seen to the most (and
+        // one more either way) is kept.
+        std::set<int>& sizes = sizesSeen[{c.text, c.bold, c.align % 3, outlined}];
+        sizes.insert(c.fontSize);
+        if (still || sizes.size() < 2) continue;
+        for (int size = *sizes.begin() - 1; size <= *sizes.rbegin() + 1; ++size) {
+            if (LetterSet::Fits(c.text)) {
+                fonts.KeepLettersOf(c.text, size, c.bold, outlined);
+            } else if (keptNear.emplace(c.text, size, c.bold, c.align % 3, outlined).second) {
+                DrawListPlayer::KeepText(&fonts, c.text, size, c.bold, c.align, outlined);
+            }
+        }
+    }
 }
 
 void HeadlessBackend::Draw() {

@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "engine/DrawList.h"
 #include "platform/DrawListPlayer.h"
@@ -38,9 +41,12 @@ public:
     }
     // How many times the fonts loaded SDL2_ttf (tests).
     int FontLoads() const { return fonts.Loads(); }
-    // Keeps the letters of the numbers `list` shows at the sizes it shows them and the two on
-    // either side (see FontLibrary::KeepLettersOf), without drawing it.
-    void KeepLettersOf(const DrawList& list);
+    // Of the frames of a tour that draws only the `still` ones: keeps the unwrapped texts that
+    // `list` shows at another size than a frame before it did (what a card that pops passes
+    // through) at every size from the least it was seen at to the most, and one more either
+    // way, without drawing it: a number's letters (see FontLibrary::KeepLettersOf), another
+    // text's picture.
+    void KeepTextsNear(const DrawList& list, bool still);
 
 private:
     SDL_Surface* surface = nullptr;
@@ -48,5 +54,9 @@ private:
     FontLibrary fonts;
     std::unique_ptr<DrawListPlayer> player;
     DrawList list;
+    // The texts KeepTextsNear has kept (text, size, bold, alignment, outlined), and the sizes
+    // each text was seen at (by text, bold, alignment, outlined).
+    std::set<std::tuple<std::string, int, bool, int, bool>> keptNear;
+    std::map<std::tuple<std::string, bool, int, bool>, std::set<int>> sizesSeen;
     bool started = false;
 };

@@ -364,18 +364,16 @@ int HeadlessRunner::RunScripted(const CommandLine& options) {
         bool goOn = Frame();
         // The tour draws what stays on screen for a moment (a frame the same as the one before it),
         // and reads its texts as a snapshot does (their measures are kept too). What an animation
-        // passes through in between is drawn at sizes that depend on a window's frame times: only
-        // the letters of the numbers among it are kept, at each size it shows them (a number is
-        // put together from them at any of those sizes).
+        // passes through in between is drawn at sizes that depend on a window's frame times: of
+        // it, the unwrapped texts are kept at each size it shows them and the sizes beside (a
+        // number as its letters); a wrapped one's lines depend on its width at every frame too.
         bool still = false;
         if (drawEveryFrame) {
             SceneRenderer::Build(tourFrame);
             still = tourFrame.SameAs(tourShown);
             std::swap(tourFrame, tourShown);
-            if (still)
-                backend->Draw();
-            else
-                backend->KeepLettersOf(tourShown);
+            if (still) backend->Draw();
+            backend->KeepTextsNear(tourShown, still);
         }
         for (const RunnerEvent* e : pictures) {
             std::string problem;

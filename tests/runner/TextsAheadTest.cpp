@@ -1,6 +1,7 @@
 // A player's first start in a fresh folder only shows the home screen; the texts of the game's
 // other screens are made meanwhile for its window's size. The second start plays a game by keys,
-// pauses it and plays it to its result card without ever loading SDL2_ttf.
+// pauses it (the card drawn as it pops in, and at rest) and plays it to its result card without
+// ever loading SDL2_ttf.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -43,6 +44,8 @@ Json SecondStart() {
     key(220, "Up");
     events.push_back({{"frame", 260}, {"screenshot", "play.png"}});
     key(300, "Escape");
+    // The pause card as it pops in (each frame's sizes are its own), then at rest.
+    for (int f = 302; f <= 320; f += 3) events.push_back({{"frame", f}, {"screenshot", "popping.png"}});
     events.push_back({{"frame", 380}, {"screenshot", "pause.png"}});
     key(400, "Escape");
     for (int f = 440; f <= 1300; f += 12) key(f, "Space");
@@ -99,7 +102,8 @@ TEST(TextsAheadTest, ASecondStartPlaysPausesAndEndsAGameWithoutTheFontLibrary) {
     EXPECT_TRUE(shows(snapshots[0], "PAUSED")) << snapshots[0].dump();
     EXPECT_EQ(snapshots[1]["state"], "ENDGAME");
     EXPECT_TRUE(shows(snapshots[1], "GAME OVER")) << snapshots[1].dump();
-    for (const char* picture : {"play.png", "pause.png", "result.png"}) EXPECT_TRUE(fs::exists(root / picture)) << picture;
+    for (const char* picture : {"play.png", "popping.png", "pause.png", "result.png"})
+        EXPECT_TRUE(fs::exists(root / picture)) << picture;
     EXPECT_EQ(said.find("libSDL2_ttf"), std::string::npos) << "SDL2_ttf was loaded";
     EXPECT_NE(said.find("libSDL2_image"), std::string::npos) << "the loader named no library";
     fs::remove_all(root);

@@ -63,6 +63,9 @@ void HeadlessBackend::KeepTextsNear(const DrawList& shown, bool still) {
         // one more either way) is kept.
         std::set<int>& sizes = sizesSeen[{c.text, c.bold, c.align % 3, outlined}];
         sizes.insert(c.fontSize);
+        // A number at rest is put together from its size's whole set of letters: the same place
+        // shows other numbers (a time, a score) in other games.
+        if (still && LetterSet::Fits(c.text)) fonts.KeepLettersOf(LetterSet::CHARACTERS, c.fontSize, c.bold, outlined);
         if (still || sizes.size() < 2) continue;
         for (int size = *sizes.begin() - 1; size <= *sizes.rbegin() + 1; ++size) {
             if (LetterSet::Fits(c.text)) {

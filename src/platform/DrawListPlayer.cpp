@@ -441,7 +441,10 @@ bool DrawListPlayer::PlaceText(const DrawCommand& c, Step& step) {
     TextPicture& t = texts[key];
     t.lastUsed = playCount;
     step.lastUsed = &t.lastUsed;
-    if (!t.fill) t.fill = RenderText(key, 0, t.width, t.height, t.fillPixels);
+    if (!t.fill) {
+        t.firstUsed = playCount;
+        t.fill = RenderText(key, 0, t.width, t.height, t.fillPixels);
+    }
     if (!t.fill) return false;
     bool outlined = c.outline.a > 0;
     if (outlined && !t.outlineTried) {
@@ -1125,12 +1128,22 @@ void DrawListPlayer::Evict() {
         scaledBytes -= p.bytes;
     });
     // A size drawn in one frame only and gone in the next is a step of an animation (a badge
-    // growing, a burst): it is not drawn at that size again soon, so it is not kept.
+    // growing, a burst, a score popping): it is not drawn at that size again soon, so it is not
+    // kept. So is a text shown for one frame (a number counted past).
     for (auto it = scaled.begin(); it != scaled.end();) {
         if (it->second.lastUsed < playCount && it->second.firstUsed == it->second.lastUsed) {
             SDL_DestroyTexture(it->second.texture);
             scaledBytes -= it->second.bytes;
             it = scaled.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = texts.begin(); it != texts.end();) {
+        if (it->second.lastUsed < playCount && it->second.firstUsed == it->second.lastUsed) {
+            if (it->second.fill) SDL_DestroyTexture(it->second.fill);
+            if (it->second.outline) SDL_DestroyTexture(it->second.outline);
+            it = texts.erase(it);
         } else {
             ++it;
         }

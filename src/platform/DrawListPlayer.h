@@ -115,7 +115,7 @@ private:
         int width = 0, height = 0;
         int outlineWidth = 0, outlineHeight = 0, outlinePixels = 0;
         bool outlineTried = false;
-        uint64_t lastUsed = 0;
+        uint64_t firstUsed = 0, lastUsed = 0;
     };
     // A part of a picture scaled once to the size it is drawn at.
     struct Scaled {

@@ -207,6 +207,30 @@ TEST_F(DrawListPlayerTest, ALongGameKeepsOnlyWhatWasDrawnLately) {
     EXPECT_LE(player->CachedScaledPictures(), 180 + 30);
 }
 
+// A number counted past frame by frame (a score running up) shows each value for one frame: those
+// are not kept, while what stays on screen, or stayed for more than a frame, is.
+TEST_F(DrawListPlayerTest, TextsShownForOneFrameOnlyAreNotKept) {
+    const auto frame = [&](const std::vector<std::string>& texts) {
+        list.Clear();
+        float y = 0;
+        for (const auto& text : texts) {
+            list.AddText(text, {0, y, 64, 20}, 12, 4, true, false, Color::White(), Color::Clear());
+            y += 20;
+        }
+        Play();
+    };
+    for (int value = 0; value < 20; ++value) frame({"BEST", std::to_string(value * 40)});
+    EXPECT_EQ(player->CachedTexts(), 2);
+    frame({"BEST", "GO"});
+    frame({"BEST", "GO"});
+    frame({"BEST"});
+    EXPECT_EQ(player->CachedTexts(), 2) << "a text shown for two frames is kept a while";
+    int lit = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 64; ++x) lit += At(x, y).r > 200;
+    EXPECT_GT(lit, 20) << "what stays is still drawn";
+}
+
 TEST_F(DrawListPlayerTest, TextDrawsInsideItsRectangleAsAligned) {
     struct Case {
         int align;  // Text::Align: 3 Left, 4 Center, 5 Right, 1 Top, 7 Bottom

@@ -25,6 +25,7 @@
 #define LOOP_CACHE_FILES 1
 #endif
 
+#ifdef LOOP_CACHE_FILES
 namespace {
 
 // The file: MAGIC, then (little-endian) the version, the block length, the number of blocks,
@@ -52,6 +53,7 @@ std::string Quoted(const std::string& path) {
 }
 
 }  // namespace
+#endif
 
 struct LoopCache::File {
 #ifdef LOOP_CACHE_FILES

@@ -92,7 +92,7 @@ private:
     const int64_t length;
     const int blockSamples;
     const std::string path;
-    const bool mayWrite;
+    [[maybe_unused]] const bool mayWrite;  // (a build without files writes none)
     std::function<bool()> mayBegin;
     const std::optional<uint64_t> givenFingerprint;
     const Wording wording;
@@ -105,7 +105,7 @@ private:
     bool looked = false;   // the keeper's first look at the file is over
     bool settled = false;  // the keeper is waiting with nothing to do
     bool remake = false;   // a block failed: the file is made again
-    int makes = 0;         // files made or begun in this run
+    [[maybe_unused]] int makes = 0;  // files made or begun in this run
     std::thread keeper;
     std::atomic<int64_t> fromFile{0};
     std::atomic<int> made{0};

@@ -18,7 +18,9 @@ namespace {
 std::mutex guard;
 TtfLibrary functions;
 const TtfLibrary* loaded = nullptr;
+#ifndef __EMSCRIPTEN__
 void* library = nullptr;
+#endif
 int loads = 0;
 int users = 0;
 

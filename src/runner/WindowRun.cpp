@@ -124,7 +124,8 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
     enum class Prepared { Ready, NoFonts, NoScenes, BadReplay };
     Prepared prepared = Prepared::Ready;
     std::string fontProblem, replayProblem;
-    const auto prepareFonts = [&] {
+    // Run beside the window's opening only (the web build opens none of its own).
+    [[maybe_unused]] const auto prepareFonts = [&] {
         if (!backend.OpenFonts(fontProblem)) prepared = Prepared::NoFonts;
     };
     const auto prepareGame = [&] {

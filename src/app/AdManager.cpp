@@ -1,6 +1,7 @@
 #include "app/AdManager.h"
 
 #include "app/Timer.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -80,14 +81,17 @@ void AdManager::OnFrame() {
             AddValue = 0;
         }
     }
+    const bool interstitialLoaded = interstitial && interstitial->IsLoaded();
     if (TimeCount >= RETRY_INTERVAL) {
-        const bool interstitialLoaded = interstitial && interstitial->IsLoaded();
         if (!VideoReady() && !interstitialLoaded) {
             LoadInterstitial();
             if (videoAds) videoAds->Initialize(VideoAdsId, VideoAdsTestMode);
             TimeCount = 0;
         }
     }
+    // The timers count the frames' time: a still screen's rest ends when one of them is due.
+    if (Runtimer) Engine::LookAgainIn(GivenDelayAfterCall - Totaltime);
+    if (!VideoReady() && !interstitialLoaded) Engine::LookAgainIn(RETRY_INTERVAL - TimeCount);
 }
 
 void AdManager::ShowInterstitial() {

@@ -7,6 +7,7 @@
 #include "app/BaseController.h"
 #include "app/ScreenFader.h"
 #include "app/UrlProbe.h"
+#include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -22,6 +23,8 @@ constexpr const char* ACTION_TIME_SUFFIX = "_time";
 constexpr double SECONDS_PER_DAY = 86400.0;
 // The pause between the two attempts of a network check.
 constexpr float RECONNECT_WAIT = 2.0f;
+// While a still screen rests, a network answer is looked for this often (every frame otherwise).
+constexpr double PROBE_LOOK_SECONDS = 0.25;
 // Vectors closer than this (squared length of the difference) count as equal.
 constexpr float EQUAL_SQR_DISTANCE = 1e-7f;
 constexpr float DEG_TO_RAD = 3.14159265358979323846f / 180.f;
@@ -290,7 +293,10 @@ Routine CUtils::ConnectUrl(std::string url, std::function<void()> onDisconnected
         if (attempt > 0) co_await Wait(RECONNECT_WAIT);
         UrlProbe probe(url);
         UrlProbe::Status status;
-        while ((status = probe.Poll()) == UrlProbe::Status::Pending) co_await NextFrame();
+        while ((status = probe.Poll()) == UrlProbe::Status::Pending) {
+            Engine::LookAgainIn(PROBE_LOOK_SECONDS);
+            co_await NextFrame();
+        }
         if (status == UrlProbe::Status::Answered) co_return;
     }
     if (onDisconnected) onDisconnected();

@@ -26,6 +26,8 @@ bool awakeAsked = false;
 // whether any came (one of nothing due at all says so too).
 double wakeAskedAt = std::numeric_limits<double>::infinity();
 bool wakeTold = false;
+// The earliest LookAgainIn() ask since the loop last heard, in unscaled seconds of game time.
+double lookAskedAt = std::numeric_limits<double>::infinity();
 // Set while a frame runs: its phases walk the rosters taken at their start, so a frame never
 // starts inside another.
 bool inFrame = false;
@@ -151,6 +153,10 @@ void Engine::WakeIn(double seconds) {
     wakeAskedAt = std::min(wakeAskedAt, Time::unscaledTime + std::max(0.0, seconds));
 }
 
+void Engine::LookAgainIn(double seconds) {
+    lookAskedAt = std::min(lookAskedAt, Time::unscaledTime + std::max(0.0, seconds));
+}
+
 Engine::Due Engine::NextDue() {
     constexpr double NEVER = std::numeric_limits<double>::infinity();
     // An ask holds until the loop has heard it, whether it came during a frame or before one
@@ -158,6 +164,7 @@ Engine::Due Engine::NextDue() {
     const bool awake = std::exchange(awakeAsked, false);
     const double asked = std::exchange(wakeAskedAt, NEVER);
     const bool told = std::exchange(wakeTold, false);
+    const double look = std::exchange(lookAskedAt, NEVER);
     if (awake || Tween::AnyRunning()) return {0, told};
     auto r = Current();
     for (Animator* a : r->animators)
@@ -168,6 +175,7 @@ Engine::Due Engine::NextDue() {
     double wait = NEVER;
     if (due != NEVER && Time::timeScale > 0) wait = std::max(0.0, (due - Time::time) / Time::timeScale);
     if (asked != NEVER) wait = std::min(wait, std::max(0.0, asked - Time::unscaledTime));
+    if (look != NEVER) wait = std::min(wait, std::max(0.0, look - Time::unscaledTime));
     return {wait, told};
 }
 
@@ -196,6 +204,7 @@ void Engine::Reset() {
     awakeAsked = false;
     wakeAskedAt = std::numeric_limits<double>::infinity();
     wakeTold = false;
+    lookAskedAt = std::numeric_limits<double>::infinity();
     quitRequested = false;
     quitHandler = nullptr;
     screenSize = {540, 960};

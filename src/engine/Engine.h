@@ -32,6 +32,12 @@ public:
     // next frame; infinity: not until something else changes). The earliest ask wins; it holds
     // until the loop next calls SecondsUntilDue().
     static void WakeIn(double seconds);
+    // A behaviour or routine that watches something outside the game frame by frame (a network
+    // answer) or counts the frames' time towards something no one sees coming (the ads' retry)
+    // says when it next needs a frame: this many seconds from the start of the frame running now.
+    // Unlike WakeIn, it does not let the loop rest any sooner; it only keeps a rest from running
+    // past that time. The earliest ask holds until the loop next calls SecondsUntilDue().
+    static void LookAgainIn(double seconds);
     // When the loop must run its next frame, and whether a behaviour said so (WakeIn): a loop
     // may then rest as soon as the screen is still, where a time it only inferred from the
     // routines waits for the screen to stay still a while.
@@ -41,8 +47,8 @@ public:
     };
     // After a frame: how many seconds the loop may wait for input before another frame is needed.
     // 0 when something moves on its own (a tween, an animator in a clip, a behaviour that asked
-    // to stay awake); otherwise the time until the earliest timed routine or WakeIn() is due, or
-    // infinity. Routines that wait a frame at a time only watch for something else to change,
+    // to stay awake); otherwise the time until the earliest timed routine, WakeIn() or
+    // LookAgainIn() is due, or infinity. Routines that wait a frame at a time only watch for something else to change,
     // and do not count. A loop uses this together with whether its screen stopped changing.
     static Due NextDue();
     static double SecondsUntilDue() { return NextDue().seconds; }

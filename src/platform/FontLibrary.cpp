@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <utility>
 
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
@@ -76,7 +77,7 @@ void FontLibrary::MakeAheadFor(int width, int height) {
         return;
     }
     if (aheadTried || loads == 0 || width <= 0 || height <= 0) return;
-    const uint64_t now = SDL_GetTicks64();
+    const uint64_t now = Ticks();
     if (aheadAsked == 0) aheadAsked = now;
     if (double(now - aheadAsked) < AHEAD_DELAY_SECONDS * 1000.0) return;
     aheadTried = true;
@@ -122,6 +123,21 @@ void FontLibrary::LetGo() {
     SaveTexts();
 }
 
+uint64_t FontLibrary::Ticks() const { return clock ? clock() : SDL_GetTicks64(); }
+
+double FontLibrary::SecondsUntilDue() const {
+    double due = std::numeric_limits<double>::infinity();
+    const uint64_t now = Ticks();
+    const auto after = [now](uint64_t since, double seconds) {
+        return std::max(0.0, seconds - double(now > since ? now - since : 0) / 1000.0);
+    };
+    if (ahead.Running()) due = AHEAD_LOOK_SECONDS;
+    else if (!aheadTried && loads > 0 && texts.Writable()) due = aheadAsked == 0 ? 0 : after(aheadAsked, AHEAD_DELAY_SECONDS);
+    if (!ttf) return due;
+    if (!pendingLetters.empty() && !PictureCache::Collecting()) return 0;
+    return std::min(due, after(lastUse, IDLE_SECONDS));
+}
+
 void FontLibrary::LetGoWhenIdle() {
     if (!ttf) return;
     // Letters waiting to be made are made first, for up to a few milliseconds a frame (a set of
@@ -138,7 +154,7 @@ void FontLibrary::LetGoWhenIdle() {
         }
         return;
     }
-    if (double(SDL_GetTicks64() - lastUse) >= IDLE_SECONDS * 1000.0) LetGo();
+    if (double(Ticks() - lastUse) >= IDLE_SECONDS * 1000.0) LetGo();
 }
 
 void FontLibrary::SaveTexts() {
@@ -263,7 +279,7 @@ bool FontLibrary::Load() {
         return false;
     }
     ++loads;
-    lastUse = SDL_GetTicks64();
+    lastUse = Ticks();
     texts.SetLibrary(LibraryIdentity(ttf));
 #if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
     // The probe is the regular face from now on.
@@ -277,7 +293,7 @@ bool FontLibrary::Load() {
 
 TTF_Font* FontLibrary::Face(int pixelSize, bool bold, int outline) {
     if (!Load()) return nullptr;
-    lastUse = SDL_GetTicks64();
+    lastUse = Ticks();
     pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
     outline = std::clamp(outline, 0, pixelSize);
     const std::string& path = bold ? boldPath : regularPath;

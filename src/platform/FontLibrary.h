@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -82,6 +83,14 @@ public:
     // IDLE_SECONDS (or at once with LetGo), writing the text cache first when it changed.
     void LetGoWhenIdle();
     void LetGo();
+    // Seconds until LetGoWhenIdle() or MakeAheadFor() next has work (0: at the next frame,
+    // infinity: nothing until a text is drawn): the letters waiting to be made, the let-go after
+    // IDLE_SECONDS, the run ahead's start after AHEAD_DELAY_SECONDS, and a look every
+    // AHEAD_LOOK_SECONDS at whether that run has ended.
+    double SecondsUntilDue() const;
+    static constexpr double AHEAD_LOOK_SECONDS = 1.0;
+    // Reads the time from `millisecondsNow` instead of SDL's clock (tests on a manual clock).
+    void UseClock(std::function<uint64_t()> millisecondsNow) { clock = std::move(millisecondsNow); }
     // Makes this library the engine's text measure until it is destroyed.
     void InstallMeasure();
 
@@ -134,6 +143,8 @@ private:
     bool measureInstalled = false;
     bool loadFailed = false;
     int loads = 0;
+    uint64_t Ticks() const;
+    std::function<uint64_t()> clock;
     uint64_t lastUse = 0;  // SDL ticks of the last use of a face
     TextCache texts;
     TextsAhead ahead;

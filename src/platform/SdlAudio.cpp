@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -74,12 +75,15 @@ bool SdlAudio::Open() {
 void SdlAudio::OpenInBackground() {
     if (open || opener.joinable()) return;
     try {
+        opening = true;
         opener = std::thread([this] {
             Open();
+            opening = false;
             // SDL keeps its error text per thread; a thread SDL did not start frees it itself.
             SDL_TLSCleanup();
         });
     } catch (const std::system_error&) {
+        opening = false;
         Open();  // no thread to spare: open it here
     }
 }
@@ -131,6 +135,13 @@ void SdlAudio::FollowSilence(bool silent, double now) {
     } catch (const std::system_error&) {
         Shut();
     }
+}
+
+double SdlAudio::SecondsUntilDue(bool silent, double now) const {
+    constexpr double NEVER = std::numeric_limits<double>::infinity();
+    if (!silent || parked) return NEVER;
+    if (!open) return opening ? OPENING_LOOK_SECONDS : NEVER;
+    return silentSince < 0 ? 0 : std::max(0.0, silentSince + CLOSE_AFTER_SILENT_SECONDS - now);
 }
 
 void SdlAudio::Feed(void* self, uint8_t* stream, int length) {

@@ -42,6 +42,11 @@ public:
     void FollowSilence(bool silent, double now);
     // Whether the device is closed for silence.
     bool Parked() const { return parked; }
+    // Seconds from `now` until FollowSilence next has work, with `silent` as it is now: the close
+    // CLOSE_AFTER_SILENT_SECONDS into a silence, a look every OPENING_LOOK_SECONDS while the device
+    // is being opened (a silence starts counting once it is open), or infinity.
+    double SecondsUntilDue(bool silent, double now) const;
+    static constexpr double OPENING_LOOK_SECONDS = 0.25;
 
 private:
     static void Feed(void* self, uint8_t* stream, int length);
@@ -54,6 +59,8 @@ private:
     // The thread opening the device, or closing it for silence.
     std::thread opener;
     std::atomic<bool> open{false};
+    // Set while the opener thread opens the device.
+    std::atomic<bool> opening{false};
     bool parked = false;
     double silentSince = -1;
     bool subsystemStarted = false;

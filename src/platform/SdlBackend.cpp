@@ -33,11 +33,21 @@ constexpr int MOUSE_POINTER = Input::MOUSE_POINTER;
 // A frame never covers more than this much time, so a stall does not fling the game forward.
 constexpr double MAX_FRAME_SECONDS = 0.25;
 // A screen that has not changed for this many frames, with nothing moving on its own, lets the
-// loop rest: it waits for input, or for the next timed task, up to REST_SECONDS. The frame that
+// loop rest: it waits for input, or for the next thing due (a timed task, the font library's
+// let-go, the sound device's close after a silence), up to LONGEST_REST_SECONDS. The frame that
 // ends a rest covers the whole time it waited (the longest frame does not cut it short), so the
 // game clock keeps up with the wall clock through rests of any length.
 constexpr int STILL_FRAMES_BEFORE_REST = 6;
-constexpr double REST_SECONDS = 1.0;
+// SDL keeps the screen saver off while the game runs by telling the display every 30 seconds,
+// as it reads its queue: a rest ends before that.
+constexpr double LONGEST_REST_SECONDS = 20.0;
+// SDL's own wait (another window system, the web page's timer) hears no controller plugged in
+// while it sleeps: it rests no longer than this, as the loop always did.
+constexpr double HEARS_NO_DEVICES_REST_SECONDS = 1.0;
+// After input devices came or went, SDL's queue is looked at this often for a while: SDL finds
+// a device once the system has set it up, a little after its node shows.
+constexpr double DEVICES_SETTLE_SECONDS = 2.0;
+constexpr double DEVICES_SETTLE_REST_SECONDS = 0.1;
 // When the game has said when it next has work (a piece in play: its next row, its lock, a held
 // key's repeat), the loop rests from the first still frame, until the first frame of the usual
 // pace after that time: the game moves in the very frames it would at the full frame rate.
@@ -294,6 +304,7 @@ void SdlBackend::RunFor(double seconds) {
 
 void SdlBackend::UseManualClock() {
     manualNow = SDL_GetPerformanceCounter();
+    fonts.UseClock([this] { return uint64_t(ClockSeconds() * 1000.0); });
 }
 
 uint64_t SdlBackend::Now() const {
@@ -316,7 +327,10 @@ void SdlBackend::Sleep(int ms) {
 
 bool SdlBackend::WaitEvent(SDL_Event& event, int ms) {
     if (!manualNow) {
-        if (!std::exchange(displayWaitTried, true)) displayWait.Attach(window);
+        if (!std::exchange(displayWaitTried, true)) {
+            displayWait.Attach(window);
+            displayWait.WatchDevices();
+        }
         // Controllers plugged in are heard only by SDL's own wait, which reads them every millisecond.
         if (!displayWait.Usable() || (gamepadsTried && SDL_NumJoysticks() > 0))
             return SDL_WaitEventTimeout(&event, ms) != 0;
@@ -324,7 +338,10 @@ bool SdlBackend::WaitEvent(SDL_Event& event, int ms) {
         // taken first, and looking at the queue sends the display what the frame asked of it;
         // a queue found empty since, with nothing said to the display, has nothing of either.
         if (std::exchange(displaySpoken, false) && SDL_PollEvent(&event)) return true;
-        return displayWait.Wait(ms) && SDL_PollEvent(&event);
+        const bool woken = displayWait.Wait(ms);
+        if (displayWait.DevicesChanged())
+            devicesSettleUntil = Now() + uint64_t(DEVICES_SETTLE_SECONDS * double(SDL_GetPerformanceFrequency()));
+        return woken && SDL_PollEvent(&event);
     }
     if (SDL_PollEvent(&event)) return true;
     const uint64_t until = *manualNow + uint64_t(ms) * SDL_GetPerformanceFrequency() / 1000;
@@ -410,21 +427,43 @@ bool SdlBackend::Tick(bool mayRest) {
     return !Engine::QuitRequested();
 }
 
+double SdlBackend::SecondsUntilOwnersDue(uint64_t now) const {
+    double longest = LONGEST_REST_SECONDS;
+    if (longestRestAsked) {
+        longest = *longestRestAsked;
+    } else if (!manualNow) {
+#ifdef __EMSCRIPTEN__
+        longest = HEARS_NO_DEVICES_REST_SECONDS;
+#else
+        // The display's own wait hears the devices; SDL's, used where the display's is not, does not.
+        const bool sdlsWait = !displayWaitTried || !displayWait.Usable() || (gamepadsTried && SDL_NumJoysticks() > 0);
+        if (gamepadsTried && (sdlsWait || displayWait.DevicesUnheard())) longest = HEARS_NO_DEVICES_REST_SECONDS;
+#endif
+    }
+    if (now < devicesSettleUntil) longest = std::min(longest, DEVICES_SETTLE_REST_SECONDS);
+    double due = longest;
+    // The font library works in the frames drawn.
+    if (player && !minimized) due = std::min(due, fonts.SecondsUntilDue());
+    if (secondsUntilDue) due = std::min(due, secondsUntilDue());
+    return due;
+}
+
 void SdlBackend::Rest(uint64_t now) {
     const double frequency = double(SDL_GetPerformanceFrequency());
     const auto period = uint64_t(FramePeriod() * frequency);
-    const Engine::Due due = Engine::NextDue();
+    Engine::Due due = Engine::NextDue();
+    due.seconds = std::min(due.seconds, SecondsUntilOwnersDue(now));
     if (due.told && stillFrames >= STILL_FRAMES_BEFORE_TOLD_REST) {
         // The frames of the usual pace due before then are skipped: the frame after them is the
         // first to come strictly after the time said.
-        const uint64_t until = now + uint64_t(std::min(due.seconds, REST_SECONDS) * frequency);
+        const uint64_t until = now + uint64_t(due.seconds * frequency);
         if (until >= nextFrameAt) {
             nextFrameAt += (until - nextFrameAt) / period * period + period;
             resting = true;
             longestFrame = std::max(MAX_FRAME_SECONDS, double(nextFrameAt - now) / frequency + 2 * FramePeriod());
         }
     } else if (stillFrames >= STILL_FRAMES_BEFORE_REST) {
-        double wait = std::min(due.seconds, REST_SECONDS);
+        const double wait = due.seconds;
         if (wait > 2 * FramePeriod()) {
             nextFrameAt = now + uint64_t(wait * frequency);
             resting = true;

@@ -100,6 +100,12 @@ public:
     // Run just before each frame (the bot's keys, the recorder's notes of the input) and just
     // after it has been drawn (the recorder's note of its duration).
     std::function<void()> beforeFrame, afterFrame;
+    // After a frame, when the screen is still: seconds until what the window's owner runs beside
+    // the engine between frames (the sound device's close after a silence) next needs a frame.
+    std::function<double()> secondsUntilDue;
+    // The longest a still screen rests with nothing due (tests, and runs that quit after a count
+    // of frames, which a still screen would otherwise count slowly).
+    void SetLongestRest(double seconds) { longestRestAsked = seconds; }
 
     // Starts the game controllers now instead of after the first presented frame (once).
     void StartGamepads();
@@ -127,6 +133,9 @@ private:
     // After the frame that started at `now`: when the screen is still and nothing is due soon,
     // the next frame waits (for input, or for what is due next).
     void Rest(uint64_t now);
+    // Seconds until the next thing due outside the engine's own frames: the font library's work,
+    // the window's owner's (secondsUntilDue), and the longest rest the loop's wait allows.
+    double SecondsUntilOwnersDue(uint64_t now) const;
     // The logic of one frame shown (more for a replay being watched) of `seconds`.
     void RunLogic(double seconds);
     void Draw();
@@ -189,6 +198,10 @@ private:
     // waiting for input, or for the engine's next timed task, longer than a frame.
     int stillFrames = 0;
     bool resting = false;
+    std::optional<double> longestRestAsked;
+    // Until then, after input devices came or went, the loop looks often at SDL's queue, which
+    // finds the device a little after its node shows.
+    uint64_t devicesSettleUntil = 0;
     // The most time the next frame may cover: longer after a rest, by the time it waited.
     double longestFrame = 0.25;
     // When the last frame that ran a replay's recorded frames (or the loop's own) started, and

@@ -1,9 +1,9 @@
 #include "runner/WindowRun.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -95,6 +95,13 @@ struct Session {
     Autoplay autoplay;
     bool firstShown = false;
 };
+
+#ifndef __EMSCRIPTEN__
+// With music and sound both off and no voice heard, the sound device may rest closed.
+bool NothingHeard() {
+    return Music::IsMuted() && Sound::IsMuted() && AudioMixer::Silent();
+}
+#endif
 
 }  // namespace
 
@@ -258,17 +265,22 @@ int WindowRun::Run(const CommandLine& options, const PlayOptions& play) {
 #ifndef __EMSCRIPTEN__
         // With music and sound both off the device rests closed. (A page keeps its device: some
         // browsers start a sound context opened again later only from a player's touch.)
-        if (run.firstShown) {
-            const bool silent = Music::IsMuted() && Sound::IsMuted() && AudioMixer::Silent();
-            const auto now = std::chrono::steady_clock::now().time_since_epoch();
-            run.audio.FollowSilence(silent, std::chrono::duration<double>(now).count());
-        }
+        if (run.firstShown) run.audio.FollowSilence(NothingHeard(), run.backend.ClockSeconds());
 #endif
         // Frames run, not frames drawn: a still screen draws no frame at all, and would never quit.
         if (run.play.quitAfterFrames > 0 && run.backend.FramesDrawn() > 0 &&
             run.backend.FramesRun() >= run.play.quitAfterFrames)
             Engine::RequestQuit();
     };
+#ifndef __EMSCRIPTEN__
+    // A still screen rests until the device's close after a silence, when nothing else is due first.
+    backend.secondsUntilDue = [&run] {
+        return run.firstShown ? run.audio.SecondsUntilDue(NothingHeard(), run.backend.ClockSeconds())
+                              : std::numeric_limits<double>::infinity();
+    };
+#endif
+    // Frames are counted by a still screen too: its rests are kept short.
+    if (play.quitAfterFrames > 0) backend.SetLongestRest(1.0);
     backend.Run();
     if (recorder.Recording()) {
         std::string recordProblem;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 #include "engine/AudioClip.h"
 #include "engine/AudioMixer.h"
@@ -59,13 +60,18 @@ TEST(SdlAudioTest, WithEverythingMutedTheDeviceRestsClosedAndOpensForTheNextSoun
     SdlAudio audio;
     ASSERT_TRUE(audio.Open());
     ASSERT_TRUE(AudioMixer::Silent());
-    // Short silences keep it open; a long one closes it, beside the caller.
+    // Short silences keep it open; a long one closes it, beside the caller, and a still screen
+    // rests until then.
+    EXPECT_EQ(audio.SecondsUntilDue(false, 10.0), std::numeric_limits<double>::infinity()) << "heard";
     audio.FollowSilence(true, 10.0);
+    EXPECT_DOUBLE_EQ(audio.SecondsUntilDue(true, 10.5), 1.5);
     audio.FollowSilence(true, 11.9);
     EXPECT_FALSE(audio.Parked());
     EXPECT_TRUE(audio.IsOpen());
+    EXPECT_NEAR(audio.SecondsUntilDue(true, 11.9), 0.1, 1e-9);
     audio.FollowSilence(true, 12.0);
     EXPECT_TRUE(audio.Parked());
+    EXPECT_EQ(audio.SecondsUntilDue(true, 12.0), std::numeric_limits<double>::infinity()) << "closed";
     EXPECT_TRUE(Within([&] { return !audio.IsOpen(); }));
     // An effect of the silent time is logged but not kept to sound later; the muted music is kept.
     AudioMixer::TakePlayedLog();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +19,7 @@
 #include "engine/PrefStore.h"
 #include "engine/Routine.h"
 #include "engine/SceneManager.h"
+#include "engine/Text.h"
 #include "engine/Texture.h"
 #include "platform/SdlBackend.h"
 
@@ -248,31 +252,127 @@ TEST_F(SdlBackendTest, AHoveringMouseAndAKeysRepeatsLetAStillScreenRestOn) {
     EXPECT_EQ(seen.spaceDowns, 0);
 }
 
-// A long still stretch costs about a frame a second, and the game's clock keeps up with the
+// A long still stretch costs a frame for each thing due, and the game's clock keeps up with the
 // wall clock through it: a task timed three seconds ahead comes within a frame of its time, and
 // time counted frame by frame (as the ads' retry timer counts it) is the time that went by.
 TEST_F(SdlBackendTest, ALongRestKeepsTheGameClockWithTheWallClock) {
     struct Timed : public Behaviour {
-        double firedAt = -1;
+        double startedAt = -1, firedAt = -1;
         double counted = 0;
         Routine After(float seconds) {
             co_await Wait(seconds);
             firedAt = Time::time;
         }
+        // Started in a frame, as the game starts its tasks.
+        void OnActivate() override {
+            startedAt = Time::time;
+            StartRoutine(After(3.0f));
+        }
         void OnFrame() override { counted += Time::unscaledDeltaTime; }
     };
     backend.RunFor(1.0);
     auto* timed = SceneManager::Find("Canvas")->AddComponent<Timed>();
-    backend.RunFor(0.1);
-    const double start = Time::time, countedBefore = timed->counted;
+    backend.RunFrames(1);
+    const double start = Time::time, countedBefore = timed->counted, clockBefore = backend.ClockSeconds();
     const long before = backend.FramesRun();
-    timed->StartRoutine(timed->After(3.0f));
     backend.RunFor(10.0);
     EXPECT_LE(backend.FramesRun() - before, 30) << "ten seconds of a still screen";
-    EXPECT_NEAR(Time::time - start, 10.0, 1.0) << "game time through the rests";
+    // The frame that ends the rest under way covers it.
+    backend.RunFrames(1);
+    EXPECT_NEAR(Time::time - start, backend.ClockSeconds() - clockBefore, 1.0 / 60) << "game time through the rests";
     EXPECT_NEAR(timed->counted - countedBefore, Time::time - start, 1e-3) << "each frame's time adds up";
     ASSERT_GE(timed->firedAt, 0) << "the timed task ran";
-    EXPECT_NEAR(timed->firedAt - start, 3.0, 2.0 / 60) << "on time";
+    EXPECT_NEAR(timed->firedAt - timed->startedAt, 3.0, 2.0 / 60) << "on time";
+}
+
+// A still screen rests as long as nothing is due, and wakes for each thing that is, in the first
+// frame of the usual pace at or after its time: a timed task, a count of the frames' time that
+// asked to be looked at then, the font library's let-go of its faces, and what the window's owner
+// runs beside the engine (the sound device's close after a silence). Each is set going in a frame,
+// by a key, as the game sets them going.
+TEST_F(SdlBackendTest, AStillScreenRestsUntilTheNextThingDue) {
+    struct Starter : public Behaviour {
+        std::function<void()> onKey;
+        void OnFrame() override {
+            if (Input::GetKeyDown(KeyCode::Space) && onKey) onKey();
+        }
+    };
+    struct Counter : public Behaviour {
+        double counted = 0, until = 4.2;
+        void OnFrame() override {
+            counted += Time::unscaledDeltaTime;
+            if (counted < until) Engine::LookAgainIn(until - counted);
+        }
+    };
+    struct Timed : public Behaviour {
+        bool fired = false;
+        Routine After(float seconds) {
+            co_await Wait(seconds);
+            fired = true;
+        }
+    };
+    GameObject* canvas = SceneManager::Find("Canvas");
+    auto* starter = canvas->AddComponent<Starter>();
+    auto* timed = canvas->AddComponent<Timed>();
+    auto* words = GameObject::Create("words", canvas);
+    words->transform.SetSize({300, 60});
+    words->AddComponent<Text>()->text = "Brickwell";
+    words->SetActive(false);
+    std::vector<double> frames;
+    backend.afterFrame = [&] { frames.push_back(backend.ClockSeconds()); };
+    backend.RunFor(1.0);
+    frames.clear();
+    backend.RunFor(60.0);
+    EXPECT_LE(frames.size(), 4u) << "a minute of a still screen with nothing due";
+
+    double ownersDue = std::numeric_limits<double>::infinity();
+    // Done once its time has come, as the device is once closed.
+    backend.secondsUntilDue = [&] {
+        const double left = ownersDue - backend.ClockSeconds();
+        return left > 0 ? left : std::numeric_limits<double>::infinity();
+    };
+    struct Case {
+        const char* what;
+        double after;  // seconds from the key's frame
+        std::function<void()> start;
+        std::function<bool()> done;
+    };
+    Counter* counter = nullptr;
+    const Case cases[] = {
+        {"a timed task", 3.0, [&] { timed->StartRoutine(timed->After(3.0f)); }, [&] { return timed->fired; }},
+        {"time counted frame by frame", 4.2, [&] { counter = canvas->AddComponent<Counter>(); },
+         [&] { return counter->counted >= counter->until; }},
+        {"the font library's let-go", FontLibrary::IDLE_SECONDS, [&] { words->SetActive(true); },
+         [&] { return !backend.FontsLoaded(); }},
+        {"the owner's", 7.3, [&] { ownersDue = backend.ClockSeconds() + 7.3; }, [&] {
+             return backend.ClockSeconds() >= ownersDue;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double keyFrame = -1;
+        starter->onKey = [&] {
+            keyFrame = backend.ClockSeconds();
+            c.start();
+        };
+        backend.PushAt(backend.ClockSeconds() + 0.5, Key(SDL_KEYDOWN, SDLK_SPACE, 0));
+        backend.PushAt(backend.ClockSeconds() + 0.6, Key(SDL_KEYUP, SDLK_SPACE, 0));
+        frames.clear();
+        double doneAt = -1;
+        backend.afterFrame = [&] {
+            frames.push_back(backend.ClockSeconds());
+            if (doneAt < 0 && keyFrame >= 0 && c.done()) doneAt = backend.ClockSeconds();
+        };
+        backend.RunFor(c.after + 5.0);
+        ASSERT_GE(keyFrame, 0);
+        ASSERT_GE(doneAt, 0) << "never done";
+        EXPECT_GE(doneAt - keyFrame, c.after - 1e-3) << "not before its time";
+        EXPECT_LE(doneAt - keyFrame, c.after + 1.5 / 60) << "in the first frame at its time";
+        const auto between = std::count_if(frames.begin(), frames.end(),
+                                           [&](double at) { return at > keyFrame + 0.2 && at < doneAt; });
+        EXPECT_LE(between, 2) << "the screen rested until then";
+        EXPECT_LE(frames.size(), 40u) << "and after";
+    }
 }
 
 // The colour the window shows at a point (its own surface, as the screen gets it).

@@ -46,8 +46,9 @@ int64_t RenderAhead::Missing() const {
 bool RenderAhead::MoveTo(int64_t block) {
     const bool moved = reading != block;
     reading = block;
-    // The worker sleeps until it has two blocks to make, unless the one played now is missing.
-    return !Holds(block) || (moved && Missing() >= REFILL_BLOCKS);
+    // The worker sleeps until it has all but the lead to make, unless the one played now is missing.
+    const int64_t ahead = std::min<int64_t>(int64_t(slots.size()), BlockCount());
+    return !Holds(block) || (moved && Missing() >= std::max<int64_t>(1, ahead - LEAD_BLOCKS));
 }
 
 void RenderAhead::Render(float* out, int count, int64_t position) {

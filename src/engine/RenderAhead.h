@@ -14,8 +14,9 @@
 // the generator gives when asked at the time; a request the blocks do not cover (a seek nobody
 // announced, a worker fallen behind) is rendered on the spot, the same samples again, and the
 // worker catches up behind it. Nothing is made, and no thread runs, until the sound is first
-// asked for: a player who never hears it pays nothing for it. The worker sleeps until two blocks
-// are used up and then makes both, so it wakes twice a second rather than at every block.
+// asked for: a player who never hears it pays nothing for it. The worker sleeps until all but
+// LEAD_BLOCKS of the blocks wanted are used up and then makes them all, so with the music's six
+// blocks of a quarter second it wakes once a second rather than at every block.
 // Without threads (the web build) every request is rendered on the spot.
 class RenderAhead {
 public:
@@ -24,11 +25,12 @@ public:
 
     // Blocks of `blockSamples`; `blocks` of them are kept: the one being played and those after it.
     static constexpr int BLOCK_SAMPLES = 11025;
-    static constexpr int BLOCKS = 4;
+    static constexpr int BLOCKS = 6;
 
-    // The worker is woken when this many of the blocks wanted are missing (or the one being
-    // played is): it then makes them all at once.
-    static constexpr int REFILL_BLOCKS = 2;
+    // The worker is woken when only this many of the blocks wanted are held (or the one being
+    // played is missing): the one played and the next, a quarter to half a second of music. It
+    // then makes all the others at once.
+    static constexpr int LEAD_BLOCKS = 2;
 
     // `generator` must be safe to call from two threads at once (a pure function of position).
     // `beforeFirstBlock`, when given, runs on the worker before it makes its first block (the

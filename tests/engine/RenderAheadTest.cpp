@@ -53,30 +53,39 @@ TEST(RenderAheadTest, TheDevicesChunksAreTheGeneratorsSamplesAndComeFromBlocksOn
 
 // Nothing is made and no thread runs before the sound is first asked for. A voice that waits until
 // its first samples are ready gets them from a block, also when it starts again from the top after
-// playing on; in between, the device's reads alone keep the worker two blocks ahead.
+// playing on; in between, the device's reads alone keep the worker ahead, waking it only when all
+// but two of the blocks are played (for four blocks every second block, for six every fourth).
 TEST(RenderAheadTest, AVoiceThatWaitsForItsFirstBlockIsNeverRenderedOnTheSpot) {
-    const int64_t length = 20000, block = 1000;
-    RenderAhead ahead(Tone, length, int(block), 4);
-    EXPECT_FALSE(ahead.Started());
-    EXPECT_EQ(ahead.BlocksMade(), 0);
-    ASSERT_TRUE(Eventually([&] { return ahead.ReadyAt(0); }));
-    EXPECT_TRUE(ahead.Started());
-    std::vector<float> got(250);
-    for (int64_t p = 0; p < 12 * block; p += 250) {
-        ahead.Render(got.data(), 250, p);
-        ASSERT_EQ(got, Direct(p, 250, length)) << p;
-        // Every second block played, the worker makes the two after those it holds.
-        const int64_t b = p / block;
-        if (p % block == 0 && b % 2 == 0) {
-            ASSERT_TRUE(Eventually([&] { return ahead.BlocksMade() >= b + 4; })) << b;
+    for (const int blocks : {4, 6}) {
+        SCOPED_TRACE(blocks);
+        const int64_t length = 20000, block = 1000;
+        const int refill = blocks - RenderAhead::LEAD_BLOCKS;
+        RenderAhead ahead(Tone, length, int(block), blocks);
+        EXPECT_FALSE(ahead.Started());
+        EXPECT_EQ(ahead.BlocksMade(), 0);
+        ASSERT_TRUE(Eventually([&] { return ahead.ReadyAt(0); }));
+        EXPECT_TRUE(ahead.Started());
+        std::vector<float> got(250);
+        for (int64_t p = 0; p < 12 * block; p += 250) {
+            ahead.Render(got.data(), 250, p);
+            ASSERT_EQ(got, Direct(p, 250, length)) << p;
+            const int64_t b = p / block;
+            if (p % block != 0) continue;
+            if (b % refill == 0) {
+                // The worker makes the blocks after those it holds...
+                ASSERT_TRUE(Eventually([&] { return ahead.BlocksMade() >= b + blocks; })) << b;
+            } else {
+                // ...and not before.
+                EXPECT_EQ(ahead.BlocksMade(), b - b % refill + blocks) << b;
+            }
         }
+        // From the top again: not ready until its first block is back.
+        EXPECT_FALSE(ahead.ReadyAt(0));
+        ASSERT_TRUE(Eventually([&] { return ahead.ReadyAt(0); }));
+        ahead.Render(got.data(), 250, 0);
+        EXPECT_EQ(got, Direct(0, 250, length));
+        EXPECT_EQ(ahead.SamplesOnTheSpot(), 0);
     }
-    // From the top again: not ready until its first block is back.
-    EXPECT_FALSE(ahead.ReadyAt(0));
-    ASSERT_TRUE(Eventually([&] { return ahead.ReadyAt(0); }));
-    ahead.Render(got.data(), 250, 0);
-    EXPECT_EQ(got, Direct(0, 250, length));
-    EXPECT_EQ(ahead.SamplesOnTheSpot(), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <map>
@@ -11,6 +12,8 @@ namespace {
 
 struct Voice {
     int sourceId;
+    // Which start of a voice it is: the stretch made ahead belongs to one.
+    uint64_t serial = 0;
     std::shared_ptr<AudioClip> clip;
     int64_t position = 0;
     float volumeScale = 1;
@@ -39,6 +42,15 @@ std::atomic<bool> deviceOpen{false};
 bool parked = false;
 // More voices than this and the oldest one-shots give way.
 constexpr size_t MAX_VOICES = 24;
+uint64_t voicesStarted = 0;
+// The device's format, and the stretch of frames made ahead in it for one voice: the frames of
+// its samples from `stretchFrom` on (none while stretchVoice is 0).
+AudioMixer::FrameConverter deviceFormat = nullptr;
+std::vector<float> stretch;
+uint64_t stretchVoice = 0;
+int64_t stretchFrom = 0;
+int stretchLength = 0;
+std::atomic<int64_t> framesCopied{0};
 
 }  // namespace
 
@@ -68,7 +80,7 @@ void AudioMixer::StartVoice(int sourceId, std::shared_ptr<AudioClip> clip, float
         auto it = std::find_if(voices.begin(), voices.end(), [](const Voice& v) { return v.oneShot; });
         if (it != voices.end()) voices.erase(it);
     }
-    voices.push_back({sourceId, std::move(clip), 0, volumeScale, loop, oneShot});
+    voices.push_back({sourceId, ++voicesStarted, std::move(clip), 0, volumeScale, loop, oneShot});
 }
 
 void AudioMixer::StopSource(int sourceId) {
@@ -127,7 +139,66 @@ void RenderVoice(Voice& v, float* out, int count, float gain, bool add) {
     }
 }
 
+
+// The gain a voice is heard at (mutex held).
+float GainOf(const Voice& v) {
+    auto s = sources.find(v.sourceId);
+    float gain = v.volumeScale;
+    if (s != sources.end()) gain *= s->second.mute ? 0.f : s->second.volume;
+    return gain;
+}
+
+// A soft limit keeps several loud effects at once from clipping harshly; sample by sample, so a
+// stretch limited at once is limited as its buffers would be. Most buffers have nothing to
+// limit, which one pass finds.
+void SoftLimit(float* out, int count) {
+    int loud = 0;
+    for (int i = 0; i < count; ++i) loud |= int(out[i] > 0.9f) | int(out[i] < -0.9f);
+    if (loud == 0) return;
+    for (int i = 0; i < count; ++i) {
+        float x = out[i];
+        out[i] = x > 0.9f ? 0.9f + (1 - 0.9f) * std::tanh((x - 0.9f) * 10) : x < -0.9f ? -0.9f - (1 - 0.9f) * std::tanh((-x - 0.9f) * 10) : x;
+    }
+}
+
 }  // namespace
+
+void AudioMixer::SetDeviceFormat(FrameConverter convert) {
+    std::lock_guard lock(mutex);
+    deviceFormat = convert;
+    stretchVoice = 0;
+    // Made here, so that the device's thread never waits on the allocator.
+    if (convert) stretch.resize(STRETCH_FRAMES);
+    else std::vector<float>().swap(stretch);
+}
+
+bool AudioMixer::RenderFrames(void* out, int count) {
+    std::lock_guard lock(mutex);
+    if (!deviceFormat || voices.size() != 1 || count <= 0 || count > STRETCH_FRAMES) return false;
+    Voice& v = voices.front();
+    if (!v.begun || !v.loop || GainOf(v) != 1.f) return false;
+    const int64_t length = v.clip->LengthSamples();
+    if (length <= 0) return false;
+    // Where Render would go on from: the loop's start once its end is reached.
+    const int64_t at = v.position >= length ? 0 : v.position;
+    if (stretchVoice != v.serial || at < stretchFrom || at + count > stretchFrom + stretchLength) {
+        // The next stretch, up to the loop's end; a buffer across the end is mixed as ever.
+        const int n = int(std::min<int64_t>(STRETCH_FRAMES, length - at));
+        if (n < count) return false;
+        v.clip->Render(stretch.data(), n, at);
+        SoftLimit(stretch.data(), n);
+        deviceFormat(stretch.data(), n);
+        stretchVoice = v.serial;
+        stretchFrom = at;
+        stretchLength = n;
+    }
+    std::memcpy(out, stretch.data() + (at - stretchFrom), size_t(count) * sizeof(float));
+    v.position = at + count;
+    framesCopied.fetch_add(count, std::memory_order_relaxed);
+    return true;
+}
+
+int64_t AudioMixer::FramesCopied() { return framesCopied.load(std::memory_order_relaxed); }
 
 void AudioMixer::Render(float* out, int count) {
     std::lock_guard lock(mutex);
@@ -140,9 +211,7 @@ void AudioMixer::Render(float* out, int count) {
             if (!v.clip->ReadyAt(v.position)) continue;
             v.begun = true;
         }
-        auto s = sources.find(v.sourceId);
-        float gain = v.volumeScale;
-        if (s != sources.end()) gain *= s->second.mute ? 0.f : s->second.volume;
+        const float gain = GainOf(v);
         const bool first = !written && gain > 0 && Covers(v, count);
         if (!written && !first && gain > 0) {
             std::fill(out, out + count, 0.f);
@@ -153,15 +222,7 @@ void AudioMixer::Render(float* out, int count) {
     }
     if (!written) std::fill(out, out + count, 0.f);
     std::erase_if(voices, [](const Voice& v) { return !v.loop && v.position >= v.clip->LengthSamples(); });
-    // A soft limit keeps several loud effects at once from clipping harshly; most buffers have
-    // nothing to limit, which one pass finds.
-    int loud = 0;
-    for (int i = 0; i < count; ++i) loud |= int(out[i] > 0.9f) | int(out[i] < -0.9f);
-    if (loud == 0) return;
-    for (int i = 0; i < count; ++i) {
-        float x = out[i];
-        out[i] = x > 0.9f ? 0.9f + (1 - 0.9f) * std::tanh((x - 0.9f) * 10) : x < -0.9f ? -0.9f - (1 - 0.9f) * std::tanh((-x - 0.9f) * 10) : x;
-    }
+    SoftLimit(out, count);
 }
 
 bool AudioMixer::Silent() {
@@ -200,6 +261,7 @@ bool AudioMixer::DeviceOpen() { return deviceOpen; }
 void AudioMixer::Reset() {
     std::lock_guard lock(mutex);
     parked = false;
+    stretchVoice = 0;
     voices.clear();
     sources.clear();
     playedLog.clear();

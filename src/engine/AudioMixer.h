@@ -25,6 +25,21 @@ public:
     static void SetParked(bool parked);
     // Renders `count` mono samples at AudioClip::SAMPLE_RATE (device thread).
     static void Render(float* out, int count);
+
+    // The device's own format, when a frame of it is as long as a mixed sample: `convert` turns
+    // `count` mixed samples into frames where they lie (each sample's four bytes become its
+    // frame's). With it set, a buffer that a looping voice alone fills at full gain (the music on
+    // a still screen) is copied from a stretch of STRETCH_FRAMES made ahead in the device's format
+    // (RenderFrames), the same frames as Render and `convert` give, to the bit. Null: none.
+    using FrameConverter = void (*)(void* samples, int count);
+    static constexpr int STRETCH_FRAMES = 4096;
+    static void SetDeviceFormat(FrameConverter convert);
+    // Fills `count` frames of the device's format when a looping voice alone is heard at full
+    // gain and the format is set; false, with nothing done, otherwise (then Render, and convert)
+    // (device thread).
+    static bool RenderFrames(void* out, int count);
+    // Frames RenderFrames copied from a stretch made ahead (tests, benchmarks).
+    static int64_t FramesCopied();
     static int ActiveVoices();
 
     // Most clip names the played-sound log holds between two takes; past it the oldest names

@@ -27,6 +27,19 @@ inline int16_t DeviceSample(float mixed) {
     return int16_t(whole + int(rest >= 0.5f) - int(rest <= -0.5f));
 }
 
+// Turns mixed samples into the device's stereo frames where they lie: a frame (two 16-bit
+// samples) is as long as a mixed sample, and both channels are written at once as one 32-bit word.
+void ToFrames(void* samples, int count) {
+    auto* bytes = static_cast<uint8_t*>(samples);
+    for (int i = 0; i < count; ++i) {
+        float mixed;
+        std::memcpy(&mixed, bytes + 4 * i, sizeof mixed);
+        const uint32_t sample = uint16_t(DeviceSample(mixed));
+        const uint32_t pair = sample | (sample << 16);
+        std::memcpy(bytes + 4 * i, &pair, sizeof pair);
+    }
+}
+
 void SaySilent(const std::string& why) {
     Log::Warn("Audio", "no sound device could be opened (", why, "); the game runs silent.");
 }
@@ -67,6 +80,8 @@ bool SdlAudio::Open() {
         return false;
     }
     open = true;
+    // The music alone at full gain is copied to the device ready-made (see AudioMixer::RenderFrames).
+    if (MixesInPlace()) AudioMixer::SetDeviceFormat(&ToFrames);
     AudioMixer::SetDeviceOpen(true);
     SDL_PauseAudioDevice(device, 0);
     return true;
@@ -100,6 +115,7 @@ void SdlAudio::Shut() {
         device = 0;
         open = false;
         AudioMixer::SetDeviceOpen(false);
+        AudioMixer::SetDeviceFormat(nullptr);
     }
     if (subsystemStarted) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -148,18 +164,13 @@ void SdlAudio::Feed(void* self, uint8_t* stream, int length) {
     auto* audio = static_cast<SdlAudio*>(self);
     const int frames = length / int(sizeof(int16_t) * CHANNELS);
     if (MixesInPlace() && reinterpret_cast<uintptr_t>(stream) % alignof(float) == 0) {
+        // The music alone at full gain: frames made ahead, copied.
+        if (AudioMixer::RenderFrames(stream, frames)) return;
         // A frame of the device's (two 16-bit samples) is as long as a mixed sample: the mixer
         // writes into the device's own buffer (SDL's allocator's, aligned for a float), and each
-        // mixed sample is replaced where it lies by the frame made of it, both channels at once
-        // as one 32-bit word.
+        // mixed sample is replaced where it lies by the frame made of it.
         AudioMixer::Render(reinterpret_cast<float*>(stream), frames);
-        for (int i = 0; i < frames; ++i) {
-            float mixed;
-            std::memcpy(&mixed, stream + 4 * i, sizeof mixed);
-            const uint32_t sample = uint16_t(DeviceSample(mixed));
-            const uint32_t pair = sample | (sample << 16);
-            std::memcpy(stream + 4 * i, &pair, sizeof pair);
-        }
+        ToFrames(stream, frames);
         return;
     }
     // The device thread must not wait on the allocator; the buffer only grows past its first size

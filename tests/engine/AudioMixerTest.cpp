@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -134,6 +138,65 @@ TEST_F(AudioMixerTest, AVoiceWaitsForItsClipToBeReadyAndThenStartsFromItsFirstSa
     ready->store(true);
     AudioMixer::Render(out.data(), 256);
     for (int i = 0; i < 256; ++i) ASSERT_FLOAT_EQ(out[size_t(i)], float(i) / 100000.f) << i;
+}
+
+// The device's frames of the music alone at full gain, copied from stretches made ahead, are the
+// frames the mix gives turned into the device's format, to the bit: over the loop's end, through
+// loud samples the soft limit bends, and as an effect comes and goes and the music's volume
+// changes and comes back between buffers of every size.
+TEST_F(AudioMixerTest, FramesMadeAheadAreTheMixedFramesToTheBit) {
+    // As a 16-bit stereo device turns a mixed sample into its frame, in place.
+    const AudioMixer::FrameConverter device = [](void* samples, int count) {
+        auto* bytes = static_cast<uint8_t*>(samples);
+        for (int i = 0; i < count; ++i) {
+            float x;
+            std::memcpy(&x, bytes + 4 * i, 4);
+            const uint32_t sample = uint16_t(int16_t(std::lround(std::clamp(x, -1.f, 1.f) * 32767.f)));
+            const uint32_t frame = sample | sample << 16;
+            std::memcpy(bytes + 4 * i, &frame, 4);
+        }
+    };
+    // A loop longer than a stretch and not a multiple of one, loud enough in places to be limited.
+    std::vector<float> loop(10007);
+    for (size_t i = 0; i < loop.size(); ++i) loop[i] = 0.97f * std::sin(float(i) * 0.01f) * float(i % 89) / 88.f;
+    const std::vector<float> tick(700, 0.2f);
+    const int sizes[] = {1024, 1024, 1000, 333, 1024, 4096, 1024, 517, 1024, 1024, 2048, 1024};
+    // Between buffers: 1, an effect starts; 3, the music at half volume; 5, back to full; 7, muted;
+    // 8, heard again.
+    const auto play = [&](bool framesAhead, int64_t& copied) {
+        AudioMixer::Reset();
+        AudioMixer::SetDeviceFormat(framesAhead ? device : nullptr);
+        const int64_t before = AudioMixer::FramesCopied();
+        AudioMixer::SetSource(1, 1.f, false);
+        AudioMixer::SetSource(2, 1.f, false);
+        AudioMixer::StartVoice(1, AudioClip::FromSamples("music", loop), 1.f, true, false);
+        std::vector<uint32_t> heard;
+        for (int round = 0; round < 4; ++round)
+            for (int b = 0; b < int(std::size(sizes)); ++b) {
+                if (b == 1) AudioMixer::StartVoice(2, AudioClip::FromSamples("tick", tick), 1.f, false, true);
+                if (b == 3) AudioMixer::SetSource(1, 0.5f, false);
+                if (b == 5) AudioMixer::SetSource(1, 1.f, false);
+                if (b == 7) AudioMixer::SetSource(1, 1.f, true);
+                if (b == 8) AudioMixer::SetSource(1, 1.f, false);
+                const int size = sizes[b];
+                std::vector<uint32_t> frames(static_cast<size_t>(size), 0xDEADBEEFu);
+                if (!AudioMixer::RenderFrames(frames.data(), size)) {
+                    AudioMixer::Render(reinterpret_cast<float*>(frames.data()), size);
+                    device(frames.data(), size);
+                }
+                heard.insert(heard.end(), frames.begin(), frames.end());
+            }
+        copied = AudioMixer::FramesCopied() - before;
+        AudioMixer::SetDeviceFormat(nullptr);
+        return heard;
+    };
+    int64_t copied = 0, copiedWithout = 0;
+    const std::vector<uint32_t> ahead = play(true, copied), mixed = play(false, copiedWithout);
+    ASSERT_EQ(ahead.size(), mixed.size());
+    for (size_t i = 0; i < ahead.size(); ++i) ASSERT_EQ(ahead[i], mixed[i]) << "frame " << i;
+    EXPECT_EQ(copiedWithout, 0) << "no format: nothing made ahead";
+    EXPECT_GT(copied, int64_t(ahead.size()) / 2) << "most of it copied";
+    EXPECT_LT(copied, int64_t(ahead.size())) << "not while the effect plays or the volume is down";
 }
 
 }  // namespace

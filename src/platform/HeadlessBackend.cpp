@@ -69,7 +69,9 @@ void HeadlessBackend::KeepTextsNear(const DrawList& shown, bool still) {
         if (still || sizes.size() < 2) continue;
         for (int size = *sizes.begin() - 1; size <= *sizes.rbegin() + 1; ++size) {
             if (LetterSet::Fits(c.text)) {
-                fonts.KeepLettersOf(c.text, size, c.bold, outlined);
+                // Another game pops other numbers there (a clear of more rows, a later time):
+                // every digit is made at each size, beside the number's own signs.
+                fonts.KeepLettersOf(c.text + "0123456789", size, c.bold, outlined);
             } else if (keptNear.emplace(c.text, size, c.bold, c.align % 3, outlined).second) {
                 DrawListPlayer::KeepText(&fonts, c.text, size, c.bold, c.align, outlined);
             }

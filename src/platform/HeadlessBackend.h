@@ -44,7 +44,7 @@ public:
     // Of the frames of a tour that draws only the `still` ones: keeps the unwrapped texts that
     // `list` shows at another size than a frame before it did (what a card that pops passes
     // through) at every size from the least it was seen at to the most, and one more either
-    // way, without drawing it: a number's letters (see FontLibrary::KeepLettersOf), another
+    // way, without drawing it: a number's letters and every digit (see FontLibrary::KeepLettersOf), another
     // text's picture. A number `list` shows at rest gets every letter at its size.
     void KeepTextsNear(const DrawList& list, bool still);
 

@@ -76,9 +76,10 @@ std::vector<Json> TextsTour::Scripts() {
     // A first game started by a key: its first-game card names keys.
     const Json firstGame = {{"is_guide_FirstGameControls_done", false}, {"game_mode", 0}};
     scripts.push_back(Script(firstGame, 400, std::move(Events().Key(40, "Return").Key(300, "Left")), 0));
-    // The bot clears a few rows, then the pieces are dropped to the end: a new best, celebrated.
+    // The bot clears rows (two at once among them) up to the next speed and its banner, then the
+    // pieces are dropped to the end: a new best, celebrated.
     const Json classic = {{"is_guide_FirstGameControls_done", true}, {"game_mode", 0}};
-    scripts.push_back(Script(classic, 1800, std::move(Events().Keys(700, 1500, 10, "Space")), 2, true));
+    scripts.push_back(Script(classic, 3000, std::move(Events().Keys(1900, 2700, 10, "Space")), 2, true));
     // Again, short of that best.
     scripts.push_back(Script(classic, 1500, std::move(Events().Keys(480, 1200, 10, "Space")), 2, true));
     // A challenge level from the level screen: paused, left to run out of time, played again and

@@ -1,7 +1,7 @@
 // A player's first start in a fresh folder only shows the home screen; the texts of the game's
-// other screens are made meanwhile for its window's size. The second start plays a game by keys,
-// pauses it (the card drawn as it pops in, and at rest) and plays it to its result card without
-// ever loading SDL2_ttf.
+// other screens are made meanwhile for its window's size. Later starts play a game by keys,
+// pause it (the card drawn as it pops in, and at rest) and play it to its result card, or watch
+// the bot clear rows, without ever loading SDL2_ttf.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -53,58 +53,110 @@ Json SecondStart() {
     return {{"seed", 7}, {"frames", 1510}, {"events", events}, {"snapshots", {380, 1500}}};
 }
 
+// A bot's game from the home screen's classic speed: it clears one, two and three rows at once
+// and goes up a speed. Every frame of the speed's banner and of the points of a three-row clear
+// is drawn as they pop (each frame's sizes its own); the snapshots come once each has gone (a
+// snapshot measures the texts it reads, which a window never does).
+Json BotGame() {
+    Json events = Json::array();
+    for (int f = 2337; f <= 2352; ++f) events.push_back({{"frame", f}, {"screenshot", "speed.png"}});
+    for (int f = 3924; f <= 3942; ++f) events.push_back({{"frame", f}, {"screenshot", "clear.png"}});
+    return {{"seed", 47},
+            {"prefs", {{"is_guide_FirstGameControls_done", true}, {"game_mode", 0}}},
+            {"scene", 2},
+            {"autoplay", true},
+            {"frames", 4000},
+            {"events", events},
+            {"snapshots", {2440, 3990}}};
+}
+
+bool Shows(const Json& snapshot, const std::string& text) {
+    for (const Json& t : snapshot["texts"])
+        if (t.is_string() && t.get<std::string>() == text) return true;
+    return false;
+}
+
+class TextsAheadTest : public testing::Test {
+protected:
+    // The first start, shared: it stays on the home screen until the texts made ahead are taken
+    // in (their own folder comes and goes).
+    static void SetUpTestSuite() {
+        root = fs::temp_directory_path() / ("brickwell-texts-ahead-test-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        const fs::path data = root / "data";
+        fs::create_directories(data);
+        if (!fs::exists(Game())) return;
+        bool seen = false, taken = false;
+        firstSaid = RunGameUntil(
+            {Game(), "--data-dir", data.string(), "--window", "540x960"}, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+            root / "first.txt",
+            [&](pid_t) {
+                const bool there = fs::exists(data / "texts-ahead");
+                seen = seen || there;
+                taken = seen && !there;
+                return taken;
+            },
+            std::chrono::seconds(120));
+        warm = taken && fs::exists(data / TextCache::FILE_NAME);
+    }
+    static void TearDownTestSuite() { fs::remove_all(root); }
+    void SetUp() override {
+        if (!fs::exists(Game())) GTEST_SKIP() << Game() << " is not built";
+        ASSERT_TRUE(warm) << firstSaid;
+    }
+    static std::string Game() { return std::string(BRICKWELL_BINARY_DIR) + "/brickwell"; }
+
+    // Plays `script` headless from a copy of the warm folder, in a folder of its own named `name`,
+    // with the dynamic loader naming every library it loads; returns what it said on stderr and
+    // fills `snapshots` with its output.
+    static std::string Play(const std::string& name, const Json& script, std::vector<Json>& snapshots) {
+        const fs::path dir = root / name;
+        fs::create_directories(dir);
+        fs::copy(root / "data", dir / "data", fs::copy_options::recursive);
+        std::ofstream(dir / "script.json") << script.dump();
+        const fs::path out = dir / "out.jsonl";
+        std::string said = RunGameUntil(
+            {"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" --headless --window 540x960 --data-dir data --script script.json > out.jsonl",
+             "sh", dir.string(), Game()},
+            {"LD_DEBUG=files"}, dir / "said.txt", Over, std::chrono::seconds(120));
+        std::ifstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            std::string problem;
+            snapshots.push_back(JsonReader::Parse(line, problem));
+        }
+        return said;
+    }
+
+    static inline fs::path root;
+    static inline std::string firstSaid;
+    static inline bool warm = false;
+};
+
 }  // namespace
 
-TEST(TextsAheadTest, ASecondStartPlaysPausesAndEndsAGameWithoutTheFontLibrary) {
-    const std::string game = std::string(BRICKWELL_BINARY_DIR) + "/brickwell";
-    if (!fs::exists(game)) GTEST_SKIP() << game << " is not built";
-    const fs::path root = fs::temp_directory_path() / ("brickwell-texts-ahead-test-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    const fs::path data = root / "data";
-    fs::create_directories(data);
-
-    // The first start stays on the home screen until the texts made ahead are taken in (their
-    // own folder comes and goes).
-    bool seen = false, taken = false;
-    std::string said = RunGameUntil(
-        {game, "--data-dir", data.string(), "--window", "540x960"}, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
-        root / "first.txt",
-        [&](pid_t) {
-            const bool there = fs::exists(data / "texts-ahead");
-            seen = seen || there;
-            taken = seen && !there;
-            return taken;
-        },
-        std::chrono::seconds(120));
-    ASSERT_TRUE(taken) << said;
-    ASSERT_TRUE(fs::exists(data / TextCache::FILE_NAME)) << said;
-
-    // The second start, told by the dynamic loader to name every library it loads.
-    const fs::path script = root / "second.json";
-    std::ofstream(script) << SecondStart().dump();
-    const fs::path out = root / "second.jsonl";
-    said = RunGameUntil({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" --headless --window 540x960 --data-dir \"$3\" --script \"$4\" > \"$5\"",
-                         "sh", root.string(), game, data.string(), script.string(), out.string()},
-                        {"LD_DEBUG=files"}, root / "second.txt", Over, std::chrono::seconds(120));
+TEST_F(TextsAheadTest, ASecondStartPlaysPausesAndEndsAGameWithoutTheFontLibrary) {
     std::vector<Json> snapshots;
-    std::ifstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        std::string problem;
-        snapshots.push_back(JsonReader::Parse(line, problem));
-    }
+    const std::string said = Play("second", SecondStart(), snapshots);
     ASSERT_EQ(snapshots.size(), 3u) << said.substr(0, 2000);
-    auto shows = [](const Json& snapshot, const std::string& text) {
-        for (const Json& t : snapshot["texts"])
-            if (t.is_string() && t.get<std::string>() == text) return true;
-        return false;
-    };
     EXPECT_EQ(snapshots[0]["state"], "PAUSED");
-    EXPECT_TRUE(shows(snapshots[0], "PAUSED")) << snapshots[0].dump();
+    EXPECT_TRUE(Shows(snapshots[0], "PAUSED")) << snapshots[0].dump();
     EXPECT_EQ(snapshots[1]["state"], "ENDGAME");
-    EXPECT_TRUE(shows(snapshots[1], "GAME OVER")) << snapshots[1].dump();
+    EXPECT_TRUE(Shows(snapshots[1], "GAME OVER")) << snapshots[1].dump();
     for (const char* picture : {"play.png", "popping.png", "pause.png", "result.png"})
-        EXPECT_TRUE(fs::exists(root / picture)) << picture;
+        EXPECT_TRUE(fs::exists(root / "second" / picture)) << picture;
     EXPECT_EQ(said.find("libSDL2_ttf"), std::string::npos) << "SDL2_ttf was loaded";
     EXPECT_NE(said.find("libSDL2_image"), std::string::npos) << "the loader named no library";
-    fs::remove_all(root);
+}
+
+// The tour's own games clear fewer rows at once: the digits of any clear's points are there at
+// every size a pop passes through, and so is the banner of the next speed.
+TEST_F(TextsAheadTest, TheBotsBigClearAndItsSpeedUpPopWithoutTheFontLibrary) {
+    std::vector<Json> snapshots;
+    const std::string said = Play("bot", BotGame(), snapshots);
+    ASSERT_EQ(snapshots.size(), 3u) << said.substr(0, 2000);
+    EXPECT_EQ(snapshots[0]["diff"], 2) << snapshots[0].dump();
+    // Three rows at once: 15 -> 20.
+    EXPECT_EQ(snapshots[1]["score"], 20) << snapshots[1].dump();
+    EXPECT_EQ(said.find("libSDL2_ttf"), std::string::npos) << "SDL2_ttf was loaded";
+    EXPECT_NE(said.find("libSDL2_image"), std::string::npos) << "the loader named no library";
 }

@@ -39,6 +39,7 @@ void Animator::Play(const std::string& stateName) { Enter(stateName); }
 void Animator::Enter(const std::string& state) {
     current = state;
     stateTime = 0;
+    clock.Set(0);
     if (!controller) return;
     if (const auto* s = controller->FindState(state); s && s->apply) s->apply(gameObject, 0);
 }
@@ -56,10 +57,12 @@ void Animator::Advance(float dt) {
     if (!controller) return;
     if (current.empty()) Enter(controller->defaultState);
     stateTime += dt;
+    clock.Advance(dt);
     const auto* state = controller->FindState(current);
     float length = state ? state->length : 0;
     if (state && state->apply) {
-        float t = length <= 0 ? 1.f : state->loop ? std::fmod(stateTime, length) / length : std::min(1.f, stateTime / length);
+        const float shown = state->stepped ? clock.Shown() : stateTime;
+        float t = length <= 0 ? 1.f : state->loop ? std::fmod(shown, length) / length : std::min(1.f, shown / length);
         state->apply(gameObject, t);
     }
     // One transition per frame, in the order the controller lists them.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/StepClock.h"
 
 class GameObject;
 
@@ -19,6 +20,8 @@ struct AnimatorController {
         bool loop = false;
         // Called every frame with the time into the clip as a fraction 0..1.
         std::function<void(GameObject*, float)> apply;
+        // Shown at whole steps of the game's pace (see StepClock): a clip that pops texts in.
+        bool stepped = false;
     };
     struct Transition {
         std::string from;     // "*" from any state
@@ -66,6 +69,7 @@ private:
     void Enter(const std::string& state);
     std::string current;
     float stateTime = 0;
+    StepClock clock;  // the state's time in whole steps
     std::vector<std::string> triggers;
     std::map<std::string, bool> bools;
 };

@@ -22,8 +22,8 @@ class TextCache {
 public:
     static constexpr const char* FILE_NAME = "texts.cache";
     // The most the file keeps, pictures and letter sets together.
-    static constexpr uint64_t MAX_BYTES = 32u << 20;
-    static constexpr uint32_t MAX_ENTRIES = 2048;
+    static constexpr uint64_t MAX_BYTES = 64u << 20;
+    static constexpr uint32_t MAX_ENTRIES = 4096;
 
     TextCache() = default;
     ~TextCache();

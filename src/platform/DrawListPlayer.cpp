@@ -651,6 +651,14 @@ void DrawListPlayer::MakePartsAhead(const DrawList& list, int width, int height,
     }
 }
 
+void DrawListPlayer::KeepText(FontLibrary* fonts, const DrawCommand& c) {
+    if (!fonts || !fonts->IsOpen() || c.kind != DrawCommand::Kind::Text || c.fontSize < 1) return;
+    const TextKey key{c.text, c.fontSize, c.bold, c.wrap ? std::max(1, int(Nearest(c.dest.w))) : 0, c.align % 3};
+    Rows rows;
+    TextRows(fonts, key, 0, rows);
+    if (c.outline.a > 0) TextRows(fonts, key, OutlinePixels(c.fontSize), rows);
+}
+
 void DrawListPlayer::KeepText(FontLibrary* fonts, const std::string& text, int fontSize, bool bold, int align,
                               bool outlined) {
     if (!fonts || !fonts->IsOpen() || fontSize < 1) return;

@@ -66,6 +66,8 @@ public:
     // Makes (or finds kept) the letters of `text` unwrapped, as a text command with this size,
     // weight, alignment and (when `outlined`) outline draws them, so that they are kept.
     static void KeepText(FontLibrary* fonts, const std::string& text, int fontSize, bool bold, int align, bool outlined);
+    // The same for the text command `c` as it stands (wrapped at its width when it wraps).
+    static void KeepText(FontLibrary* fonts, const DrawCommand& c);
 
     int CachedPictures() const { return int(pictures.size()); }
     int CachedScaledPictures() const { return int(scaled.size()); }

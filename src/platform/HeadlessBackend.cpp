@@ -1,5 +1,8 @@
 #include "platform/HeadlessBackend.h"
 
+#include <cmath>
+#include <vector>
+
 #include "engine/AudioMixer.h"
 #include "engine/Engine.h"
 #include "engine/LetterSet.h"
@@ -55,27 +58,44 @@ void HeadlessBackend::Step() {
 }
 
 void HeadlessBackend::KeepTextsNear(const DrawList& shown, bool still) {
+    // What an empty clip hides is not drawn, and not kept (a text outside its clip, as a pager's
+    // other pages, is made all the same).
+    std::vector<Rect> clips{{0, 0, float(surface->w), float(surface->h)}};
     for (const DrawCommand& c : shown.commands) {
-        if (c.kind != DrawCommand::Kind::Text || c.wrap) continue;
+        if (c.kind == DrawCommand::Kind::PushClip) {
+            clips.push_back(clips.back().Intersect(c.dest));
+            continue;
+        }
+        if (c.kind == DrawCommand::Kind::PopClip) {
+            if (clips.size() > 1) clips.pop_back();
+            continue;
+        }
+        if (c.kind != DrawCommand::Kind::Text) continue;
+        if (clips.back().w <= 0 || clips.back().h <= 0) continue;
         const bool outlined = c.outline.a > 0;
-        // Only a text seen at more than one size is animated; a window's frames fall between the
-        // sizes frames of 1/60 s show it at, so every size from the least seen to the most (and
-        // one more either way) is kept.
+        if (c.wrap || !LetterSet::Fits(c.text)) {
+            // A text grows or shrinks only with an animation shown at whole steps of the game's
+            // pace (a card, a dialog, a sheet or a banner that pops; see StepClock), whose every
+            // step the tour's frames show: it is kept at each size (and a wrapped one at each
+            // width) a frame shows it at.
+            if (!still && keptMoving.emplace(c.text, c.fontSize, c.bold, c.wrap ? int(std::lround(c.dest.w)) : 0,
+                                             c.align % 3, outlined).second)
+                DrawListPlayer::KeepText(&fonts, c);
+            continue;
+        }
+        // A number swells with the game's time too (the clock's pulse as it runs out), at sizes
+        // that depend on a window's frame times: a number seen at more than one size gets its
+        // letters at every size from the least seen to the most, and one more either way.
         std::set<int>& sizes = sizesSeen[{c.text, c.bold, c.align % 3, outlined}];
         sizes.insert(c.fontSize);
         // A number at rest is put together from its size's whole set of letters: the same place
         // shows other numbers (a time, a score) in other games.
-        if (still && LetterSet::Fits(c.text)) fonts.KeepLettersOf(LetterSet::CHARACTERS, c.fontSize, c.bold, outlined);
+        if (still) fonts.KeepLettersOf(LetterSet::CHARACTERS, c.fontSize, c.bold, outlined);
         if (still || sizes.size() < 2) continue;
-        for (int size = *sizes.begin() - 1; size <= *sizes.rbegin() + 1; ++size) {
-            if (LetterSet::Fits(c.text)) {
-                // Another game pops other numbers there (a clear of more rows, a later time):
-                // every digit is made at each size, beside the number's own signs.
-                fonts.KeepLettersOf(c.text + "0123456789", size, c.bold, outlined);
-            } else if (keptNear.emplace(c.text, size, c.bold, c.align % 3, outlined).second) {
-                DrawListPlayer::KeepText(&fonts, c.text, size, c.bold, c.align, outlined);
-            }
-        }
+        // Another game pops other numbers there (a clear of more rows, a later time): every digit
+        // is made at each size, beside the number's own signs.
+        for (int size = *sizes.begin() - 1; size <= *sizes.rbegin() + 1; ++size)
+            fonts.KeepLettersOf(c.text + "0123456789", size, c.bold, outlined);
     }
 }
 

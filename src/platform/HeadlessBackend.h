@@ -41,11 +41,12 @@ public:
     }
     // How many times the fonts loaded SDL2_ttf (tests).
     int FontLoads() const { return fonts.Loads(); }
-    // Of the frames of a tour that draws only the `still` ones: keeps the unwrapped texts that
-    // `list` shows at another size than a frame before it did (what a card that pops passes
-    // through) at every size from the least it was seen at to the most, and one more either
-    // way, without drawing it: a number's letters and every digit (see FontLibrary::KeepLettersOf), another
-    // text's picture. A number `list` shows at rest gets every letter at its size.
+    // Of the frames of a tour that draws only the `still` ones: keeps the texts `list` shows
+    // between them without drawing it (their sizes as a card, a dialog or a banner pops in, at
+    // whole steps of the game's pace), and of a number seen at more than one size its letters and
+    // every digit at every size from the least it was seen at to the most, and one more either
+    // way (see FontLibrary::KeepLettersOf). A number `list` shows at rest gets every letter at its
+    // size.
     void KeepTextsNear(const DrawList& list, bool still);
 
 private:
@@ -54,9 +55,9 @@ private:
     FontLibrary fonts;
     std::unique_ptr<DrawListPlayer> player;
     DrawList list;
-    // The texts KeepTextsNear has kept (text, size, bold, alignment, outlined), and the sizes
-    // each text was seen at (by text, bold, alignment, outlined).
-    std::set<std::tuple<std::string, int, bool, int, bool>> keptNear;
+    // The texts KeepTextsNear has kept (text, size, bold, wrap width or 0, alignment, outlined),
+    // and the sizes each number was seen at (by text, bold, alignment, outlined).
+    std::set<std::tuple<std::string, int, bool, int, int, bool>> keptMoving;
     std::map<std::tuple<std::string, bool, int, bool>, std::set<int>> sizesSeen;
     bool started = false;
 };

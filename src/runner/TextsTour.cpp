@@ -41,11 +41,15 @@ Json Script(Json prefs, int frames, Events events, int scene = 0, bool autoplay 
 
 std::vector<Json> TextsTour::Scripts() {
     std::vector<Json> scripts;
+    // The sheets the home screen opens, before any game: how to play, closed from its first page,
+    // and the records, empty yet.
+    scripts.push_back(Script({{"Privacy", 1}}, 300,
+                             std::move(Events().Tap(40, "howToPlayBtn").Tap(100, "howToPlayCloseBtn")
+                                           .Tap(160, "recordsBtn").Tap(220, "recordsCloseBtn"))));
     // A first start (its privacy notice read): the home screen and its question before quitting,
     // then a classic game under its first-game card, played by finger and by keys: the pause card
     // both ways, its dialogs, a game that clears nothing to its result card, and a replay ended by
-    // keys. The sheets a player opens now and then (how to play, the records) are left out: they
-    // are large, and SDL2_ttf draws them the first time they open.
+    // keys.
     Events first;
     first.Key(60, "Escape")
         .Key(120, "Escape")
@@ -88,5 +92,14 @@ std::vector<Json> TextsTour::Scripts() {
     Events level;
     level.Tap(40, "playBtn").Key(200, "Escape").Key(260, "Escape").Tap(3500, "replayBtn").Keys(3640, 4600, 10, "Space");
     scripts.push_back(Script(challenge, 4800, level, 1));
+    // The sheets the home screen opens again, with the games above in the records: each closed
+    // from each of its pages and tabs (a sheet shrinks away with the page it shows).
+    Events sheets;
+    sheets.Tap(40, "howToPlayBtn").Tap(100, "nextPageBtn").Tap(160, "howToPlayCloseBtn");
+    sheets.Tap(220, "howToPlayBtn").Tap(280, "nextPageBtn").Tap(340, "nextPageBtn").Tap(400, "howToPlayCloseBtn");
+    sheets.Tap(460, "recordsBtn").Tap(520, "tabChallenge").Tap(580, "recordsCloseBtn");
+    sheets.Tap(640, "recordsBtn").Tap(700, "tabAchievements").Tap(760, "recordsCloseBtn");
+    sheets.Tap(820, "recordsBtn").Tap(880, "recordsCloseBtn");
+    scripts.push_back(Script({{"Privacy", 1}}, 940, sheets));
     return scripts;
 }

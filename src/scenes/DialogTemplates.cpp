@@ -334,17 +334,21 @@ std::shared_ptr<const AnimatorController> DialogTemplates::DialogAnimation() {
         auto c = std::make_shared<AnimatorController>();
         c->name = "Dialog";
         c->defaultState = Dialog::IDLE_STATE;
+        // The panel grows and shrinks at whole steps of the game's pace: its wrapped lines pass
+        // through the same few sizes and widths in every window.
         c->states = {
             {Dialog::IDLE_STATE, 0, false, [](GameObject* o, float) { ApplyPanel(o, 1, 1); }},
             {"Show", SHOW_LENGTH, false,
              [](GameObject* o, float t) {
                  ApplyPanel(o, POP_SCALE + (1 - POP_SCALE) * Tween::Evaluate(Tween::Ease::OutBack, t),
                             Tween::Evaluate(Tween::Ease::OutQuad, t));
-             }},
+             },
+             true},
             {"Hide", HIDE_LENGTH, false,
              [](GameObject* o, float t) {
                  ApplyPanel(o, 1 - (1 - POP_SCALE) * Tween::Evaluate(Tween::Ease::InSine, t), 1 - t);
-             }},
+             },
+             true},
             // Reached only if the dialog outlives its closing by a frame: it stays out of sight.
             {"Closed", 0, false, [](GameObject* o, float) { ApplyPanel(o, POP_SCALE, 0); }},
         };

@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/StepClock.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "game/Brick.h"
@@ -52,7 +53,8 @@ public:
     Text* number = nullptr;
     Text* goalText = nullptr;
     int shownDiff = -1, shownGoal = -1, shownLevelGoal = -1;
-    float bannerLeft = 0;
+    // The banner's time left, shown at whole steps (its text pops through a few known sizes).
+    StepClock bannerLeft;
     void OnFrame() override {
         if (mc->gameMode != GameMode::CLASSIC_MODE) return;
         if (mc->goal != shownGoal || mc->levelGoal != shownLevelGoal) {
@@ -62,21 +64,20 @@ public:
         }
         if (shownDiff >= 0 && mc->currDiff > shownDiff) {
             number->text = "SPEED " + std::to_string(mc->currDiff);
-            bannerLeft = GameFeedback::BANNER_TIME;
+            bannerLeft.Set(GameFeedback::BANNER_TIME);
             banner->SetActive(true);
             if (Sound::instance) Sound::instance->Play(Sound::Others::Star3, 1);
         }
         shownDiff = mc->currDiff;
-        if (bannerLeft <= 0) return;
-        bannerLeft -= Time::deltaTime;
+        if (bannerLeft.Real() <= 0) return;
+        const float left = bannerLeft.Advance(-Time::deltaTime);
         Engine::StayAwake();
-        float age = GameFeedback::BANNER_TIME - bannerLeft;
+        float age = GameFeedback::BANNER_TIME - left;
         float pop = std::fmin(1.f, age / BANNER_POP);
         float scale = 0.6f + 0.4f * pop + 0.08f * std::sin(float(M_PI) * pop);
         banner->transform.localScale = {scale, scale, 1};
-        banner->GetComponent<CanvasGroup>()->alpha =
-            std::fmin(1.f, bannerLeft / (GameFeedback::BANNER_TIME / 3));
-        if (bannerLeft <= 0) banner->SetActive(false);
+        banner->GetComponent<CanvasGroup>()->alpha = std::fmin(1.f, left / (GameFeedback::BANNER_TIME / 3));
+        if (bannerLeft.Real() <= 0) banner->SetActive(false);
     }
 };
 
@@ -89,7 +90,9 @@ public:
     GameObject* points = nullptr;
     Text* pointsText = nullptr;
     int seenClears = 0;
-    float pointsLeft = 0, shakeLeft = 0;
+    // The points' time left, shown at whole steps (they pop through a few known sizes).
+    StepClock pointsLeft;
+    float shakeLeft = 0;
     // Where the well rests, and how far the shake has moved it from there.
     Vector2 pointsFrom, wellHome, shakeOffset;
     void OnFrame() override {
@@ -97,10 +100,10 @@ public:
             seenClears = mc->clearCount;
             ShowPoints();
         }
-        if (pointsLeft > 0) {
-            pointsLeft -= Time::deltaTime;
+        if (pointsLeft.Real() > 0) {
+            const float left = pointsLeft.Advance(-Time::deltaTime);
             Engine::StayAwake();
-            float t = 1 - std::fmax(0.f, pointsLeft) / GameFeedback::POINTS_TIME;
+            float t = 1 - std::fmax(0.f, left) / GameFeedback::POINTS_TIME;
             // Quick to rise, slow to settle, and gone in the last third.
             float rise = 1 - (1 - t) * (1 - t);
             points->transform.anchoredPosition = {pointsFrom.x, pointsFrom.y + GameFeedback::POINTS_RISE * rise};
@@ -108,7 +111,7 @@ public:
             float pop = std::fmin(1.f, t / 0.15f);
             float scale = 0.7f + 0.3f * pop;
             points->transform.localScale = {scale, scale, 1};
-            if (pointsLeft <= 0) points->SetActive(false);
+            if (pointsLeft.Real() <= 0) points->SetActive(false);
         }
         if (shakeLeft > 0) {
             shakeLeft -= Time::deltaTime;
@@ -140,7 +143,7 @@ public:
         pointsText->text = std::to_string(mc->lastClearPoints);
         pointsText->text.insert(0, 1, '+');
         points->SetActive(true);
-        pointsLeft = GameFeedback::POINTS_TIME;
+        pointsLeft.Set(GameFeedback::POINTS_TIME);
         if (rows.size() >= 4) {
             if (shakeLeft <= 0) {
                 wellHome = well->transform.anchoredPosition;
@@ -159,8 +162,9 @@ public:
     Text* line = nullptr;
     GameObject* bestFrame = nullptr;
     Color lineColor;
-    // Seconds into the celebration (negative while it waits for the stars), or unset.
-    float age = 0;
+    // Seconds into the celebration (negative while it waits for the stars), or unset; the line
+    // pops at whole steps (through a few known sizes).
+    StepClock age;
     bool celebrating = false, celebrated = false;
     void OnCreate() override { lineColor = line->color; }
     // The panel shows before it writes the records: its own words come first, and a new best or
@@ -188,16 +192,16 @@ public:
         if (!celebrated && panel->celebration != EndGamePanel::Celebration::None) {
             celebrated = celebrating = true;
             bool world = panel->celebration == EndGamePanel::Celebration::OpenedWorld;
-            age = world ? -3 * EndGamePanel::STAR_STEP : 0;
+            age.Set(world ? -3 * EndGamePanel::STAR_STEP : 0);
             if (!world) Begin();
         }
         if (!celebrating) return;
         Engine::StayAwake();
-        float before = age;
-        age += Time::deltaTime;
-        if (before < 0 && age >= 0) Begin();
-        if (age < 0) return;
-        float t = std::fmin(1.f, age / GameFeedback::CELEBRATE_TIME);
+        float before = age.Real();
+        age.Advance(Time::deltaTime);
+        if (before < 0 && age.Real() >= 0) Begin();
+        if (age.Real() < 0) return;
+        float t = std::fmin(1.f, std::fmax(0.f, age.Shown()) / GameFeedback::CELEBRATE_TIME);
         float pulse = std::fabs(std::sin(float(M_PI) * 2 * t)) * (1 - t);
         float scale = 1 + 0.45f * pulse;
         line->gameObject->transform.localScale = {scale, scale, 1};

@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
+#include "engine/StepClock.h"
 #include "engine/StillDrawing.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
@@ -108,26 +109,30 @@ public:
 };
 
 // The pop of a panel's card as it shows, in the dialogs' own timing and curve.
+// It grows at whole steps of the game's pace, so its texts pass through the same few sizes in
+// every window.
 class PopInBehaviour : public Behaviour {
 public:
     CanvasGroup* group = nullptr;
-    float age = -1;
+    StepClock age;
+    bool popping = false;
     void OnEnable() override {
-        age = 0;
+        age.Set(0);
+        popping = true;
         Apply();
     }
     void OnFrame() override {
-        if (age < 0) return;
-        age += Time::unscaledDeltaTime;
+        if (!popping) return;
+        age.Advance(Time::unscaledDeltaTime);
         Engine::StayAwake();
         Apply();
     }
     void Apply() {
-        float t = std::min(1.f, age / DialogTemplates::SHOW_LENGTH);
+        float t = std::min(1.f, age.Shown() / DialogTemplates::SHOW_LENGTH);
         float scale = POP_FROM + (1 - POP_FROM) * Tween::Evaluate(Tween::Ease::OutBack, t);
         gameObject->transform.localScale = {scale, scale, 1};
         group->alpha = Tween::Evaluate(Tween::Ease::OutQuad, t);
-        if (t >= 1) age = -1;
+        if (t >= 1) popping = false;
     }
     // A little larger than the dialogs' start: a panel is larger, and travels as far.
     static constexpr float POP_FROM = 0.7f;

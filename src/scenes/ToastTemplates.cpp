@@ -38,7 +38,8 @@ std::shared_ptr<const AnimatorController> ToastTemplates::Animation() {
         c->defaultState = "Hidden";
         c->states = {
             {"Hidden", 0, false, [](GameObject* o, float) { SetAlpha(o, 0, 0.9f); }},
-            {"Show", FADE_IN, false, [](GameObject* o, float t) { SetAlpha(o, t, 0.9f + 0.1f * t); }},
+            // Grown at whole steps of the game's pace (its message's sizes are a few known ones).
+            {"Show", FADE_IN, false, [](GameObject* o, float t) { SetAlpha(o, t, 0.9f + 0.1f * t); }, true},
             {"Shown", 0, true, [](GameObject* o, float) { SetAlpha(o, 1, 1); }},
             {"Hide", FADE_OUT, false, [](GameObject* o, float t) { SetAlpha(o, 1 - t, 1); }},
         };

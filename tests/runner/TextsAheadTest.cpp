@@ -1,7 +1,7 @@
 // A player's first start in a fresh folder only shows the home screen; the texts of the game's
 // other screens are made meanwhile for its window's size. Later starts play a game by keys,
-// pause it (the card drawn as it pops in, and at rest) and play it to its result card, or watch
-// the bot clear rows, without ever loading SDL2_ttf.
+// pause it (the card drawn as it pops in, and at rest) and play it to its result card, watch the
+// bot clear rows, or open the sheets and a dialog, without ever loading SDL2_ttf.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -68,6 +68,38 @@ Json BotGame() {
             {"frames", 4000},
             {"events", events},
             {"snapshots", {2440, 3990}}};
+}
+
+// The sheets the home screen opens and a game's leave question, each drawn at every frame as it
+// pops in and shrinks away (each frame's sizes and widths its own): how to play turned a page,
+// the records, and the question asked from the pause card.
+Json SheetsAndADialog() {
+    Json events = Json::array();
+    auto frames = [&](int from, int to, const char* picture) {
+        for (int f = from; f <= to; ++f) events.push_back({{"frame", f}, {"screenshot", picture}});
+    };
+    events.push_back({{"frame", 30}, {"tap", "howToPlayBtn"}});
+    frames(30, 46, "sheet.png");
+    events.push_back({{"frame", 90}, {"tap", "nextPageBtn"}});
+    events.push_back({{"frame", 150}, {"tap", "howToPlayCloseBtn"}});
+    frames(150, 164, "sheet.png");
+    events.push_back({{"frame", 200}, {"tap", "recordsBtn"}});
+    frames(200, 216, "sheet.png");
+    events.push_back({{"frame", 270}, {"tap", "recordsCloseBtn"}});
+    frames(270, 284, "sheet.png");
+    events.push_back({{"frame", 320}, {"tap", "playBtn"}});
+    events.push_back({{"frame", 420}, {"key", "Escape"}, {"down", true}});
+    events.push_back({{"frame", 421}, {"key", "Escape"}, {"down", false}});
+    events.push_back({{"frame", 480}, {"tap", "menuBtn"}});
+    frames(480, 497, "dialog.png");
+    events.push_back({{"frame", 540}, {"key", "Escape"}, {"down", true}});
+    events.push_back({{"frame", 541}, {"key", "Escape"}, {"down", false}});
+    frames(540, 554, "dialog.png");
+    return {{"seed", 7},
+            {"prefs", {{"Privacy", 1}, {"is_guide_FirstGameControls_done", true}}},
+            {"frames", 600},
+            {"events", events},
+            {"snapshots", {240, 520, 590}}};
 }
 
 bool Shows(const Json& snapshot, const std::string& text) {
@@ -157,6 +189,19 @@ TEST_F(TextsAheadTest, TheBotsBigClearAndItsSpeedUpPopWithoutTheFontLibrary) {
     EXPECT_EQ(snapshots[0]["diff"], 2) << snapshots[0].dump();
     // Three rows at once: 15 -> 20.
     EXPECT_EQ(snapshots[1]["score"], 20) << snapshots[1].dump();
+    EXPECT_EQ(said.find("libSDL2_ttf"), std::string::npos) << "SDL2_ttf was loaded";
+    EXPECT_NE(said.find("libSDL2_image"), std::string::npos) << "the loader named no library";
+}
+
+// The how-to-play and records sheets and a dialog, popping in and shrinking away.
+TEST_F(TextsAheadTest, TheSheetsAndADialogPopInAndAwayWithoutTheFontLibrary) {
+    std::vector<Json> snapshots;
+    const std::string said = Play("sheets", SheetsAndADialog(), snapshots);
+    ASSERT_EQ(snapshots.size(), 4u) << said.substr(0, 2000);
+    EXPECT_EQ(snapshots[0]["dialogs"], Json::array({"Records"})) << snapshots[0].dump();
+    EXPECT_EQ(snapshots[1]["dialogs"], Json::array({"YesNo"})) << snapshots[1].dump();
+    EXPECT_EQ(snapshots[2]["dialogs"], Json::array()) << snapshots[2].dump();
+    EXPECT_EQ(snapshots[2]["state"], "PAUSED");
     EXPECT_EQ(said.find("libSDL2_ttf"), std::string::npos) << "SDL2_ttf was loaded";
     EXPECT_NE(said.find("libSDL2_image"), std::string::npos) << "the loader named no library";
 }

@@ -75,6 +75,48 @@ void TextCache::Close() {
     adopted.clear();
 }
 
+TextCache::Entry* TextCache::Find(std::string_view name) {
+    auto at = std::lower_bound(entries.begin(), entries.end(), name,
+                               [this](const Entry& e, std::string_view n) { return NameOf(e) < n; });
+    return at != entries.end() && NameOf(*at) == name ? &*at : nullptr;
+}
+
+TextCache::Entry& TextCache::Put(std::string_view name) {
+    auto at = std::lower_bound(entries.begin(), entries.end(), name,
+                               [this](const Entry& e, std::string_view n) { return NameOf(e) < n; });
+    if (at != entries.end() && NameOf(*at) == name) {
+        if (at->isMade) made.erase(made.find(name));
+        const uint32_t kept = at->name;
+        *at = Entry{};
+        at->name = kept;
+        at->nameSize = uint16_t(name.size());
+        return *at;
+    }
+    // Grown a little at a time: a doubling would hold as much again unused.
+    if (entries.size() == entries.capacity()) {
+        const size_t index = size_t(at - entries.begin());
+        entries.reserve(entries.size() + entries.size() / 8 + 16);
+        at = entries.begin() + long(index);
+    }
+    if (names.size() + name.size() > names.capacity()) names.reserve(names.size() + names.size() / 8 + name.size() + 256);
+    Entry e;
+    e.name = uint32_t(names.size());
+    e.nameSize = uint16_t(name.size());
+    names.append(name);
+    return *entries.insert(at, e);
+}
+
+void TextCache::Erase(Entry& e) {
+    if (e.isMade) made.erase(made.find(NameOf(e)));
+    entries.erase(entries.begin() + (&e - entries.data()));
+}
+
+void TextCache::ClearEntries() {
+    std::vector<Entry>().swap(entries);
+    std::string().swap(names);
+    made.clear();
+}
+
 std::string TextCache::FilePath(const std::string& folder) {
     return (fs::path(folder) / FILE_NAME).string();
 }
@@ -87,7 +129,7 @@ bool TextCache::IsOpen() const {
 int TextCache::Open(const std::string& folder_, const std::string& key_, bool writable_) {
     std::lock_guard lock(mutex);
     Close();
-    entries.clear();
+    ClearEntries();
     measures.clear();
     sets.clear();
     fonts.clear();
@@ -138,25 +180,38 @@ int TextCache::Open(const std::string& folder_, const std::string& key_, bool wr
         library = in.Text(MAX_NAME);
         const uint32_t count = problem.empty() ? in.U32() : 0;
         if (count > MAX_ENTRIES) problem = "it claims too many texts";
+        if (problem.empty()) entries.reserve(count);
         for (uint32_t i = 0; problem.empty() && i < count && in.Ok(); ++i) {
             std::string name = in.Text(MAX_NAME);
             Entry e;
             e.letters = in.U32() == 1;
-            e.width = in.U32();
-            e.height = in.U32();
+            const uint32_t width = in.U32(), height = in.U32();
             e.offset = in.U64();
-            e.size = in.U64();
+            const uint64_t size = in.U64();
             e.sum = in.U64();
             if (!in.Ok()) break;
-            const bool sized = e.letters ? e.width == 0 && e.height == 0
-                                         : e.width > 0 && e.height > 0 && e.width <= MAX_SIDE && e.height <= MAX_SIDE &&
-                                               e.size == uint64_t(e.width) * e.height;
-            if (!sized || e.offset < headerSize || e.size > uint64_t(info.st_size) ||
-                e.offset > uint64_t(info.st_size) - e.size)
+            const bool sized = e.letters ? width == 0 && height == 0
+                                         : width > 0 && height > 0 && width <= MAX_SIDE && height <= MAX_SIDE &&
+                                               size == uint64_t(width) * height;
+            if (!sized || size > UINT32_MAX || e.offset < headerSize || size > uint64_t(info.st_size) ||
+                e.offset > uint64_t(info.st_size) - size) {
                 problem = "text \"" + name + "\" has an impossible size or place";
-            else
-                entries[std::move(name)] = std::move(e);
+                break;
+            }
+            e.width = uint16_t(width);
+            e.height = uint16_t(height);
+            e.size = uint32_t(size);
+            e.name = uint32_t(names.size());
+            e.nameSize = uint16_t(name.size());
+            names += name;
+            entries.push_back(e);
         }
+        // By name, for finding; of two of one name the later counts.
+        std::stable_sort(entries.begin(), entries.end(),
+                         [this](const Entry& a, const Entry& b) { return NameOf(a) < NameOf(b); });
+        for (size_t i = entries.size(); i-- > 1;)
+            if (NameOf(entries[i - 1]) == NameOf(entries[i])) entries.erase(entries.begin() + long(i - 1));
+        for (Entry& e : entries) e.used = 0;
         const uint32_t measureCount = problem.empty() ? in.U32() : 0;
         if (measureCount > MAX_ENTRIES * 4) problem = "it claims too many measures";
         for (uint32_t i = 0; problem.empty() && i < measureCount && in.Ok(); ++i) {
@@ -168,7 +223,7 @@ int TextCache::Open(const std::string& folder_, const std::string& key_, bool wr
     }
     if (!problem.empty()) {
         Log::Warn("TextCache", path, " is damaged (", problem, "); its texts are drawn anew");
-        entries.clear();
+        ClearEntries();
         measures.clear();
         fonts.clear();
         library.clear();
@@ -180,9 +235,9 @@ int TextCache::Open(const std::string& folder_, const std::string& key_, bool wr
     return int(entries.size());
 }
 
-bool TextCache::Read(const std::string& name, Entry& entry, std::vector<uint8_t>& bytes) {
-    if (!entry.made.empty()) {
-        bytes = entry.made;
+bool TextCache::Read(std::string_view name, Entry& entry, std::vector<uint8_t>& bytes) {
+    if (entry.isMade) {
+        bytes = made.find(name)->second;
         return true;
     }
     bytes.resize(size_t(entry.size));
@@ -199,15 +254,15 @@ bool TextCache::Read(const std::string& name, Entry& entry, std::vector<uint8_t>
 
 bool TextCache::Picture(const std::string& name, int& width, int& height, std::vector<uint8_t>& coverage) {
     std::lock_guard lock(mutex);
-    auto it = entries.find(name);
-    if (it == entries.end() || it->second.letters) return false;
-    if (!Read(name, it->second, coverage)) {
-        entries.erase(it);
+    Entry* e = Find(name);
+    if (!e || e->letters) return false;
+    if (!Read(name, *e, coverage)) {
+        Erase(*e);
         return false;
     }
-    width = int(it->second.width);
-    height = int(it->second.height);
-    it->second.used = ++clock;
+    width = int(e->width);
+    height = int(e->height);
+    e->used = ++clock;
     return true;
 }
 
@@ -215,12 +270,13 @@ void TextCache::KeepPicture(const std::string& name, int width, int height, cons
     std::lock_guard lock(mutex);
     if (!open || width <= 0 || height <= 0 || width > int(MAX_SIDE) || height > int(MAX_SIDE) || name.size() > MAX_NAME)
         return;
-    Entry e;
-    e.width = uint32_t(width);
-    e.height = uint32_t(height);
-    e.made.assign(coverage, coverage + size_t(width) * size_t(height));
+    Entry& e = Put(name);
+    e.width = uint16_t(width);
+    e.height = uint16_t(height);
+    e.size = uint32_t(size_t(width) * size_t(height));
+    e.isMade = true;
     e.used = ++clock;
-    entries[name] = std::move(e);
+    made[name].assign(coverage, coverage + e.size);
     changed = true;
 }
 
@@ -242,18 +298,18 @@ void TextCache::KeepMeasure(const std::string& name, int width) {
 const LetterSet* TextCache::Letters(const std::string& name) {
     std::lock_guard lock(mutex);
     if (auto s = sets.find(name); s != sets.end()) return s->second.get();
-    auto it = entries.find(name);
-    if (it == entries.end() || !it->second.letters) return nullptr;
+    Entry* e = Find(name);
+    if (!e || !e->letters) return nullptr;
     std::vector<uint8_t> bytes;
     auto set = std::make_unique<LetterSet>();
-    if (!Read(name, it->second, bytes) || !LetterSet::FromBytes(bytes.data(), bytes.size(), *set)) {
+    if (!Read(name, *e, bytes) || !LetterSet::FromBytes(bytes.data(), bytes.size(), *set)) {
         if (!bytes.empty())
             Log::Warn("TextCache", FilePath(folder), " is damaged (letters \"", name, "\" are unreadable); they are drawn anew");
-        entries.erase(it);
+        Erase(*e);
         changed = true;
         return nullptr;
     }
-    it->second.used = ++clock;
+    e->used = ++clock;
     return (sets[name] = std::move(set)).get();
 }
 
@@ -261,11 +317,12 @@ void TextCache::KeepLetters(const std::string& name, LetterSet set) {
     std::lock_guard lock(mutex);
     if (!open || name.size() > MAX_NAME) return;
     const std::string bytes = set.Bytes();
-    Entry e;
+    Entry& e = Put(name);
     e.letters = true;
-    e.made.assign(bytes.begin(), bytes.end());
+    e.size = uint32_t(bytes.size());
+    e.isMade = true;
     e.used = ++clock;
-    entries[name] = std::move(e);
+    made[name].assign(bytes.begin(), bytes.end());
     sets[name] = std::make_unique<LetterSet>(std::move(set));
     changed = true;
 }
@@ -273,7 +330,7 @@ void TextCache::KeepLetters(const std::string& name, LetterSet set) {
 void TextCache::SetFonts(const std::string& now) {
     std::lock_guard lock(mutex);
     if (fonts == now) return;
-    entries.clear();
+    ClearEntries();
     measures.clear();
     sets.clear();
     library.clear();
@@ -285,7 +342,7 @@ void TextCache::SetLibrary(const std::string& now) {
     std::lock_guard lock(mutex);
     if (library == now) return;
     if (!library.empty()) {
-        entries.clear();
+        ClearEntries();
         measures.clear();
         sets.clear();
     }
@@ -300,7 +357,7 @@ std::string TextCache::Library() const {
 
 void TextCache::Forget() {
     std::lock_guard lock(mutex);
-    entries.clear();
+    ClearEntries();
     measures.clear();
     sets.clear();
     fonts.clear();
@@ -321,24 +378,53 @@ int TextCache::Adopt(const std::string& other) {
     if (theirs.Open(other, ourKey, false) == 0 || theirs.file < 0) return 0;
     if (theirs.fonts != ourFonts || (!ourLibrary.empty() && theirs.library != ourLibrary)) return 0;
     std::lock_guard lock(mutex);
-    int taken = 0;
-    for (auto& [name, e] : theirs.entries) {
-        // A number's letters kept both here and there are taken from whichever set holds more.
-        if (auto ours = entries.find(name); ours != entries.end()) {
-            const uint64_t size = ours->second.made.empty() ? ours->second.size : ours->second.made.size();
-            if (!e.letters || !ours->second.letters || e.size <= size) continue;
-            entries.erase(ours);
-            sets.erase(name);
-        }
+    if (theirs.adopted.size() + adopted.size() >= size_t(INT16_MAX)) return 0;
+    // Both indexes are in the order of their names: they are merged in one pass.
+    const int16_t from = int16_t(adopted.size());
+    std::vector<Entry> merged;
+    merged.reserve(entries.size() + theirs.entries.size());
+    std::string mergedNames;
+    mergedNames.reserve(names.size() + theirs.names.size());
+    auto take = [&](const Entry& e, std::string_view name) {
         Entry copy = e;
-        copy.from = theirs.file;
+        copy.name = uint32_t(mergedNames.size());
+        mergedNames.append(name);
+        merged.push_back(copy);
+    };
+    int taken = 0;
+    size_t i = 0, j = 0;
+    while (i < entries.size() || j < theirs.entries.size()) {
+        const std::string_view ours = i < entries.size() ? NameOf(entries[i]) : std::string_view();
+        const std::string_view their = j < theirs.entries.size() ? theirs.NameOf(theirs.entries[j]) : std::string_view();
+        if (j >= theirs.entries.size() || (i < entries.size() && ours < their)) {
+            take(entries[i++], ours);
+            continue;
+        }
+        Entry copy = theirs.entries[j++];
+        copy.from = from;
         copy.used = ++clock;
-        entries.emplace(name, std::move(copy));
+        if (i < entries.size() && ours == their) {
+            // A number's letters kept both here and there are taken from whichever set holds more.
+            Entry& mine = entries[i++];
+            if (!copy.letters || !mine.letters || copy.size <= mine.size) {
+                take(mine, ours);
+                continue;
+            }
+            if (mine.isMade) made.erase(made.find(ours));
+            sets.erase(std::string(ours));
+        }
+        take(copy, their);
         ++taken;
     }
+    entries.swap(merged);
+    names.swap(mergedNames);
     const size_t measuresBefore = measures.size();
     measures.insert(theirs.measures.begin(), theirs.measures.end());
-    if (taken == 0 && measures.size() == measuresBefore) return 0;
+    if (taken == 0 && measures.size() == measuresBefore) {
+        entries.swap(merged);
+        names.swap(mergedNames);
+        return 0;
+    }
     // Their file stays open here until the next Save has copied what was taken from it.
     adopted.push_back(std::exchange(theirs.file, -1));
     if (library.empty()) library = theirs.library;
@@ -365,16 +451,15 @@ bool TextCache::Save(std::string& problem) {
     std::lock_guard lock(mutex);
     if (!open || !changed || !writable) return true;
     // What was used last goes first; what does not fit the bounds is left out.
-    std::vector<std::pair<const std::string*, Entry*>> kept;
-    for (auto& [name, e] : entries) kept.push_back({&name, &e});
-    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.second->used > b.second->used; });
+    std::vector<Entry*> kept;
+    kept.reserve(entries.size());
+    for (Entry& e : entries) kept.push_back(&e);
+    std::stable_sort(kept.begin(), kept.end(), [](const Entry* a, const Entry* b) { return a->used > b->used; });
     uint64_t bytes = 0;
     size_t fit = 0;
     for (; fit < kept.size() && fit < MAX_ENTRIES; ++fit) {
-        Entry& e = *kept[fit].second;
-        const uint64_t size = e.made.empty() ? e.size : e.made.size();
-        if (bytes + size > MAX_BYTES) break;
-        bytes += size;
+        if (bytes + kept[fit]->size > MAX_BYTES) break;
+        bytes += kept[fit]->size;
     }
     kept.resize(fit);
     // The index, with each text's place in the file after it.
@@ -385,22 +470,22 @@ bool TextCache::Save(std::string& problem) {
     PutText(index, library);
     PutU32(index, uint32_t(kept.size()));
     size_t indexSize = index.size() + 4 + 8;
-    for (auto& [name, e] : kept) indexSize += 4 + name->size() + 4 * 3 + 8 * 3;
+    for (const Entry* e : kept) indexSize += 4 + e->nameSize + 4 * 3 + 8 * 3;
     for (auto& [name, width] : measures) indexSize += 4 + name.size() + 4;
     uint64_t at = indexSize;
     std::vector<uint64_t> sums(kept.size());
     for (size_t i = 0; i < kept.size(); ++i) {
-        Entry& e = *kept[i].second;
-        const uint64_t size = e.made.empty() ? e.size : e.made.size();
-        sums[i] = e.made.empty() ? e.sum : FileChecksum::Of(e.made.data(), e.made.size());
-        PutText(index, *kept[i].first);
+        const Entry& e = *kept[i];
+        const std::string_view name = NameOf(e);
+        sums[i] = e.isMade ? FileChecksum::Of(made.find(name)->second.data(), e.size) : e.sum;
+        PutText(index, std::string(name));
         PutU32(index, e.letters ? 1 : 0);
         PutU32(index, e.width);
         PutU32(index, e.height);
         PutU64(index, at);
-        PutU64(index, size);
+        PutU64(index, e.size);
         PutU64(index, sums[i]);
-        at += size;
+        at += e.size;
     }
     PutU32(index, uint32_t(measures.size()));
     for (auto& [name, width] : measures) {
@@ -424,9 +509,9 @@ bool TextCache::Save(std::string& problem) {
     bool ok = WriteAll(out, index.data(), index.size());
     std::vector<uint8_t> old;
     for (size_t i = 0; ok && i < kept.size(); ++i) {
-        Entry& e = *kept[i].second;
-        if (!e.made.empty()) {
-            ok = WriteAll(out, e.made.data(), e.made.size());
+        const Entry& e = *kept[i];
+        if (e.isMade) {
+            ok = WriteAll(out, made.find(NameOf(e))->second.data(), e.size);
             continue;
         }
         old.resize(size_t(e.size));
@@ -446,21 +531,32 @@ bool TextCache::Save(std::string& problem) {
     // From now on read from the new file; what was left out is forgotten.
     Close();
     file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::map<std::string, Entry> now;
     at = indexSize;
     for (size_t i = 0; i < kept.size(); ++i) {
-        Entry e = std::move(*kept[i].second);
-        e.size = e.made.empty() ? e.size : e.made.size();
+        Entry& e = *kept[i];
         e.offset = at;
         e.sum = sums[i];
         e.from = -1;
+        e.isMade = false;
+        e.nameSize |= 0x8000u;  // marked kept (names are at most MAX_NAME long)
         at += e.size;
-        std::vector<uint8_t>().swap(e.made);
-        now[*kept[i].first] = std::move(e);
     }
-    // (names are copied before the old map goes)
+    // What was left out goes, and the names are laid out anew.
+    std::vector<Entry> now;
+    now.reserve(kept.size());
+    std::string nowNames;
+    for (Entry& e : entries) {
+        if (!(e.nameSize & 0x8000u)) continue;
+        e.nameSize &= 0x7FFFu;
+        Entry copy = e;
+        copy.name = uint32_t(nowNames.size());
+        nowNames.append(NameOf(e));
+        now.push_back(copy);
+    }
     entries.swap(now);
-    for (auto s = sets.begin(); s != sets.end();) s = entries.count(s->first) ? std::next(s) : sets.erase(s);
+    names.swap(nowNames);
+    made.clear();
+    for (auto s = sets.begin(); s != sets.end();) s = Find(s->first) ? std::next(s) : sets.erase(s);
     changed = false;
     return true;
 }

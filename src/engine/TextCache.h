@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/LetterSet.h"
@@ -21,8 +22,10 @@
 class TextCache {
 public:
     static constexpr const char* FILE_NAME = "texts.cache";
-    // The most the file keeps, pictures and letter sets together.
-    static constexpr uint64_t MAX_BYTES = 64u << 20;
+    // The most the file keeps, pictures and letter sets together (a 1080x2520 window's screens,
+    // with every step of their cards, dialogs and sheets popping in and away, take 61 MB; its
+    // index stays small in memory, about 80 bytes a text).
+    static constexpr uint64_t MAX_BYTES = 96u << 20;
     static constexpr uint32_t MAX_ENTRIES = 4096;
 
     TextCache() = default;
@@ -70,17 +73,29 @@ public:
     std::string Folder() const;
 
 private:
+    // An entry of the index, kept small (a window's tour keeps a few thousand): its name lies in
+    // `names`, and the bytes of one made this run in `made`.
     struct Entry {
-        uint32_t width = 0, height = 0;  // a picture's size (0 for a letter set)
-        uint64_t offset = 0, size = 0, sum = 0;  // where its bytes are in the file
-        std::vector<uint8_t> made;  // made this run and not yet written
-        uint64_t used = 0;          // when last asked for or kept
+        uint64_t offset = 0, sum = 0;  // where its bytes are in the file, and their sum
+        uint32_t size = 0;             // how many
+        uint32_t used = 0;             // when last asked for or kept
+        uint32_t name = 0;             // where its name starts in `names`
+        uint16_t nameSize = 0;
+        uint16_t width = 0, height = 0;  // a picture's size (0 for a letter set)
+        int16_t from = -1;  // the file its bytes are in, when not this cache's own (taken by Adopt)
         bool letters = false;
-        int from = -1;  // the file its bytes are in, when not this cache's own (taken by Adopt)
+        bool isMade = false;  // made this run and not yet written (its bytes in `made`)
     };
+    std::string_view NameOf(const Entry& e) const { return {names.data() + e.name, e.nameSize}; }
+    // The entry named `name`, or null.
+    Entry* Find(std::string_view name);
+    // The entry named `name`, made anew (its name kept) or emptied of what it held.
+    Entry& Put(std::string_view name);
+    void Erase(Entry& e);
+    void ClearEntries();
     // The file an entry's bytes are read from.
-    int FileOf(const Entry& entry) const { return entry.from >= 0 ? entry.from : file; }
-    bool Read(const std::string& name, Entry& entry, std::vector<uint8_t>& bytes);
+    int FileOf(const Entry& entry) const { return entry.from >= 0 ? adopted[size_t(entry.from)] : file; }
+    bool Read(std::string_view name, Entry& entry, std::vector<uint8_t>& bytes);
     void Close();
 
     mutable std::mutex mutex;
@@ -88,10 +103,13 @@ private:
     int file = -1;
     // Other caches' files that entries taken by Adopt are read from, until the next Save.
     std::vector<int> adopted;
-    std::map<std::string, Entry> entries;
+    // The index by name, and the names themselves one after another.
+    std::vector<Entry> entries;
+    std::string names;
+    std::map<std::string, std::vector<uint8_t>, std::less<>> made;
     std::map<std::string, int> measures;
     std::map<std::string, std::unique_ptr<LetterSet>> sets;
-    uint64_t clock = 0;
+    uint32_t clock = 0;
     bool changed = false;
     bool open = false;
     bool writable = false;

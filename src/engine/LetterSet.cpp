@@ -9,6 +9,8 @@
 namespace {
 
 constexpr uint32_t MAX_SIDE = 4096;
+// The plain letters a set may hold: printable ASCII.
+constexpr uint8_t FIRST_PLAIN = 0x20, LAST_PLAIN = 0x7e;
 
 void PutU32(std::string& out, uint32_t v) {
     const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
@@ -30,8 +32,15 @@ bool LetterSet::Fits(const std::string& text) {
     return true;
 }
 
+bool LetterSet::Plain(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (uint8_t(c) < FIRST_PLAIN || uint8_t(c) > LAST_PLAIN) return false;
+    return true;
+}
+
 bool LetterSet::Compose(const std::string& text, int& width, int& height, std::vector<uint8_t>* coverage) const {
-    if (!usable || !Fits(text)) return false;
+    if (!usable || !Plain(text)) return false;
     std::vector<const Letter*> line;
     line.reserve(text.size());
     for (char c : text) {
@@ -97,7 +106,7 @@ bool LetterSet::FromBytes(const uint8_t* data, size_t size, LetterSet& out) {
     out.usable = in.U32() == 1;
     out.outline = int(in.U32());
     const uint32_t count = in.U32();
-    if (!in.Ok() || count > std::strlen(CHARACTERS) || out.outline < 0 || out.outline > int(MAX_SIDE)) return false;
+    if (!in.Ok() || count > LAST_PLAIN - FIRST_PLAIN + 1u || out.outline < 0 || out.outline > int(MAX_SIDE)) return false;
     for (uint32_t i = 0; i < count; ++i) {
         Letter l;
         const uint32_t code = in.U32();
@@ -105,7 +114,7 @@ bool LetterSet::FromBytes(const uint8_t* data, size_t size, LetterSet& out) {
         l.left = int(in.U32());
         l.right = int(in.U32());
         const uint32_t w = in.U32(), h = in.U32();
-        if (!in.Ok() || code == 0 || code > 127 || !std::strchr(CHARACTERS, char(code)) || w > MAX_SIDE ||
+        if (!in.Ok() || code < FIRST_PLAIN || code > LAST_PLAIN || w > MAX_SIDE ||
             h > MAX_SIDE || std::abs(l.advance) > int(MAX_SIDE) * 64 || std::abs(l.left) > int(MAX_SIDE) ||
             std::abs(l.right) > int(MAX_SIDE))
             return false;

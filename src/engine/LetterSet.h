@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// The letters of numbers (digits and the signs around them: "+1", "3/10", "1:23") as one face at
-// one size and outline draws them, each as the coverage of its own picture, so that a number that
+// The letters of numbers (digits and the signs around them: "+1", "3/10", "1:23"), or of a label
+// with a number in it ("SPEED 12"), as one face at one size and outline draws them, each as the coverage of its own picture, so that a number that
 // changes as a game goes is put together from them instead of being drawn by the font library.
 // Put together as the font library itself lays a line out: the pen advances in 64ths of a pixel and
 // each letter lands at the whole pixel its pen position is in (no letter is drawn at a fraction of
@@ -33,8 +33,12 @@ public:
     const Letter* Find(char code) const;
     // Whether every byte of `text` is one of CHARACTERS (and it is not empty).
     static bool Fits(const std::string& text);
+    // Whether every byte of `text` is a plain printable letter (ASCII, the space too), of which a
+    // set may hold any (a label with a number in it: "SPEED 12"), and it is not empty.
+    static bool Plain(const std::string& text);
     // The picture of `text` put together: its size, and its coverage when `coverage` is given;
-    // false when the set is not usable, or lacks a letter, or its letters' heights differ.
+    // false when the set is not usable, or lacks a letter, or its letters' heights differ, or the
+    // text is not Plain.
     bool Compose(const std::string& text, int& width, int& height, std::vector<uint8_t>* coverage) const;
 
     // As kept in a file, and read back (false when the bytes are not a set).

@@ -367,10 +367,11 @@ float FontLibrary::Measure(const std::string& text, int pixelSize, bool bold) {
     const std::string name = "measure " + std::to_string(pixelSize) + " " + std::to_string(bold) + "\n" + text;
     int kept = 0;
     if (texts.Measure(name, kept)) return float(kept);
-    if (const LetterSet* set = texts.Letters(LettersName(pixelSize, bold, 0))) {
-        int h = 0;
-        if (set->Compose(text, kept, h, nullptr)) return float(kept);
-    }
+    for (const std::string& letters : {LettersName(pixelSize, bold, 0), LabelLettersName(pixelSize, bold, 0)})
+        if (const LetterSet* set = texts.Letters(letters)) {
+            int h = 0;
+            if (set->Compose(text, kept, h, nullptr)) return float(kept);
+        }
     TTF_Font* face = Face(pixelSize, bold);
     if (!face) return float(text.size()) * float(pixelSize) * 0.56f;
     int widest = 0;
@@ -389,6 +390,10 @@ float FontLibrary::Measure(const std::string& text, int pixelSize, bool bold) {
 
 std::string FontLibrary::LettersName(int pixelSize, bool bold, int outline) const {
     return "letters " + std::to_string(pixelSize) + " " + std::to_string(bold) + " " + std::to_string(outline);
+}
+
+std::string FontLibrary::LabelLettersName(int pixelSize, bool bold, int outline) const {
+    return "label " + LettersName(pixelSize, bold, outline);
 }
 
 bool FontLibrary::Render(TTF_Font* face, const std::string& text, int wrap, int hAlign, int& width, int& height,
@@ -433,9 +438,11 @@ bool FontLibrary::Kept(const std::string& name, const std::string& text, int pix
                        bool wrapped, int& width, int& height, std::vector<uint8_t>& coverage) {
     if (!open) return false;
     if (texts.Picture(name, width, height, coverage)) return true;
-    if (wrapped || !LetterSet::Fits(text)) return false;
+    if (wrapped || !LetterSet::Plain(text)) return false;
     pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
-    const LetterSet* set = texts.Letters(LettersName(pixelSize, bold, std::clamp(outline, 0, pixelSize)));
+    outline = std::clamp(outline, 0, pixelSize);
+    const LetterSet* set =
+        texts.Letters(LetterSet::Fits(text) ? LettersName(pixelSize, bold, outline) : LabelLettersName(pixelSize, bold, outline));
     return set && set->Compose(text, width, height, &coverage);
 }
 
@@ -471,14 +478,34 @@ void FontLibrary::KeepLettersOf(const std::string& text, int pixelSize, bool bol
     if (outlined) KeepLetters(pixelSize, bold, std::clamp(OutlineFor(pixelSize), 0, pixelSize), text);
 }
 
+bool FontLibrary::KeepLabelLettersOf(const std::string& text, int pixelSize, bool bold, bool outlined) {
+    if (!texts.IsOpen() || !LetterSet::Plain(text)) return false;
+    pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
+    bool all = true;
+    for (int outline : {0, outlined ? std::clamp(OutlineFor(pixelSize), 0, pixelSize) : -1}) {
+        if (outline < 0) continue;
+        const std::string name = LabelLettersName(pixelSize, bold, outline);
+        KeepLetters(name, pixelSize, bold, outline, text);
+        const LetterSet* set = texts.Letters(name);
+        int w = 0, h = 0;
+        all = all && set && set->Compose(text, w, h, nullptr);
+    }
+    return all;
+}
+
 int FontLibrary::OutlineFor(int pixelSize) {
     return std::max(1, int(std::lround(pixelSize / 14.0)));
 }
 
 void FontLibrary::KeepLetters(int pixelSize, bool bold, int outline, const std::string& characters) {
-    const std::string letters = LettersName(pixelSize, bold, outline);
+    KeepLetters(LettersName(pixelSize, bold, outline), pixelSize, bold, outline, characters);
+}
+
+void FontLibrary::KeepLetters(const std::string& letters, int pixelSize, bool bold, int outline,
+                              const std::string& characters) {
     std::string wanted = characters;
-    if (const LetterSet* kept = texts.Letters(letters)) {
+    const LetterSet* kept = texts.Letters(letters);
+    if (kept) {
         if (!kept->usable) return;  // checked, and not to be put together
         bool all = kept->usable;
         for (char c : characters) all = all && kept->Find(c);
@@ -487,8 +514,13 @@ void FontLibrary::KeepLetters(int pixelSize, bool bold, int outline, const std::
             if (wanted.find(l.code) == std::string::npos) wanted += l.code;
     }
     LetterSet set;
-    // A set that did not pass its check is kept as such, without its letters.
-    if (!MakeLetters(pixelSize, bold, outline, set, wanted)) set = {};
+    if (!MakeLetters(pixelSize, bold, outline, set, wanted)) {
+        // The letters of labels are of many texts: one whose letters do not pass beside the
+        // others' leaves the set as it was (and is drawn by SDL2_ttf); a number's set that did
+        // not pass its check is kept as such, without its letters.
+        if (kept && letters.starts_with("label ")) return;
+        set = {};
+    }
     texts.KeepLetters(letters, std::move(set));
 }
 
@@ -502,7 +534,7 @@ bool FontLibrary::MakeLetters(int pixelSize, bool bold, int outline, LetterSet& 
     set.outline = outline;
     std::vector<uint8_t> argb;
     for (const char* c = characters.c_str(); *c; ++c) {
-        if (!std::strchr(LetterSet::CHARACTERS, *c)) continue;
+        if (!LetterSet::Plain(std::string(1, *c)) || std::strchr(c + 1, *c)) continue;
         LetterSet::Letter l;
         l.code = *c;
         int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;

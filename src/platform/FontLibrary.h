@@ -74,7 +74,7 @@ public:
     // The letters of numbers at a size and outline: each drawn alone, their pen advances and ink
     // taken from SDL2_ttf, and the set usable only when every pair of them put together is what
     // SDL2_ttf draws for that pair, to the bit, and as wide (and as wide as it measures it).
-    // Only the letters of `characters` (among LetterSet::CHARACTERS) are made.
+    // Only the letters of `characters` (plain ones, see LetterSet::Plain) are made.
     bool MakeLetters(int pixelSize, bool bold, int outline, LetterSet& set,
                      const std::string& characters = LetterSet::CHARACTERS);
     // The outline, in pixels, of a text drawn outlined at a pixel size.
@@ -110,6 +110,11 @@ public:
     // that size with (a "+1" that pops) is put together from them. Nothing for other texts.
     void KeepLettersOf(const std::string& text, int pixelSize, bool bold, bool outlined);
 
+    // The same for a label with a number in it ("SPEED 2" as its banner pops), in a set of its
+    // own, with every digit (another number in the same place); true when the set that passed
+    // its check puts `text` together (else it is drawn by SDL2_ttf, as it is kept).
+    bool KeepLabelLettersOf(const std::string& text, int pixelSize, bool bold, bool outlined);
+
     // Candidate files for a face, in the order they are tried.
     static std::vector<std::string> Candidates(bool bold);
 
@@ -117,9 +122,11 @@ private:
     // Loads SDL2_ttf and opens the regular face; false (said once) when it cannot.
     bool Load();
     std::string LettersName(int pixelSize, bool bold, int outline) const;
+    std::string LabelLettersName(int pixelSize, bool bold, int outline) const;
     // Makes and keeps the letters of `characters` at a size and outline (with those kept before),
     // unless they are kept already.
     void KeepLetters(int pixelSize, bool bold, int outline, const std::string& characters);
+    void KeepLetters(const std::string& name, int pixelSize, bool bold, int outline, const std::string& characters);
     void SaveTexts();
     // Takes in what the run ahead made and marks its size done.
     void TakeAhead();

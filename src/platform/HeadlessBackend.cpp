@@ -78,8 +78,13 @@ void HeadlessBackend::KeepTextsNear(const DrawList& shown, bool still) {
             // pace (a card, a dialog, a sheet or a banner that pops; see StepClock), whose every
             // step the tour's frames show: it is kept at each size (and a wrapped one at each
             // width) a frame shows it at.
-            if (!still && keptMoving.emplace(c.text, c.fontSize, c.bold, c.wrap ? int(std::lround(c.dest.w)) : 0,
+            // A label with a number in it (a speed's banner) shows other numbers in other games:
+            // it is put together from letters with every digit, where they pass their check.
+            if (still || !keptMoving.emplace(c.text, c.fontSize, c.bold, c.wrap ? int(std::lround(c.dest.w)) : 0,
                                              c.align % 3, outlined).second)
+                continue;
+            const bool label = !c.wrap && c.text.find_first_of("0123456789") != std::string::npos;
+            if (!label || !fonts.KeepLabelLettersOf(c.text + "0123456789", c.fontSize, c.bold, outlined))
                 DrawListPlayer::KeepText(&fonts, c);
             continue;
         }

@@ -54,20 +54,21 @@ Json SecondStart() {
 }
 
 // A bot's game from the home screen's classic speed: it clears one, two and three rows at once
-// and goes up a speed. Every frame of the speed's banner and of the points of a three-row clear
+// and goes up two speeds. Every frame of the speed's banner and of the points of a three-row clear
 // is drawn as they pop (each frame's sizes its own); the snapshots come once each has gone (a
 // snapshot measures the texts it reads, which a window never does).
 Json BotGame() {
     Json events = Json::array();
     for (int f = 2337; f <= 2352; ++f) events.push_back({{"frame", f}, {"screenshot", "speed.png"}});
     for (int f = 3924; f <= 3942; ++f) events.push_back({{"frame", f}, {"screenshot", "clear.png"}});
+    for (int f = 4554; f <= 4570; ++f) events.push_back({{"frame", f}, {"screenshot", "speed.png"}});
     return {{"seed", 47},
             {"prefs", {{"is_guide_FirstGameControls_done", true}, {"game_mode", 0}}},
             {"scene", 2},
             {"autoplay", true},
-            {"frames", 4000},
+            {"frames", 4660},
             {"events", events},
-            {"snapshots", {2440, 3990}}};
+            {"snapshots", {2440, 3990, 4660}}};
 }
 
 // The sheets the home screen opens and a game's leave question, each drawn at every frame as it
@@ -180,15 +181,17 @@ TEST_F(TextsAheadTest, ASecondStartPlaysPausesAndEndsAGameWithoutTheFontLibrary)
     EXPECT_NE(said.find("libSDL2_image"), std::string::npos) << "the loader named no library";
 }
 
-// The tour's own games clear fewer rows at once: the digits of any clear's points are there at
-// every size a pop passes through, and so is the banner of the next speed.
+// The tour's own games clear fewer rows at once and reach only the next speed: the digits of any
+// clear's points are there at every size a pop passes through, and the letters of every speed's
+// banner.
 TEST_F(TextsAheadTest, TheBotsBigClearAndItsSpeedUpPopWithoutTheFontLibrary) {
     std::vector<Json> snapshots;
     const std::string said = Play("bot", BotGame(), snapshots);
-    ASSERT_EQ(snapshots.size(), 3u) << said.substr(0, 2000);
+    ASSERT_EQ(snapshots.size(), 4u) << said.substr(0, 2000);
     EXPECT_EQ(snapshots[0]["diff"], 2) << snapshots[0].dump();
     // Three rows at once: 15 -> 20.
     EXPECT_EQ(snapshots[1]["score"], 20) << snapshots[1].dump();
+    EXPECT_EQ(snapshots[2]["diff"], 3) << snapshots[2].dump();
     EXPECT_EQ(said.find("libSDL2_ttf"), std::string::npos) << "SDL2_ttf was loaded";
     EXPECT_NE(said.find("libSDL2_image"), std::string::npos) << "the loader named no library";
 }

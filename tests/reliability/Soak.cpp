@@ -5,7 +5,7 @@
 // more than the allowed margins.
 //
 //   brickwell_soak [--seconds S] [--rounds N] [--max-frames F] [--draw-every K] [--growth-mb M]
-//                  [--heap-growth-mb H] [--round-growth-mb R]
+//                  [--heap-growth-mb H] [--round-growth-mb R] [--round-heap-growth-mb RH]
 //
 // --seconds stops starting new games after S seconds of wall time (0: no limit); --rounds plays
 // the whole list (15 classic difficulties and every level) N times; --max-frames ends a game that
@@ -15,8 +15,10 @@
 // fill up over the first round of games and then stay at their limits, which that margin allows
 // for; over several rounds, resident memory at the end of the last round must also stay within
 // --round-growth-mb of the end of the first. When the run does not draw, the heap the game holds
-// must stay within --heap-growth-mb from the first game to the last. One line per game and a
-// summary line of JSON go to stdout.
+// must stay within --heap-growth-mb from the first game to the last: over the first round it takes
+// in the records of every difficulty and level once (about a megabyte); over several rounds, the
+// heap at the end of the last round must also stay within --round-heap-growth-mb of the end of the
+// first, where a leak shows at once. One line per game and a summary line of JSON go to stdout.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -61,7 +63,8 @@ struct Options {
     long maxFrames = 60L * 60 * 20;
     int drawEvery = 30;
     double growthMb = 48;
-    double heapGrowthMb = 1;
+    double heapGrowthMb = 2;
+    double roundHeapGrowthMb = 0.5;
     double roundGrowthMb = 4;
 };
 
@@ -107,6 +110,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--growth-mb") o.growthMb = v;
         else if (a == "--round-growth-mb") o.roundGrowthMb = v;
         else if (a == "--heap-growth-mb") o.heapGrowthMb = v;
+        else if (a == "--round-heap-growth-mb") o.roundHeapGrowthMb = v;
         else {
             std::cerr << "brickwell_soak: unknown option " << a << "\n";
             return false;
@@ -159,7 +163,7 @@ int main(int argc, char** argv) {
     int games = 0, endedByThemselves = 0;
     long totalFrames = 0, totalPieces = 0, totalSounds = 0;
     double firstRss = 0, lastRss = 0, firstHeap = 0, lastHeap = 0;
-    std::vector<double> roundEndRss;
+    std::vector<double> roundEndRss, roundEndHeap;
     bool outOfTime = false;
     for (int r = 0; r < options.rounds && !outOfTime; ++r) {
         for (const PlannedGame& game : round) {
@@ -234,7 +238,10 @@ int main(int argc, char** argv) {
             else line["level"] = std::to_string(game.world) + "-" + std::to_string(game.level);
             std::cout << line.dump() << std::endl;
         }
-        if (!outOfTime) roundEndRss.push_back(lastRss);
+        if (!outOfTime) {
+            roundEndRss.push_back(lastRss);
+            roundEndHeap.push_back(lastHeap);
+        }
     }
 
     const double peakRss = StatusMb("VmHWM:");
@@ -253,6 +260,8 @@ int main(int argc, char** argv) {
     if (!roundEndRss.empty()) {
         summary["roundEndRssMb"] = json::array();
         for (double mb : roundEndRss) summary["roundEndRssMb"].push_back(std::round(mb * 10) / 10);
+        summary["roundEndHeapMb"] = json::array();
+        for (double mb : roundEndHeap) summary["roundEndHeapMb"].push_back(std::round(mb * 100) / 100);
     }
     std::cout << "soak: " << summary.dump() << std::endl;
 
@@ -269,6 +278,13 @@ int main(int argc, char** argv) {
     if (options.drawEvery <= 0 && lastHeap - firstHeap > options.heapGrowthMb) {
         std::cerr << "brickwell_soak: the heap grew by " << lastHeap - firstHeap << " MiB from the first game to the last"
                   << " (allowed " << options.heapGrowthMb << ")" << std::endl;
+        result = 1;
+    }
+    if (options.drawEvery <= 0 && roundEndHeap.size() >= 2 &&
+        roundEndHeap.back() - roundEndHeap.front() > options.roundHeapGrowthMb) {
+        std::cerr << "brickwell_soak: the heap grew by " << roundEndHeap.back() - roundEndHeap.front()
+                  << " MiB from the end of the first round of games to the end of the last (allowed "
+                  << options.roundHeapGrowthMb << ")" << std::endl;
         result = 1;
     }
     if (roundEndRss.size() >= 2 && roundEndRss.back() - roundEndRss.front() > options.roundGrowthMb) {

@@ -637,7 +637,12 @@ void DrawListPlayer::MakePartsAhead(const DrawList& list, int width, int height,
         }
         ScaledKey key{texture.Id(), texture.Version(), src.x, src.y, src.w, src.h, dst.w, dst.h};
         if (made.scaled.count(key)) continue;
-        Rows rows{dst.w, dst.h, std::vector<uint8_t>(size_t(dst.w) * size_t(dst.h) * 4)};
+        Rows rows;
+        if (ScaleAlikeRow(texture, src, dst.w, dst.h, rows)) {
+            made.scaled.emplace(key, std::move(rows));
+            continue;
+        }
+        rows = {dst.w, dst.h, std::vector<uint8_t>(size_t(dst.w) * size_t(dst.h) * 4)};
         if (!ScaleRows(texture, src, dst.w, dst.h, rows.bytes.data())) continue;
         rows.opaque = Opaque(rows.bytes.data(), dst.w, dst.h, dst.w * 4);
         // An opaque part whose rows are all alike (the well's face, a panel's middle) waits as its
@@ -690,6 +695,24 @@ bool DrawListPlayer::ScaleRows(const Texture& texture, const SDL_Rect& source, i
     return done;
 }
 
+bool DrawListPlayer::ScaleAlikeRow(const Texture& texture, const SDL_Rect& source, int width, int height,
+                                   Rows& into) {
+    if (height <= 1 || width <= 0 || source.h <= 1) return false;
+    std::vector<uint8_t> spread;
+    const uint8_t* rgba = texture.Rgba(spread);
+    if (!rgba) return false;
+    const size_t pitch = size_t(texture.Width()) * 4, row = size_t(source.w) * 4;
+    const uint8_t* first = rgba + size_t(source.y) * pitch + size_t(source.x) * 4;
+    for (int y = 1; y < source.h; ++y)
+        if (std::memcmp(first, first + size_t(y) * pitch, row) != 0) return false;
+    // Rows alike give rows alike, each the picture's row scaled across: scaled to one row, it is
+    // the row every other one would be.
+    std::vector<uint8_t> one(size_t(width) * 4);
+    if (!ScaleRows(texture, source, width, 1, one.data()) || !Opaque(one.data(), width, 1, width * 4)) return false;
+    into = {width, height, std::move(one), true, true};
+    return true;
+}
+
 DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const SDL_Rect& source, int width,
                                                   int height) {
     ScaledKey key{texture.Id(), texture.Version(), source.x, source.y, source.w, source.h, width, height};
@@ -714,6 +737,10 @@ DrawListPlayer::Scaled* DrawListPlayer::ScaledFor(const Texture& texture, const 
             ahead->scaled.erase(it);
         }
     }
+    // An opaque part whose picture rows are all alike is scaled as the one row it keeps, not at
+    // its full height to be found alike and cut down: the well's face was a megabyte of scratch
+    // rows for the moment a game began.
+    if (made.bytes.empty() && readable) ScaleAlikeRow(texture, source, width, height, made);
     const uint8_t* rows = made.bytes.empty() ? nullptr : made.bytes.data();
     bool alike = rows && made.alike;
     if (alike && !readable) {

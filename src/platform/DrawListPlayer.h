@@ -172,6 +172,10 @@ private:
     static bool TextRows(FontLibrary* fonts, const TextKey& key, int outline, Rows& rows);
     // A part of `texture` scaled to `width` x `height` into `into` (RGBA rows); false when SDL cannot.
     static bool ScaleRows(const Texture& texture, const SDL_Rect& source, int width, int height, uint8_t* into);
+    // An opaque part whose rows are all alike (the middle of a frame stretched up and down), scaled
+    // to `width` x `height` as the one row it keeps (`alike`); false, `into` untouched, for any
+    // other part.
+    static bool ScaleAlikeRow(const Texture& texture, const SDL_Rect& source, int width, int height, Rows& into);
 
 public:
     struct Ahead {

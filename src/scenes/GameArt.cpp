@@ -28,6 +28,8 @@ constexpr int BADGE_SIZE = 128;
 constexpr int BURST_SIZE = 64;
 constexpr int WHITE_SIZE = 16;
 constexpr int TILE_SIZE = 128;
+// Pictures are painted this many pixels at a time at most (a canvas of 128 KB).
+constexpr int PAINT_BAND_PIXELS = 8192;
 
 // The well: a frame, then ten columns of one cell each, so that drawn at its natural width the
 // column lines fall exactly between the cells.
@@ -143,9 +145,14 @@ std::shared_ptr<Sprite> MakeSprite(const std::string& name, int width, int heigh
                                                  // The pictures of the last start's first frame are
                                                  // read back instead of painted again.
                                                  if (PictureCache::Take(name, width, height, rgba)) return;
-                                                 Painter painter(width, height);
-                                                 paint(painter);
-                                                 painter.CopyTo(rgba);
+                                                 // A band of rows at a time: the well's canvas
+                                                 // whole is 600 KB for a picture of 150.
+                                                 const int band = std::max(1, PAINT_BAND_PIXELS / width);
+                                                 for (int y = 0; y < height; y += band) {
+                                                     Painter painter(width, height, y, band);
+                                                     paint(painter);
+                                                     painter.CopyTo(rgba);
+                                                 }
                                              });
     if (!onDemand)
         Warmup::Add([weak = std::weak_ptr<Texture>(texture)] {

@@ -225,8 +225,14 @@ Color Painter::Paint::At(Vector2 p) const {
     return a;
 }
 
-Painter::Painter(int w, int h)
-    : width(std::max(w, 1)), height(std::max(h, 1)), pixels(size_t(width) * size_t(height)) {}
+Painter::Painter(int w, int h) : Painter(w, h, 0, std::max(h, 1)) {}
+
+Painter::Painter(int w, int h, int first, int count)
+    : width(std::max(w, 1)),
+      height(std::max(h, 1)),
+      firstRow(std::clamp(first, 0, height - 1)),
+      rows(std::clamp(count, 1, height - firstRow)),
+      pixels(size_t(width) * size_t(rows)) {}
 
 void Painter::Fill(const Shape& shape, const Paint& paint, Blend blend, float feather) {
     if (shape.Empty()) {
@@ -235,9 +241,9 @@ void Painter::Fill(const Shape& shape, const Paint& paint, Blend blend, float fe
     feather = std::max(feather, 1e-3f);
     const float pad = feather + 1;
     const int ix0 = std::max(0, int(std::floor(shape.X0() - pad)));
-    const int iy0 = std::max(0, int(std::floor(shape.Y0() - pad)));
+    const int iy0 = std::max(firstRow, int(std::floor(shape.Y0() - pad)));
     const int ix1 = std::min(width, int(std::ceil(shape.X1() + pad)));
-    const int iy1 = std::min(height, int(std::ceil(shape.Y1() + pad)));
+    const int iy1 = std::min(firstRow + rows, int(std::ceil(shape.Y1() + pad)));
     for (int y = iy0; y < iy1; ++y) {
         for (int x = ix0; x < ix1; ++x) {
             const Vector2 p{float(x) + 0.5f, float(y) + 0.5f};
@@ -247,7 +253,7 @@ void Painter::Fill(const Shape& shape, const Paint& paint, Blend blend, float fe
             }
             const Color c = paint.At(p);
             const float k = std::clamp(c.a, 0.f, 1.f) * coverage;
-            Premul& d = pixels[size_t(y) * size_t(width) + size_t(x)];
+            Premul& d = pixels[size_t(y - firstRow) * size_t(width) + size_t(x)];
             switch (blend) {
                 case Blend::Over:
                     d.r = c.r * k + d.r * (1 - k);
@@ -281,10 +287,10 @@ void Painter::FillWrapped(const Shape& shape, const Paint& paint, float feather)
 }
 
 Color Painter::PixelAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) {
+    if (x < 0 || y < firstRow || x >= width || y >= firstRow + rows) {
         return Color::Clear();
     }
-    const Premul& p = pixels[size_t(y) * size_t(width) + size_t(x)];
+    const Premul& p = pixels[size_t(y - firstRow) * size_t(width) + size_t(x)];
     if (p.a <= 1e-6f) {
         return Color::Clear();
     }
@@ -292,7 +298,7 @@ Color Painter::PixelAt(int x, int y) const {
 }
 
 void Painter::CopyTo(uint8_t* rgba) const {
-    for (int y = 0; y < height; ++y) {
+    for (int y = firstRow; y < firstRow + rows; ++y) {
         for (int x = 0; x < width; ++x) {
             Texture::Store(rgba + (size_t(y) * size_t(width) + size_t(x)) * 4, PixelAt(x, y));
         }

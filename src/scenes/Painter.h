@@ -89,6 +89,11 @@ public:
     };
 
     Painter(int width, int height);
+    // A canvas for `rows` rows of a `width` x `height` picture from row `firstRow` on: shapes are
+    // laid out on the whole picture and filled only where they meet these rows, each pixel as
+    // the whole canvas would have it. A large picture painted a band at a time needs a fraction
+    // of the whole canvas's memory (four floats a pixel).
+    Painter(int width, int height, int firstRow, int rows);
 
     int Width() const { return width; }
     int Height() const { return height; }
@@ -102,7 +107,8 @@ public:
     Color PixelAt(int x, int y) const;
     // Copies the canvas into a new texture.
     std::shared_ptr<Texture> ToTexture(const std::string& name) const;
-    // Writes the canvas as RGBA8 (straight alpha) into `rgba`, Width() x Height() x 4 bytes.
+    // Writes the canvas's rows as RGBA8 (straight alpha) into their rows of `rgba`, Width() x
+    // Height() x 4 bytes (a band's canvas writes only its own rows).
     void CopyTo(uint8_t* rgba) const;
 
     // The shape of a number written in stroked digits (fonts live in the platform layer only):
@@ -117,5 +123,6 @@ private:
         float r = 0, g = 0, b = 0, a = 0;
     };
     int width, height;
+    int firstRow = 0, rows = 0;  // the rows the canvas holds
     std::vector<Premul> pixels;
 };

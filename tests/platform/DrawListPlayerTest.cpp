@@ -579,6 +579,9 @@ TEST(DrawListPlayerBlitTest, TintedAndFadedDrawsAreSDLsOwnPixels) {
         list.SpritePart(face, {0, 0, 6, 4}, {44, 0, 9, 70}, Color(1.f, 1.f, 1.f, 0.45f));
         list.SpritePart(face, {1, 1, 4, 2}, {54, 20, 13, 40}, Color::White());
         list.SpritePart(face, {0, 0, 6, 4}, {80, 50, 30, 60}, Color::White());
+        // Shrunk to fewer rows than it has and narrower, and stretched wide and tall.
+        list.SpritePart(face, {0, 0, 6, 4}, {62, 72, 5, 3}, Color::White());
+        list.SpritePart(face, {0, 1, 6, 3}, {66, 2, 17, 41}, Color::White());
         list.Fill({10, 50, 60, 20}, Color(0.9f, 0.1f, 0.3f, 0.5f));
         // At their own size: tinted, faded, both, and half off the target.
         list.SpritePart(glass, {0, 0, 24, 24}, {4, 4, 24, 24}, Color(1.f, 0.5f, 0.25f, 1.f));
@@ -656,7 +659,7 @@ TEST(DrawListPlayerBlitTest, TintedAndFadedDrawsAreSDLsOwnPixels) {
                     player.Play(list);
                     SDL_RenderFlush(renderer);
                     // The stretched faces cost a row each, the other parts their whole size.
-                    EXPECT_LT(player.CachedScaledBytes(), 4 * (37 * 29 + 22 * 30 + 5 * 40));
+                    EXPECT_LT(player.CachedScaledBytes(), 4 * (37 * 29 + 22 * 30 + 7 * 40));
                 }
             }
             const auto* first = static_cast<const Uint32*>(surface->pixels);

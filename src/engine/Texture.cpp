@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -22,14 +23,27 @@ Texture::Texture(std::string n, int w, int h, Maker m)
 
 void Texture::Prepare() const {
     if (ready.load(std::memory_order_acquire)) return;
-    std::call_once(made, [this] {
-        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
-        maker(rgba.data());
-        pixels = std::move(rgba);
-        KeepSmall();
-        maker = nullptr;  // whatever it held is not needed again
-        ready.store(true, std::memory_order_release);
-    });
+    std::lock_guard lock(making);
+    if (ready.load(std::memory_order_relaxed)) return;
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
+    // The maker is kept: the pixels may be let go and made again.
+    maker(rgba.data());
+    pixels = std::move(rgba);
+    oneColour = false;
+    KeepSmall();
+    letGo.store(false, std::memory_order_relaxed);
+    ready.store(true, std::memory_order_release);
+}
+
+bool Texture::LetGo() const {
+    if (!ready.load(std::memory_order_acquire)) return false;
+    std::lock_guard lock(making);
+    if (!maker || written || !ready.load(std::memory_order_relaxed)) return false;
+    ready.store(false, std::memory_order_release);
+    letGo.store(true, std::memory_order_release);
+    std::vector<uint8_t>().swap(pixels);
+    oneColour = false;
+    return true;
 }
 
 void Texture::KeepSmall() const {
@@ -74,6 +88,8 @@ bool Texture::KeptInOneColour() const {
 }
 
 bool Texture::HasPixels() const {
+    // Pixels let go are made again when read, not when asked about.
+    if (letGo.load(std::memory_order_acquire) && !ready.load(std::memory_order_acquire)) return width > 0 && height > 0;
     Prepare();
     const size_t count = size_t(width) * size_t(height);
     return count > 0 && pixels.size() >= (oneColour ? count : count * 4);
@@ -89,7 +105,10 @@ const uint8_t* Texture::Rgba(std::vector<uint8_t>& scratch) const {
 }
 
 std::vector<uint8_t>& Texture::Pixels() {
-    return const_cast<std::vector<uint8_t>&>(std::as_const(*this).Pixels());
+    auto& rgba = const_cast<std::vector<uint8_t>&>(std::as_const(*this).Pixels());
+    std::lock_guard lock(making);
+    written = true;  // what is written here is kept: a maker would not make it again
+    return rgba;
 }
 
 const std::vector<uint8_t>& Texture::Pixels() const {

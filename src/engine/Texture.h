@@ -12,7 +12,8 @@
 
 // A picture in memory, RGBA8, row 0 at the top. Pictures are drawn by the game's own code, most
 // of them on first use: such a texture knows its size from the start and makes its pixels the
-// first time anything reads or writes them. Backends upload them on first use and again when
+// first time anything reads or writes them, and can make them again after letting them go (once
+// the parts drawn from them are made). Backends upload them on first use and again when
 // `version` changes.
 class Texture {
 public:
@@ -51,11 +52,17 @@ public:
     Color GetPixel(int x, int y) const;
     // Marks the pixels changed so backends upload them again.
     void Touch() { ++version; }
-    // Makes the pixels of a texture made on first use now, if they are not made yet; safe from
-    // any thread.
+    // Makes the pixels of a texture made on first use now, if they are not made yet (or were let
+    // go); safe from any thread.
     void Prepare() const;
     // Whether the pixels are ready without any more work.
     bool Prepared() const { return ready.load(std::memory_order_acquire); }
+    // Lets the pixels go when they can be made again as they were: made by the texture's maker
+    // and never handed out for writing. The next read makes them again (the same bytes: a
+    // painted picture is painted again); HasPixels() still says yes meanwhile, without making
+    // them. Only the thread that draws calls it, between frames, when no other thread reads
+    // the pixels. Returns whether they went.
+    bool LetGo() const;
 
     // Stores a colour (straight alpha, clamped) as the four bytes of one pixel.
     static void Store(uint8_t* pixel, Color c);
@@ -68,8 +75,10 @@ private:
     // What a texture made on first use needs until it is made; the pixels are written only
     // inside the once, and by the game thread after it.
     mutable Maker maker;
-    mutable std::once_flag made;
+    mutable std::mutex making;
     mutable std::atomic<bool> ready{true};
+    mutable std::atomic<bool> letGo{false};  // the pixels went and can be made again
+    bool written = false;                    // handed out for writing: kept for good
     // Four bytes a pixel, or one (the alpha) when `oneColour`, with `ink` the colour of every pixel
     // whose alpha is not 0 and `clear` that of every other.
     mutable std::vector<uint8_t> pixels;

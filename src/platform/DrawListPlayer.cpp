@@ -56,6 +56,11 @@ constexpr int MAX_EDITS = 200;
 // Opaque pictures are kept in the window's own channel order, so copying one is a copy of rows;
 // pictures with see-through pixels keep the order they are painted in, blended as they always were.
 constexpr Uint32 OPAQUE_FORMAT = SDL_PIXELFORMAT_ARGB8888;
+// A painted picture of at least this many pixels whose pixels were not read for this many frames
+// (two seconds at the usual pace) lets them go: its parts are made, and it is painted again only
+// for a part at a new size (the next pop of a dialog, a resize).
+constexpr int64_t LET_GO_PIXELS = 64 * 64;
+constexpr uint64_t LET_GO_PLAYS = 120;
 // Scratch rows for scaling parts are kept between frames up to this size.
 constexpr size_t MAX_KEPT_SCRATCH = 256 * 1024;
 // Damage over this share of the target is drawn as a whole frame: the same work, in one pass.
@@ -319,6 +324,7 @@ void DrawListPlayer::Play(const DrawList& list, Color background) {
     // What was made ahead for this list and not used is let go of.
     ahead.reset();
     Evict();
+    LetPicturesGo();
 }
 
 void DrawListPlayer::SetClip(const SDL_Rect& r) {
@@ -360,9 +366,11 @@ void DrawListPlayer::Place(const DrawList& list) {
             if (step.lastUsed) *step.lastUsed = playCount;
         } else {
             step.clip = clips.Current();
+            const int uploadsBefore = uploads;
             draws = c.kind == DrawCommand::Kind::Sprite ? PlaceSprite(c, step)
                     : c.kind == DrawCommand::Kind::Fill ? PlaceFill(c, step)
                                                         : PlaceText(c, step);
+            if (c.kind == DrawCommand::Kind::Sprite && uploads != uploadsBefore) NoteRead(list, c.texture);
         }
         step.command = int(i);
         // Opaque fills on whole pixels and opaque pictures copied at their own size overwrite every
@@ -1120,6 +1128,30 @@ void DrawListPlayer::BlendRgba(const Pixels& pixels, int sx, int sy, const SDL_R
             dst[x] = (a + ((d >> 24) * (255 - a) >> 8)) << 24 | channel(sR, (d >> 16) & 0xFF) << 16 |
                      channel(sG, (d >> 8) & 0xFF) << 8 | channel(sB, d & 0xFF);
         }
+    }
+}
+
+void DrawListPlayer::NoteRead(const DrawList& list, const Texture* texture) {
+    if (!texture || int64_t(texture->Width()) * texture->Height() < LET_GO_PIXELS) return;
+    PictureRead& read = picturesRead[texture->Id()];
+    read.last = playCount;
+    if (!read.texture.expired()) return;
+    for (const auto& t : list.textures)
+        if (t.get() == texture) {
+            read.texture = t;
+            break;
+        }
+}
+
+void DrawListPlayer::LetPicturesGo() {
+    if (playCount % IDLE_SWEEP_EVERY != 0) return;
+    for (auto it = picturesRead.begin(); it != picturesRead.end();) {
+        if (playCount - it->second.last < LET_GO_PLAYS) {
+            ++it;
+            continue;
+        }
+        if (auto texture = it->second.texture.lock()) texture->LetGo();
+        it = picturesRead.erase(it);
     }
 }
 

@@ -201,6 +201,17 @@ private:
     // SDL's software renderer; false when that renderer is to fill it instead.
     bool FillInto(const Rect& dest, Color color);
     void Evict();
+    // Painted pictures whose pixels the player read (to scale a part or upload the picture), and
+    // the frame it last did: the pixels of one not read for a while are let go, and made again
+    // if a part at a new size is ever needed, so a picture is not held twice (painted, and scaled
+    // to the screen) through a whole scene.
+    struct PictureRead {
+        std::weak_ptr<const Texture> texture;
+        uint64_t last = 0;
+    };
+    std::map<uint32_t, PictureRead> picturesRead;
+    void NoteRead(const DrawList& list, const Texture* texture);
+    void LetPicturesGo();
 
     SDL_Renderer* renderer;
     FontLibrary* fonts;

@@ -69,3 +69,44 @@ TEST(TextureTest, APictureOfOneColourIsKeptSmallAndReadBackToTheByte) {
         EXPECT_EQ(texture.Pixels(), written) << c.what;
     }
 }
+
+// A painted picture lets its pixels go only when its maker can make them again as they were: the
+// same bytes come back on the next read (four bytes a pixel or kept in one colour), asking whether
+// it has pixels paints nothing, and a picture written after it was made, or never made by a
+// maker, keeps its pixels.
+TEST(TextureTest, APictureLetGoIsPaintedAgainWhenReadTheSameBytesUnlessItWasWritten) {
+    const struct {
+        const char* what;
+        Color ink;
+        Color other;
+    } pictures[] = {
+        {"of many colours", Color(1, 0.5f, 0, 1), Color(0, 0.25f, 1, 0.5f)},
+        {"of one colour", Color(1, 1, 1, 1), Color(1, 1, 1, 0.5f)},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.what);
+        int paints = 0;
+        Texture texture("ring", 5, 4, [&](uint8_t* rgba) {
+            ++paints;
+            for (int i = 0; i < 5 * 4; ++i) Texture::Store(rgba + 4 * i, i % 3 ? p.ink : p.other);
+        });
+        EXPECT_FALSE(texture.LetGo()) << "nothing to let go before it is made";
+        std::vector<uint8_t> scratch;
+        const uint8_t* made = texture.Rgba(scratch);
+        const std::vector<uint8_t> first(made, made + 5 * 4 * 4);
+        EXPECT_TRUE(texture.LetGo());
+        EXPECT_FALSE(texture.Prepared());
+        EXPECT_TRUE(texture.HasPixels());
+        EXPECT_EQ(paints, 1) << "asked about, not painted";
+        const uint8_t* again = texture.Rgba(scratch);
+        EXPECT_EQ(std::vector<uint8_t>(again, again + first.size()), first);
+        EXPECT_EQ(paints, 2);
+
+        texture.SetPixel(0, 0, Color(0, 1, 0, 1));
+        EXPECT_FALSE(texture.LetGo()) << "what was written would be lost";
+        EXPECT_EQ(texture.GetPixel(0, 0), Color(0, 1, 0, 1));
+    }
+    Texture plain("plain", 2, 2);
+    EXPECT_FALSE(plain.LetGo());
+    EXPECT_TRUE(plain.Prepared());
+}

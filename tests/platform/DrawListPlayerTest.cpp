@@ -231,6 +231,38 @@ TEST_F(DrawListPlayerTest, TextsShownForOneFrameOnlyAreNotKept) {
     EXPECT_GT(lit, 20) << "what stays is still drawn";
 }
 
+// A painted picture drawn scaled for a while lets its pixels go once its part is made (the part
+// is what the screen shows), and is painted again when a part at a new size is needed (a dialog's
+// next pop, a resize): what is drawn then is what a picture never let go gives, to the bit.
+TEST_F(DrawListPlayerTest, APictureLetGoIsPaintedAgainForANewSizeAndDrawsTheSamePixels) {
+    int paints = 0;
+    const auto paint = [&paints](uint8_t* rgba) {
+        ++paints;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                Texture::Store(rgba + 4 * (y * 64 + x), Color(float(x) / 63.f, float(y) / 63.f, 0.5f, (x + y) % 5 ? 1.f : 0.4f));
+    };
+    auto painted = std::make_shared<Texture>("painted", 64, 64, paint);
+    const auto draw = [&](const std::shared_ptr<Texture>& t, float side) {
+        list.Clear();
+        list.SpritePart(t, {0, 0, 64, 64}, {2, 3, side, side}, Color::White());
+        Play();
+    };
+    for (int frame = 0; frame < 300; ++frame) draw(painted, 40);
+    EXPECT_FALSE(painted->Prepared()) << "its pixels were let go once its part was made";
+    EXPECT_EQ(paints, 1);
+
+    draw(painted, 57);
+    EXPECT_EQ(paints, 2) << "painted again for the new size";
+    std::vector<Uint32> letGo(static_cast<Uint32*>(surface->pixels), static_cast<Uint32*>(surface->pixels) + SIZE * SIZE);
+
+    // The same frame drawn by a new player from a picture never let go.
+    player = std::make_unique<DrawListPlayer>(renderer, &fonts, DrawListPlayer::Target::KeepsPixels, surface);
+    SDL_FillRect(surface, nullptr, 0);
+    draw(std::make_shared<Texture>("kept", 64, 64, paint), 57);
+    EXPECT_TRUE(std::equal(letGo.begin(), letGo.end(), static_cast<Uint32*>(surface->pixels)));
+}
+
 TEST_F(DrawListPlayerTest, TextDrawsInsideItsRectangleAsAligned) {
     struct Case {
         int align;  // Text::Align: 3 Left, 4 Center, 5 Right, 1 Top, 7 Bottom

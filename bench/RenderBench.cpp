@@ -144,9 +144,9 @@ void BM_DrawingWholeScreen(benchmark::State& state) {
 BENCHMARK(BM_DrawingWholeScreen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The pause dialog's pop over a game, every frame drawn (logic and drawing, as a window draws
-// it), each pop three seconds of frames after the last one closed: the time of the pop's thirty
-// frames (its panel and buttons scaled to a new size at each), and (as counters) the slowest of
-// them and the first.
+// it), each pop three seconds of frames after the last one closed, so that the pictures the
+// screen showed meanwhile have let their pixels go: the time of the pop's frames, and (as
+// counters) the slowest of them and the first, which paints again what a new size needs.
 void BM_DialogPop(benchmark::State& state) {
     HeadlessBackend backend;
     StartDrawnGame(backend, 1);

@@ -1143,6 +1143,20 @@ void DrawListPlayer::NoteRead(const DrawList& list, const Texture* texture) {
         }
 }
 
+void DrawListPlayer::LetPicturesGoBut(const DrawList& list) {
+    for (auto it = picturesRead.begin(); it != picturesRead.end();) {
+        auto texture = it->second.texture.lock();
+        const bool wanted = texture && std::any_of(list.textures.begin(), list.textures.end(),
+                                                  [&](const auto& t) { return t.get() == texture.get(); });
+        if (wanted) {
+            ++it;
+            continue;
+        }
+        if (texture) texture->LetGo();
+        it = picturesRead.erase(it);
+    }
+}
+
 void DrawListPlayer::LetPicturesGo() {
     if (playCount % IDLE_SWEEP_EVERY != 0) return;
     for (auto it = picturesRead.begin(); it != picturesRead.end();) {

@@ -46,6 +46,9 @@ public:
     void RedrawAll() { shownValid = false; }
     // Drops every uploaded picture and text (and with them the memory of what the target shows).
     void Forget();
+    // Lets the painted pictures the player read go (see LetGo in Texture), but those `list` draws:
+    // for another scene, whose first frame is about to be drawn.
+    void LetPicturesGoBut(const DrawList& list);
 
     // What the last Play drew: the whole target, or these rectangles of it (none when nothing
     // changed). A window shows the frame by updating just these.

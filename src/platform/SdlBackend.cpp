@@ -612,7 +612,10 @@ void SdlBackend::Draw() {
     // before the new one's pictures and texts are made, not beside them, so the two scenes' never
     // take memory at once. Its first frame is drawn whole anyway, under the fader's cover.
     if (const int scene = SceneManager::ActiveSceneIndex(); scene != drawnScene) {
-        if (drawnScene >= 0) player->Forget();
+        if (drawnScene >= 0) {
+            player->Forget();
+            player->LetPicturesGoBut(next);
+        }
         drawnScene = scene;
     }
     if (needRedraw) player->RedrawAll();

@@ -2,7 +2,8 @@
 # Installs the Debian packages Brickwell needs to build, run and test, when any is missing.
 # Usage: scripts/deps.sh [play|test|web]
 set -e
-PKGS="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core"
+# lld links the release game with the functions a session runs laid out together (see README).
+PKGS="build-essential cmake pkg-config lld libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core"
 # The web build: Emscripten, dpkg-dev for unpacking Debian's SDL sources, fontTools for the
 # typeface's cut-down copy, brotli for the site's compressed copies.
 WEB_PKGS="emscripten dpkg-dev python3 python3-fonttools brotli"

@@ -295,13 +295,25 @@ void TextCache::KeepMeasure(const std::string& name, int width) {
     changed = true;
 }
 
-const LetterSet* TextCache::Letters(const std::string& name) {
+void TextCache::Hold(const std::string& name, std::shared_ptr<const LetterSet> set) {
+    sets[name] = {std::move(set), ++clock};
+    if (sets.size() <= HELD_SETS) return;
+    auto oldest = sets.begin();
+    for (auto s = sets.begin(); s != sets.end(); ++s)
+        if (s->second.used < oldest->second.used) oldest = s;
+    sets.erase(oldest);
+}
+
+std::shared_ptr<const LetterSet> TextCache::Letters(const std::string& name) {
     std::lock_guard lock(mutex);
-    if (auto s = sets.find(name); s != sets.end()) return s->second.get();
+    if (auto s = sets.find(name); s != sets.end()) {
+        s->second.used = ++clock;
+        return s->second.set;
+    }
     Entry* e = Find(name);
     if (!e || !e->letters) return nullptr;
     std::vector<uint8_t> bytes;
-    auto set = std::make_unique<LetterSet>();
+    auto set = std::make_shared<LetterSet>();
     if (!Read(name, *e, bytes) || !LetterSet::FromBytes(bytes.data(), bytes.size(), *set)) {
         if (!bytes.empty())
             Log::Warn("TextCache", FilePath(folder), " is damaged (letters \"", name, "\" are unreadable); they are drawn anew");
@@ -310,7 +322,8 @@ const LetterSet* TextCache::Letters(const std::string& name) {
         return nullptr;
     }
     e->used = ++clock;
-    return (sets[name] = std::move(set)).get();
+    Hold(name, set);
+    return set;
 }
 
 void TextCache::KeepLetters(const std::string& name, LetterSet set) {
@@ -323,7 +336,7 @@ void TextCache::KeepLetters(const std::string& name, LetterSet set) {
     e.isMade = true;
     e.used = ++clock;
     made[name].assign(bytes.begin(), bytes.end());
-    sets[name] = std::make_unique<LetterSet>(std::move(set));
+    Hold(name, std::make_shared<const LetterSet>(std::move(set)));
     changed = true;
 }
 

@@ -44,8 +44,11 @@ public:
     void KeepPicture(const std::string& name, int width, int height, const uint8_t* coverage);
     bool Measure(const std::string& name, int& width);
     void KeepMeasure(const std::string& name, int width);
-    // The letter set kept by `name`, null when none; it stays valid until the cache is closed.
-    const LetterSet* Letters(const std::string& name);
+    // The letter set kept by `name`, null when none. The sets read last stay in memory (at most
+    // HELD_SETS: a game's pops pass through a dozen sizes, each a set), the others are read again
+    // when asked for.
+    static constexpr size_t HELD_SETS = 6;
+    std::shared_ptr<const LetterSet> Letters(const std::string& name);
     void KeepLetters(const std::string& name, LetterSet set);
 
     // Names the font files and the font library the texts were drawn with (their paths, sizes and
@@ -108,7 +111,13 @@ private:
     std::string names;
     std::map<std::string, std::vector<uint8_t>, std::less<>> made;
     std::map<std::string, int> measures;
-    std::map<std::string, std::unique_ptr<LetterSet>> sets;
+    struct Held {
+        std::shared_ptr<const LetterSet> set;
+        uint32_t used = 0;
+    };
+    std::map<std::string, Held> sets;
+    // Keeps `set` in memory as `name`, letting go of the one used longest ago past HELD_SETS.
+    void Hold(const std::string& name, std::shared_ptr<const LetterSet> set);
     uint32_t clock = 0;
     bool changed = false;
     bool open = false;

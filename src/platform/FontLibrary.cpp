@@ -368,7 +368,7 @@ float FontLibrary::Measure(const std::string& text, int pixelSize, bool bold) {
     int kept = 0;
     if (texts.Measure(name, kept)) return float(kept);
     for (const std::string& letters : {LettersName(pixelSize, bold, 0), LabelLettersName(pixelSize, bold, 0)})
-        if (const LetterSet* set = texts.Letters(letters)) {
+        if (const auto set = texts.Letters(letters)) {
             int h = 0;
             if (set->Compose(text, kept, h, nullptr)) return float(kept);
         }
@@ -441,7 +441,7 @@ bool FontLibrary::Kept(const std::string& name, const std::string& text, int pix
     if (wrapped || !LetterSet::Plain(text)) return false;
     pixelSize = std::clamp(pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
     outline = std::clamp(outline, 0, pixelSize);
-    const LetterSet* set =
+    const auto set =
         texts.Letters(LetterSet::Fits(text) ? LettersName(pixelSize, bold, outline) : LabelLettersName(pixelSize, bold, outline));
     return set && set->Compose(text, width, height, &coverage);
 }
@@ -486,7 +486,7 @@ bool FontLibrary::KeepLabelLettersOf(const std::string& text, int pixelSize, boo
         if (outline < 0) continue;
         const std::string name = LabelLettersName(pixelSize, bold, outline);
         KeepLetters(name, pixelSize, bold, outline, text);
-        const LetterSet* set = texts.Letters(name);
+        const auto set = texts.Letters(name);
         int w = 0, h = 0;
         all = all && set && set->Compose(text, w, h, nullptr);
     }
@@ -504,7 +504,7 @@ void FontLibrary::KeepLetters(int pixelSize, bool bold, int outline, const std::
 void FontLibrary::KeepLetters(const std::string& letters, int pixelSize, bool bold, int outline,
                               const std::string& characters) {
     std::string wanted = characters;
-    const LetterSet* kept = texts.Letters(letters);
+    const auto kept = texts.Letters(letters);
     if (kept) {
         if (!kept->usable) return;  // checked, and not to be put together
         bool all = kept->usable;
